@@ -1,0 +1,239 @@
+#include "engine/MasterProcessor.h"
+
+#include "editor/QuorMasterEditor.h"
+#include "engine/ParamHelpers.h"
+#include "presets/MasterPresets.h"
+
+namespace
+{
+juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+{
+    auto layout = ParamHelpers::createLayout();
+    static const char* const letters[4] = { "X", "Y", "Z", "W" };
+    static const float defaults[4] = { 0.5f, 0.5f, 0.0f, 0.0f };
+    for (int i = 0; i < 4; ++i)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { juce::String ("pad") + letters[i], 1 }, juce::String ("PAD ") + letters[i],
+            juce::NormalisableRange<float> (0.0f, 1.0f), defaults[i]));
+    return layout;
+}
+
+bool isUnlistened (const juce::String& id)
+{
+    return id == "bypass" || id == "levelMatch" || id.startsWith ("pad");
+}
+
+juce::File productFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Vantrel")
+        .getChildFile ("QUOR DAZURE");
+}
+} // namespace
+
+MasterProcessor::MasterProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "PARAMS", makeLayout())
+{
+    rawParams = std::make_unique<RawParams> (apvts);
+
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! isUnlistened (ranged->getParameterID()))
+                apvts.addParameterListener (ranged->getParameterID(), this);
+
+    {
+        quor::pad::Engine::Setup setup;
+        setup.candidates = padCandidates (*this);
+        setup.groupName = makeGroupName (setup.candidates);
+        setup.templates = quor::pad::padTemplates();
+        setup.userFile = getUserPresetFolder().getParentDirectory().getChildFile ("Pad Templates.xml");
+        setup.prefix = "pad";
+        padEngine = std::make_unique<quor::pad::Engine> (apvts, std::move (setup));
+    }
+
+    {
+        std::vector<juce::RangedAudioParameter*> params;
+        for (auto* p : getParameters())
+            params.push_back (dynamic_cast<juce::RangedAudioParameter*> (p));
+        auto map = std::make_unique<quor::MidiMap> (std::move (params), "QUOR DAZURE");
+        if (auto xml = juce::parseXML (quor::MidiMap::defaultFile()))
+            map->fromTree (juce::ValueTree::fromXml (*xml), false);
+        midiMap = std::move (map);
+    }
+
+    inputAnalyzer.prepare (sampleRate);
+    outputAnalyzer.prepare (sampleRate);
+    startTimer (50);
+}
+
+MasterProcessor::~MasterProcessor()
+{
+    stopTimer();
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            apvts.removeParameterListener (ranged->getParameterID(), this);
+}
+
+std::vector<juce::AudioParameterFloat*> MasterProcessor::padCandidates (juce::AudioProcessor& processor)
+{
+    std::vector<juce::AudioParameterFloat*> list;
+    for (auto* p : processor.getParameters())
+        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (p))
+            if (f->getParameterID() != "targetLufs" && ! isUnlistened (f->getParameterID()))
+                list.push_back (f);
+    return list;
+}
+
+std::function<juce::String (int)>
+MasterProcessor::makeGroupName (std::vector<juce::AudioParameterFloat*> candidates)
+{
+    return [candidates] (int index) -> juce::String {
+        if (index < 0 || index >= (int) candidates.size() || candidates[(size_t) index] == nullptr)
+            return {};
+        const auto id = candidates[(size_t) index]->getParameterID();
+        for (int m = 0; m < 6; ++m)
+            if (quor::master::getModuleParams ((quor::master::Module) m).contains (id))
+                return quor::master::moduleLabel (m);
+        return "INPUT";
+    };
+}
+
+void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
+{
+    midiScratch.ensureSize (8192);
+    sampleRate = rate;
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+    outputLoudness.prepare (rate);
+    inputLoudness.prepare (rate);
+    inputAnalyzer.prepare (rate);
+    outputAnalyzer.prepare (rate);
+}
+
+void MasterProcessor::releaseResources() {}
+
+void MasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Stand-in render path until the chain lands: a metered pass-through.
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+    const int n = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    auto toDb = [] (float x) { return 20.0f * std::log10 (juce::jmax (x, 1.0e-9f)); };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float peak = buffer.getMagnitude (ch, 0, n);
+        inputPeakDb[ch].store (toDb (peak));
+        outputPeakDb[ch].store (toDb (peak));
+    }
+    inputLoudness.process (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+    outputLoudness.process (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+    samplesProcessed.fetch_add (n);
+}
+
+void MasterProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+{
+    midi.clear();
+}
+
+juce::AudioProcessorEditor* MasterProcessor::createEditor()
+{
+    return new QuorMasterEditor (*this);
+}
+
+int MasterProcessor::getNumPrograms()
+{
+    return (int) quor::master::getFactoryPresets().size();
+}
+
+void MasterProcessor::setCurrentProgram (int index)
+{
+    if ((unsigned) index < (unsigned) getNumPrograms())
+        loadFactoryPreset (index);
+}
+
+const juce::String MasterProcessor::getProgramName (int index)
+{
+    const auto& presets = quor::master::getFactoryPresets();
+    return (unsigned) index < (unsigned) presets.size() ? presets[(size_t) index].name : juce::String();
+}
+
+void MasterProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = quor::master::getFactoryPresets();
+    if ((unsigned) index >= (unsigned) presets.size())
+        return;
+    // Stand-in until preset application lands: names only.
+    currentPresetName = presets[(size_t) index].name;
+    genreIndex = presets[(size_t) index].genre;
+    factoryIndex = index;
+}
+
+juce::ValueTree MasterProcessor::makeStateTree()
+{
+    auto tree = apvts.copyState();
+    tree.setProperty ("program", genreIndex.load(), nullptr);
+    tree.setProperty ("factory", factoryIndex.load(), nullptr);
+    tree.setProperty ("presetName", currentPresetName, nullptr);
+    tree.setProperty ("version", 1, nullptr);
+    return tree;
+}
+
+void MasterProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = makeStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
+        return;
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    undoManager.clearUndoHistory();
+}
+
+bool MasterProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void MasterProcessor::resetMeters()
+{
+    outputLoudness.resetRequest.store (true);
+    inputLoudness.resetRequest.store (true);
+    truePeakHoldDb.store (-100.0f);
+}
+
+juce::File MasterProcessor::getUserPresetFolder()
+{
+    return productFolder().getChildFile ("Presets");
+}
+
+juce::File MasterProcessor::getUserTemplateFolder (int module)
+{
+    return productFolder().getChildFile ("Templates").getChildFile (quor::master::moduleLabel (module));
+}
+
+void MasterProcessor::runBackgroundTasks()
+{
+    ++tickCount;
+}
+
+void MasterProcessor::parameterChanged (const juce::String&, float)
+{
+    analysisResetPending.store (true);
+    analysisResetAt.store (samplesProcessed.load());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MasterProcessor();
+}

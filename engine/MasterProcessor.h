@@ -1,0 +1,110 @@
+#pragma once
+
+#include "analysis/Analyzer.h"
+#include "engine/LoudnessMeter.h"
+#include "engine/MidiMap.h"
+#include "engine/RawParams.h"
+#include "pad/PadEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+// The one audio processor of the system: parameters, chain, meters, state and the
+// message-thread tasks around them.
+class MasterProcessor : public juce::AudioProcessor,
+                        private juce::Timer,
+                        private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    MasterProcessor();
+    ~MasterProcessor() override;
+
+    const juce::String getName() const override { return "QUOR DAZURE"; }
+    void prepareToPlay (double rate, int samplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return factoryIndex.load(); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void resetMeters();
+    void loadFactoryPreset (int index);
+    juce::ValueTree makeStateTree();
+    void runBackgroundTasks();
+
+    static juce::File getUserPresetFolder();
+    static juce::File getUserTemplateFolder (int module);
+
+    // The pad engine's candidate targets and the menu group of each.
+    static std::vector<juce::AudioParameterFloat*> padCandidates (juce::AudioProcessor& processor);
+    static std::function<juce::String (int)> makeGroupName (std::vector<juce::AudioParameterFloat*> candidates);
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+    std::atomic<float> glueReductionDb { 0.0f };
+    std::atomic<float> limiterReductionDb { 0.0f };
+    std::atomic<float> outputPeakDb[2] { { -100.0f }, { -100.0f } };
+    std::atomic<float> truePeakHoldDb { -100.0f };
+    std::atomic<float> inputPeakDb[2] { { -100.0f }, { -100.0f } };
+    std::atomic<float> bandReductionDb[3] { { 0.0f }, { 0.0f }, { 0.0f } };
+    qx::LoudnessMeter outputLoudness;
+    qx::LoudnessMeter inputLoudness;
+    std::unique_ptr<RawParams> rawParams;
+    double sampleRate = 44100.0;
+    float blockLimiterGain = 1.0f;
+    float blockInputPeak[2] { 0.0f, 0.0f };
+    int preparedBlockSize = 512;
+    std::atomic<int> factoryIndex { 0 };
+    Analyzer inputAnalyzer;
+    Analyzer outputAnalyzer;
+    std::atomic<bool> listening { false };
+    std::atomic<bool> analysisResetPending { false };
+    std::atomic<int64_t> samplesProcessed { 0 };
+    std::atomic<int64_t> analysisResetAt { 0 };
+    int suggestionGeneration = 0;
+    int tickCount = 0;
+    juce::StringArray dismissedSuggestions;
+    juce::StringArray autoMasterNotes;
+    double limiterGrSum = 0.0;
+    int limiterGrCount = 0;
+    bool autoLoudnessActive = false;
+    int autoLoudnessPass = 0;
+    float autoLoudnessLastGain = 0.0f;
+    float autoLoudnessLastLufs = 0.0f;
+    juce::String statusLine;
+    std::atomic<int> genreIndex { 0 };
+    juce::String currentPresetName { "Default (Flat)" };
+    std::atomic<float> scope[2][4096] {};
+    std::atomic<int> scopeWriteIndex { 0 };
+    std::unique_ptr<quor::MidiMap> midiMap;
+    std::atomic<int> midiChannel { 0 };
+    std::atomic<int> midiOutChannel { 1 };
+    std::atomic<bool> programChangeOn { true };
+    std::atomic<bool> midiThru { false };
+    juce::MidiBuffer midiScratch;
+    std::unique_ptr<quor::pad::Engine> padEngine;
+    juce::ValueTree abSlots[2];
+    int currentSlot = 0;
+
+private:
+    void timerCallback() override { runBackgroundTasks(); }
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
+};

@@ -1,0 +1,156 @@
+// qd_jackio <in.wav> <out.wav> <play-pattern> <record-pattern> [extra-seconds]
+//   e.g. qd_jackio in.wav rec.wav "QUOR DAZURE:in_%d" "QUOR DAZURE:out_%d" 1
+// Plays a 2-channel WAV into the play ports and records the record ports in the same JACK
+// process callback: no resampling, no disk thread, so the recording is sample-exact.
+// The server is the one named by $JACK_DEFAULT_SERVER; it is never started from here.
+#include <jack/jack.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <iostream>
+
+namespace
+{
+struct Session
+{
+    jack_port_t* outs[2] {};
+    jack_port_t* ins[2] {};
+    juce::AudioBuffer<float> play, rec;
+    int playPos = 0, recPos = 0;
+    std::atomic<bool> armed { false }, done { false };
+};
+
+int process (jack_nframes_t numFrames, void* arg)
+{
+    auto& s = *static_cast<Session*> (arg);
+    const int n = (int) numFrames;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* out = static_cast<float*> (jack_port_get_buffer (s.outs[ch], numFrames));
+        auto* in  = static_cast<const float*> (jack_port_get_buffer (s.ins[ch], numFrames));
+        juce::FloatVectorOperations::clear (out, n);
+
+        if (! s.armed.load())
+            continue;
+
+        const int toPlay = juce::jlimit (0, n, s.play.getNumSamples() - s.playPos);
+        if (toPlay > 0)
+            juce::FloatVectorOperations::copy (out, s.play.getReadPointer (ch, s.playPos), toPlay);
+
+        const int toRecord = juce::jlimit (0, n, s.rec.getNumSamples() - s.recPos);
+        if (toRecord > 0)
+            juce::FloatVectorOperations::copy (s.rec.getWritePointer (ch, s.recPos), in, toRecord);
+    }
+
+    if (s.armed.load())
+    {
+        s.playPos += n;
+        s.recPos = juce::jmin (s.recPos + n, s.rec.getNumSamples());
+        if (s.recPos >= s.rec.getNumSamples())
+            s.done = true;
+    }
+    return 0;
+}
+
+juce::String portName (const juce::String& pattern, int oneBasedChannel)
+{
+    return pattern.replace ("%d", juce::String (oneBasedChannel));
+}
+}
+
+int main (int argc, char* argv[])
+{
+    if (argc < 5)
+    {
+        std::cerr << "usage: qd_jackio <in.wav> <out.wav> <play-pattern> <record-pattern> [extra-seconds]\n";
+        return 2;
+    }
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto inFile = cwd.getChildFile (argv[1]), outFile = cwd.getChildFile (argv[2]);
+    const juce::String playPattern (argv[3]), recPattern (argv[4]);
+    const double extraSeconds = argc > 5 ? juce::String (argv[5]).getDoubleValue() : 1.0;
+
+    Session s;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (inFile.createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels != 2)
+    {
+        std::cerr << "need a 2-channel WAV: " << inFile.getFullPathName() << "\n";
+        return 2;
+    }
+    s.play.setSize (2, (int) reader->lengthInSamples);
+    reader->read (&s.play, 0, s.play.getNumSamples(), 0, true, true);
+
+    jack_status_t status {};
+    jack_client_t* client = jack_client_open ("qd_jackio", JackNoStartServer, &status);
+    if (client == nullptr)
+    {
+        std::cerr << "cannot connect to JACK server (status 0x" << std::hex << (int) status << ")\n";
+        return 1;
+    }
+    const double rate = jack_get_sample_rate (client);
+    if (rate != reader->sampleRate)
+    {
+        std::cerr << "WAV is " << reader->sampleRate << " Hz, JACK runs at " << rate << " Hz\n";
+        jack_client_close (client);
+        return 1;
+    }
+    s.rec.setSize (2, s.play.getNumSamples() + (int) (extraSeconds * rate));
+    s.rec.clear();
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto n = juce::String (ch + 1);
+        s.outs[ch] = jack_port_register (client, ("play_" + n).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        s.ins[ch]  = jack_port_register (client, ("rec_" + n).toRawUTF8(),  JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
+    jack_set_process_callback (client, process, &s);
+
+    int rc = 0;
+    if (jack_activate (client) != 0)
+        rc = 1;
+
+    for (int ch = 0; ch < 2 && rc == 0; ++ch)
+    {
+        const auto dest = portName (playPattern, ch + 1), src = portName (recPattern, ch + 1);
+        if (jack_connect (client, jack_port_name (s.outs[ch]), dest.toRawUTF8()) != 0
+            || jack_connect (client, src.toRawUTF8(), jack_port_name (s.ins[ch])) != 0)
+        {
+            std::cerr << "cannot connect to " << dest << " / " << src << "\n";
+            rc = 1;
+        }
+    }
+
+    if (rc == 0)
+    {
+        juce::Thread::sleep (200);   // let every client see the new connections before the first sample
+        s.armed = true;
+        const auto deadline = juce::Time::getMillisecondCounter()
+                              + (juce::uint32) (1000.0 * s.rec.getNumSamples() / rate) + 10000;
+        while (! s.done.load() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (10);
+        if (! s.done.load())
+        {
+            std::cerr << "timed out: recorded " << s.recPos << " of " << s.rec.getNumSamples() << " frames\n";
+            rc = 1;
+        }
+    }
+
+    jack_deactivate (client);
+    jack_client_close (client);
+    if (rc != 0)
+        return rc;
+
+    outFile.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (outFile.createOutputStream().release(),
+                                                                          rate, 2, 32, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (s.rec, 0, s.rec.getNumSamples()))
+    {
+        std::cerr << "cannot write " << outFile.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << "played " << s.play.getNumSamples() << " frames, recorded " << s.rec.getNumSamples()
+              << " frames at " << rate << " Hz\n";
+    return 0;
+}
