@@ -1,0 +1,54 @@
+#pragma once
+
+namespace qx
+{
+// One second-order section (transposed direct form II) with the cookbook designs. Both
+// channels share the coefficients and keep their own state; state and arithmetic are double,
+// the output is rounded to float so a cascade behaves like a float signal path.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    double a1 = 0.0, a2 = 0.0;
+    double z1[2]{ 0.0, 0.0 };
+    double z2[2]{ 0.0, 0.0 };
+
+    float process (float x, int channel) noexcept
+    {
+        const double in = x;
+        const double y = b0 * in + z1[channel];
+        z1[channel] = b1 * in - a1 * y + z2[channel];
+        z2[channel] = b2 * in - a2 * y;
+        return (float)y;
+    }
+
+    // Both channels with the shared coefficients; the same result as two process() calls.
+    void processPair (float& left, float& right) noexcept
+    {
+        const double l = left, r = right;
+        const double yl = b0 * l + z1[0];
+        const double yr = b0 * r + z1[1];
+        z1[0] = b1 * l - a1 * yl + z2[0];
+        z1[1] = b1 * r - a1 * yr + z2[1];
+        z2[0] = b2 * l - a2 * yl;
+        z2[1] = b2 * r - a2 * yr;
+        left = (float)yl;
+        right = (float)yr;
+    }
+
+    void reset() noexcept;
+
+    // Designs change the coefficients only, so a running filter moves without a click.
+    // Frequencies are held to 5 Hz .. 0.49 x sampleRate.
+    void setHighPass (double sampleRate, double frequency, double q) noexcept;
+    void setLowPass (double sampleRate, double frequency, double q) noexcept;
+    void setPeak (double sampleRate, double frequency, double gainDb, double q) noexcept;
+    void setLowShelf (double sampleRate, double frequency, double gainDb, double q) noexcept;
+    void setHighShelf (double sampleRate, double frequency, double gainDb, double q) noexcept;
+
+    // The design frequency actually used for a request.
+    static double limitFrequency (double sampleRate, double frequency) noexcept;
+
+private:
+    void store (double nb0, double nb1, double nb2, double na0, double na1, double na2) noexcept;
+};
+} // namespace qx

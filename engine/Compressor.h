@@ -1,0 +1,34 @@
+#pragma once
+
+namespace qx
+{
+// Stereo-linked feed-forward compressor with a soft knee. The detector is the instantaneous
+// peak of the louder channel; the smoothing runs on the gain reduction in dB.
+// The owner writes threshold, ratio (>= 1), makeup and sampleRate directly, zeroes envelope
+// when it prepares and maxReduction at the start of each block.
+struct Compressor
+{
+    float threshold = -18.0f; // dB
+    float ratio = 2.0f;
+    float knee = 6.0f;   // dB
+    float makeup = 0.0f; // dB
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float envelope = 0.0f; // dB of reduction, never negative
+    double sampleRate = 44100.0;
+    float maxReduction = 0.0f; // dB
+
+    void setTimes (float attackMs, float releaseMs) noexcept;
+
+    // Static reduction in dB the curve asks for at a detector level in dBFS.
+    float requiredReduction (float levelDb) const noexcept;
+
+    // One sample: advances the envelope and returns the linear gain for both channels.
+    float computeGain (float peak) noexcept;
+
+private:
+    // setTimes runs every chunk; the exponentials only when an input moved.
+    float timesFor[2]{ -1.0f, -1.0f };
+    double rateFor = 0.0;
+};
+} // namespace qx

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace qx
+{
+// Parameter smoothing and module fades are linear ramps of floor(seconds x rate) samples.
+using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+// Sets the ramp length and jumps to value, with no ramp in progress.
+void prepareSmoother (Smoother& smoother, double sampleRate, double seconds, float value) noexcept;
+} // namespace qx

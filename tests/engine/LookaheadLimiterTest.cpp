@@ -1,0 +1,179 @@
+#include "engine/LookaheadLimiter.h"
+#include "tests/engine/DspTestSignals.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+float run (qx::LookaheadLimiter& lim, std::vector<float>& l, std::vector<float>& r, bool on, int chunk = 512)
+{
+    float smallest = 1.0f;
+    for (size_t i = 0; i < l.size(); i += (size_t)chunk)
+    {
+        const int n = (int)std::min ((size_t)chunk, l.size() - i);
+        smallest = std::min (smallest, lim.process (l.data() + i, r.data() + i, n, on));
+    }
+    return smallest;
+}
+} // namespace
+
+TEST (LookaheadLimiter, PreparedSizes)
+{
+    qx::LookaheadLimiter lim;
+    lim.prepare (192000.0, 288);
+    EXPECT_EQ (lim.lookahead, 288);
+    EXPECT_EQ (lim.window, 289);
+    EXPECT_EQ (lim.minGains.size(), 290u);
+    EXPECT_EQ (lim.avgRing.size(), 289u);
+    EXPECT_EQ (lim.avgSum, 289.0);
+    EXPECT_EQ (lim.delayL.size(), 288u);
+    lim.prepare (192000.0, 0); // at least one sample of look-ahead
+    EXPECT_EQ (lim.lookahead, 1);
+    EXPECT_EQ (lim.window, 2);
+}
+
+TEST (LookaheadLimiter, SingleSpikeRampsDownInEqualStepsAndArrivesAtTheCeiling)
+{
+    qx::LookaheadLimiter lim;
+    lim.prepare (44100.0, 4);
+    lim.ceiling = 0.5f;
+    lim.releaseCoef = 0.999f;
+    lim.amount = 1.0f;
+
+    // A quiet bed of 0.01 makes the applied gain visible on every sample.
+    std::vector<float> l (40, 0.01f), r (40, 0.01f);
+    l[8] = 1.0f;
+    const auto in = l;
+    const float smallest = lim.process (l.data(), r.data(), 40, true);
+
+    std::vector<float> gain;
+    for (int t = 4; t < 40; ++t)
+        gain.push_back (l[(size_t)t] / in[(size_t)(t - 4)]);
+    for (int t = 4; t < 8; ++t)
+        EXPECT_FLOAT_EQ (gain[(size_t)(t - 4)], 1.0f);
+    const float steps[] = { 0.9f, 0.8f, 0.7f, 0.6f, 0.5f };
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR (gain[(size_t)(4 + k)], steps[k], 1e-5f) << "sample " << 8 + k;
+    EXPECT_EQ (l[12], 0.5f); // the spike leaves the delay 4 samples late at exactly the ceiling
+    EXPECT_EQ (smallest, 0.5f);
+    // Then the release brings the gain back slowly and without a jump.
+    for (size_t k = 9; k < gain.size(); ++k)
+    {
+        EXPECT_GT (gain[k], gain[k - 1]);
+        EXPECT_LT (gain[k], 0.52f);
+    }
+}
+
+TEST (LookaheadLimiter, OffFromTheStartIsAPureDelay)
+{
+    qx::LookaheadLimiter lim;
+    lim.prepare (192000.0, 37);
+    lim.setParameters (0.1f, 50.0f);
+    lim.amount = 0.0f;
+    juce::Random rng (1);
+    std::vector<float> l (4000), r (4000);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        l[i] = rng.nextFloat() * 4.0f - 2.0f;
+        r[i] = rng.nextFloat() * 4.0f - 2.0f;
+    }
+    const auto inL = l, inR = r;
+    EXPECT_EQ (run (lim, l, r, false, 333), 1.0f);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (l[i], i < 37u ? 0.0f : inL[i - 37u]);
+        ASSERT_EQ (r[i], i < 37u ? 0.0f : inR[i - 37u]);
+    }
+}
+
+TEST (LookaheadLimiter, SwitchRampsAmountOver20ms)
+{
+    qx::LookaheadLimiter lim;
+    const double rate = 192000.0; // 3840 samples per 20 ms
+    lim.prepare (rate, 288);
+    lim.setParameters (0.5f, 100.0f);
+    lim.amount = 1.0f;
+    std::vector<float> l (1, 0.25f), r (1, 0.25f);
+    int toZero = 0;
+    while (lim.amount > 0.0f && toZero < 10000)
+    {
+        lim.process (l.data(), r.data(), 1, false);
+        ++toZero;
+        if (toZero == 1920)
+        {
+            EXPECT_NEAR (lim.amount, 0.5f, 1e-3f);
+        }
+    }
+    EXPECT_NEAR (toZero, 3840, 1);
+    int toOne = 0;
+    while (lim.amount < 1.0f && toOne < 10000)
+    {
+        lim.process (l.data(), r.data(), 1, true);
+        ++toOne;
+    }
+    EXPECT_NEAR (toOne, 3840, 1);
+}
+
+TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHostileSignals)
+{
+    using Signal = std::function<float (int n, int channel, double rate)>;
+    juce::Random rng (42);
+    std::vector<float> spikes (60000);
+    for (auto& s : spikes)
+        s = rng.nextFloat() < 0.01f ? (rng.nextFloat() * 40.0f - 20.0f) : 0.0f;
+
+    struct Case
+    {
+        const char* name;
+        Signal signal;
+    };
+    const Case cases[] = {
+        { "single-sample spikes",
+          [&] (int n, int ch, double) { return spikes[(size_t)(n + 7 * ch) % spikes.size()]; } },
+        { "full-scale square", [] (int n, int ch, double) { return ((n / 37 + ch) & 1) ? 1.0f : -1.0f; } },
+        { "1 kHz burst +12 dB over the ceiling",
+          [] (int n, int, double rate)
+          {
+              const double t = n / rate;
+              const bool burst = std::fmod (t, 0.05) < 0.01;
+              return burst ? (float)(4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t)) : 0.0f;
+          } },
+        { "fs/4 sine at odd phase",
+          [] (int n, int ch, double) { return (float)(3.0 * std::sin (dsptest::pi * 0.5 * n + 0.3 + ch)); } },
+        { "noise with a 30 dB crest",
+          [&] (int n, int ch, double)
+          {
+              const float s = spikes[(size_t)(n * 3 + ch) % spikes.size()];
+              return s != 0.0f ? s : 0.03f * (float)std::sin (n * 0.7 + ch);
+          } },
+    };
+    for (const auto& c : cases)
+        for (double rate : { 176400.0, 192000.0, 384000.0 })
+            for (float release : { 1.0f, 100.0f, 500.0f })
+            {
+                qx::LookaheadLimiter lim;
+                const int lookahead = (int)std::lround (0.0015 * rate);
+                lim.prepare (rate, lookahead);
+                const float ceiling = 0.5f;
+                lim.setParameters (ceiling, release);
+                lim.amount = 1.0f;
+                const int n = 60000;
+                std::vector<float> l ((size_t)n), r ((size_t)n);
+                for (int i = 0; i < n; ++i)
+                {
+                    l[(size_t)i] = c.signal (i, 0, rate);
+                    r[(size_t)i] = c.signal (i, 1, rate);
+                }
+                run (lim, l, r, true, 1024);
+                float worst = 0.0f;
+                for (int i = 0; i < n; ++i)
+                    worst = std::max ({ worst, std::abs (l[(size_t)i]), std::abs (r[(size_t)i]) });
+                EXPECT_LE (worst, ceiling * (1.0f + 1e-6f))
+                    << c.name << " rate " << rate << " release " << release;
+                EXPECT_GT (worst, 0.9f * ceiling) << c.name; // and it does not over-limit
+            }
+}

@@ -1,0 +1,87 @@
+#include "engine/Oversampler.h"
+#include "engine/Smoothing.h"
+#include "tests/engine/DspTestSignals.h"
+
+#include <gtest/gtest.h>
+
+TEST (Oversampler, FactorAndLatency)
+{
+    auto os = qx::makeOversampler();
+    EXPECT_EQ (os->getOversamplingFactor(), 4u);
+    EXPECT_EQ (os->getLatencyInSamples(), 59.5f);
+}
+
+TEST (Oversampler, RoundTripIsASineDelayedByTheReportedLatency)
+{
+    constexpr int block = 480, blocks = 40;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (double freq : { 100.0, 1000.0, 0.35 * rate })
+        {
+            auto os = qx::makeOversampler();
+            os->initProcessing (block);
+            os->reset();
+            const double latency = os->getLatencyInSamples();
+            juce::AudioBuffer<float> buffer (2, block);
+            double worst = 0.0;
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int i = 0; i < block; ++i)
+                {
+                    const double t = (b * block + i) / rate;
+                    buffer.setSample (0, i, (float)(0.5 * std::sin (2.0 * dsptest::pi * freq * t)));
+                    buffer.setSample (1, i, (float)(0.5 * std::cos (2.0 * dsptest::pi * freq * t)));
+                }
+                juce::dsp::AudioBlock<float> io (buffer);
+                auto up = os->processSamplesUp (io);
+                ASSERT_EQ (up.getNumSamples(), (size_t)block * 4);
+                os->processSamplesDown (io);
+                if (b < 2)
+                    continue; // filters settling
+                for (int i = 0; i < block; ++i)
+                {
+                    const double t = (b * block + i - latency) / rate;
+                    worst = std::max (worst, std::abs (buffer.getSample (0, i) -
+                                                       0.5 * std::sin (2.0 * dsptest::pi * freq * t)));
+                    worst = std::max (worst, std::abs (buffer.getSample (1, i) -
+                                                       0.5 * std::cos (2.0 * dsptest::pi * freq * t)));
+                }
+            }
+            // Pass-band ripple and the half-band filters' phase stay below -60 dB of the signal.
+            EXPECT_LT (worst, 0.5e-3) << "rate " << rate << " freq " << freq;
+        }
+}
+
+TEST (Smoothing, LinearRampsOfFloorSecondsTimesRate)
+{
+    qx::Smoother s;
+    qx::prepareSmoother (s, 44100.0, 0.02, 0.0f);
+    EXPECT_FALSE (s.isSmoothing());
+    s.setTargetValue (1.0f);
+    for (int i = 1; i < 882; ++i)
+    {
+        const float v = s.getNextValue();
+        ASSERT_NEAR (v, i / 882.0f, 1e-5f);
+        ASSERT_LT (v, 1.0f);
+    }
+    EXPECT_EQ (s.getNextValue(), 1.0f); // sample 882 lands exactly on the target
+    EXPECT_FALSE (s.isSmoothing());
+
+    // A change during a ramp starts a full-length ramp from where the value is.
+    s.setTargetValue (0.0f);
+    for (int i = 0; i < 441; ++i)
+        s.getNextValue();
+    s.setTargetValue (1.0f);
+    const float from = s.getCurrentValue();
+    EXPECT_NEAR (from, 0.5f, 1e-5f);
+    for (int i = 0; i < 881; ++i)
+        s.getNextValue();
+    EXPECT_LT (s.getCurrentValue(), 1.0f);
+    EXPECT_EQ (s.getNextValue(), 1.0f);
+
+    // A ramp of 0 samples jumps.
+    qx::prepareSmoother (s, 44100.0, 0.00001, 0.25f);
+    EXPECT_EQ (s.getCurrentValue(), 0.25f);
+    s.setTargetValue (0.75f);
+    EXPECT_EQ (s.getCurrentValue(), 0.75f);
+    EXPECT_EQ (s.getNextValue(), 0.75f);
+}

@@ -1,0 +1,182 @@
+#include "engine/TruePeakGuard.h"
+#include "tests/engine/DspTestSignals.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using dsptest::toDb;
+
+// Runs both channels through the guard in chunks; returns the highest estimate it reported.
+float run (qx::TruePeakGuard& guard, std::vector<float>& l, std::vector<float>& r, bool on, int chunk = 480,
+           size_t reportFrom = 0)
+{
+    float highest = 0.0f;
+    for (size_t i = 0; i < l.size(); i += (size_t)chunk)
+    {
+        const int n = (int)std::min ((size_t)chunk, l.size() - i);
+        const float h = guard.process (l.data() + i, r.data() + i, n, on);
+        if (i >= reportFrom)
+            highest = std::max (highest, h);
+    }
+    return highest;
+}
+
+using Signal = std::function<float (int n, int channel, double rate)>;
+
+struct Case
+{
+    const char* name;
+    Signal signal;
+};
+
+// The signal, then 1000 samples of silence, so every edge passes through the guard and the
+// reference meter sees the same output the guard measured.
+void fill (const Case& c, double rate, int n, std::vector<float>& l, std::vector<float>& r)
+{
+    l.assign ((size_t)n, 0.0f);
+    r.assign ((size_t)n, 0.0f);
+    for (int i = 0; i < n - 1000; ++i)
+    {
+        l[(size_t)i] = c.signal (i, 0, rate);
+        r[(size_t)i] = c.signal (i, 1, rate);
+    }
+}
+
+std::vector<Case> hostileSignals()
+{
+    auto spikes = std::make_shared<std::vector<float>> (50000);
+    juce::Random rng (11);
+    for (auto& s : *spikes)
+        s = rng.nextFloat() < 0.005f ? (rng.nextFloat() * 4.0f - 2.0f) : 0.0f;
+    return {
+        { "single-sample spikes",
+          [spikes] (int n, int ch, double) { return (*spikes)[(size_t)(n + 5 * ch) % spikes->size()]; } },
+        { "full-scale square", [] (int n, int ch, double) { return ((n / 50 + ch) & 1) ? 1.0f : -1.0f; } },
+        { "1 kHz burst +12 dB over the ceiling",
+          [] (int n, int, double rate)
+          {
+              const double t = n / rate;
+              return std::fmod (t, 0.05) < 0.01
+                         ? (float)(4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t))
+                         : 0.0f;
+          } },
+        { "fs/4 sine at 45 degrees",
+          [] (int n, int, double) { return (float)std::sin (dsptest::pi * 0.5 * n + dsptest::pi / 4); } },
+        { "fs/4 sine at 17 degrees", [] (int n, int ch, double)
+          { return (float)(1.2 * std::sin (dsptest::pi * 0.5 * n + 0.3 + 0.9 * ch)); } },
+        { "two tones near fs/4",
+          [] (int n, int, double rate)
+          {
+              return (float)(0.6 * std::sin (2.0 * dsptest::pi * 0.24 * n) +
+                             0.6 * std::sin (2.0 * dsptest::pi * 3000.0 / rate * n));
+          } },
+    };
+}
+} // namespace
+
+TEST (TruePeakGuard, WindowAndDelayPerRate)
+{
+    const std::pair<double, int> rows[] = {
+        { 44100.0, 22 }, { 48000.0, 24 }, { 96000.0, 48 }, { 4000.0, 4 }
+    };
+    for (const auto& [rate, w] : rows)
+    {
+        qx::TruePeakGuard g;
+        g.prepare (rate);
+        EXPECT_EQ (g.window, w);
+        EXPECT_EQ (g.latency(), w + 31);
+        EXPECT_EQ (g.delayL.size(), (size_t)w - 1);
+        EXPECT_EQ (g.peakRing.size(), (size_t)w);
+        EXPECT_EQ (g.historyL.size(), 128u);
+    }
+}
+
+TEST (TruePeakGuard, InterpolatorTaps)
+{
+    qx::TruePeakGuard g;
+    g.prepare (48000.0);
+    for (int p = 0; p < 16; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 64; ++k)
+            sum += g.taps[k][p];
+        EXPECT_NEAR (sum, 1.0, 1e-6) << "phase " << p;
+    }
+    for (int k = 0; k < 64; ++k)
+        EXPECT_NEAR (g.taps[k][0], k == 31 ? 1.0f : 0.0f, 1e-7f);
+    // Half a sample on: the two neighbours carry the most, symmetric about the half point.
+    EXPECT_NEAR (g.taps[31][8], g.taps[32][8], 1e-6f);
+    EXPECT_GT (g.taps[31][8], 0.6f);
+}
+
+TEST (TruePeakGuard, OffIsAPureDelayAndItsEstimateAgreesWith4xMeasurement)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& c : hostileSignals())
+        {
+            qx::TruePeakGuard g;
+            g.prepare (rate);
+            g.setParameters (0.5f, 100.0f);
+            const int n = 12000, delay = g.latency();
+            std::vector<float> l, r;
+            fill (c, rate, n, l, r);
+            const auto inL = l, inR = r;
+            const float estimate = run (g, l, r, false);
+            bool delayed = true;
+            for (int i = 0; i < n && delayed; ++i)
+                delayed = l[(size_t)i] == (i < delay ? 0.0f : inL[(size_t)(i - delay)]) &&
+                          r[(size_t)i] == (i < delay ? 0.0f : inR[(size_t)(i - delay)]);
+            EXPECT_TRUE (delayed) << c.name << " at " << rate;
+
+            // The 4x reference under-reads by up to 1 - cos(pi/8 x f/fs x 8) near fs/4 (0.17 dB);
+            // the 16-phase estimate reads within a few hundredths of the real peak.
+            const double reference = std::max (dsptest::truePeak4x (l), dsptest::truePeak4x (r));
+            EXPECT_GE (toDb (estimate), toDb (reference) - 0.05) << c.name << " at " << rate;
+            EXPECT_LE (toDb (estimate), toDb (reference) + 0.2) << c.name << " at " << rate;
+        }
+}
+
+TEST (TruePeakGuard, QuarterRateSineAt45DegreesReadsFullScale)
+{
+    qx::TruePeakGuard g;
+    g.prepare (44100.0);
+    std::vector<float> l (8000), r (8000);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = r[i] = (float)std::sin (dsptest::pi * 0.5 * (double)i + dsptest::pi / 4);
+    EXPECT_NEAR (*std::max_element (l.begin(), l.end()), 0.7071f, 1e-4f);
+    EXPECT_NEAR (run (g, l, r, false, 480, 2000), 1.0f, 0.002f);
+
+    // Guarding at 0.89 turns it down until the estimate settles at or below the ceiling.
+    g.prepare (44100.0);
+    g.setParameters (0.89f, 100.0f);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = r[i] = (float)std::sin (dsptest::pi * 0.5 * (double)i + dsptest::pi / 4);
+    const float settled = run (g, l, r, true, 480, 480);
+    EXPECT_LE (settled, 0.89f * (1.0f + 1e-6f));
+    EXPECT_GT (settled, 0.88f);
+}
+
+TEST (TruePeakGuard, KeepsMeasuredTruePeakAtTheCeilingOnHostileSignals)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& c : hostileSignals())
+            for (float release : { 10.0f, 100.0f })
+            {
+                qx::TruePeakGuard g;
+                g.prepare (rate);
+                const float ceiling = 0.5f;
+                g.setParameters (ceiling, release);
+                std::vector<float> l, r;
+                fill (c, rate, 12000, l, r);
+                const float estimate = run (g, l, r, true);
+                EXPECT_LE (estimate, ceiling * (1.0f + 1e-6f)) << c.name;
+                const double measured = std::max (dsptest::truePeak4x (l), dsptest::truePeak4x (r));
+                EXPECT_LE (toDb (measured), toDb (ceiling) + 0.1)
+                    << c.name << " at " << rate << " release " << release;
+            }
+}
