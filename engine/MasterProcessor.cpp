@@ -96,7 +96,7 @@ MasterProcessor::makeGroupName (std::vector<juce::AudioParameterFloat*> candidat
         const auto id = candidates[(size_t) index]->getParameterID();
         for (int m = 0; m < 6; ++m)
             if (quor::master::getModuleParams ((quor::master::Module) m).contains (id))
-                return quor::master::moduleLabel (m);
+                return quor::master::moduleLabel ((quor::master::Module) m);
         return "INPUT";
     };
 }
@@ -219,7 +219,8 @@ juce::File MasterProcessor::getUserPresetFolder()
 
 juce::File MasterProcessor::getUserTemplateFolder (int module)
 {
-    return productFolder().getChildFile ("Templates").getChildFile (quor::master::moduleLabel (module));
+    return productFolder().getChildFile ("Templates").getChildFile (
+        quor::master::moduleLabel ((quor::master::Module) module));
 }
 
 void MasterProcessor::runBackgroundTasks()
