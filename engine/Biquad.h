@@ -18,7 +18,7 @@ struct Biquad
         const double y = b0 * in + z1[channel];
         z1[channel] = b1 * in - a1 * y + z2[channel];
         z2[channel] = b2 * in - a2 * y;
-        return (float)y;
+        return (float) y;
     }
 
     // Both channels with the shared coefficients; the same result as two process() calls.
@@ -31,8 +31,8 @@ struct Biquad
         z1[1] = b1 * r - a1 * yr + z2[1];
         z2[0] = b2 * l - a2 * yl;
         z2[1] = b2 * r - a2 * yr;
-        left = (float)yl;
-        right = (float)yr;
+        left = (float) yl;
+        right = (float) yr;
     }
 
     void reset() noexcept;

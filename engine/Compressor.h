@@ -30,5 +30,8 @@ private:
     // setTimes runs every chunk; the exponentials only when an input moved.
     float timesFor[2]{ -1.0f, -1.0f };
     double rateFor = 0.0;
+    // Peaks below the lower edge of the knee need no reduction and no logarithm.
+    float kneeFor[2]{ 1.0f, -1.0f };
+    float kneeStartPeak = 0.0f;
 };
 } // namespace qx

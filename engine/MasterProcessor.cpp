@@ -59,7 +59,7 @@ MasterProcessor::MasterProcessor()
         for (auto* p : getParameters())
             params.push_back (dynamic_cast<juce::RangedAudioParameter*> (p));
         auto map = std::make_unique<quor::MidiMap> (std::move (params), "QUOR DAZURE");
-        if (auto xml = juce::parseXML (quor::MidiMap::defaultFile()))
+        if (auto xml = juce::parseXML (quor::MidiMap::defaultFile (map->productName)))
             map->fromTree (juce::ValueTree::fromXml (*xml), false);
         midiMap = std::move (map);
     }
@@ -99,45 +99,6 @@ MasterProcessor::makeGroupName (std::vector<juce::AudioParameterFloat*> candidat
                 return quor::master::moduleLabel ((quor::master::Module) m);
         return "INPUT";
     };
-}
-
-void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
-{
-    midiScratch.ensureSize (8192);
-    sampleRate = rate;
-    preparedBlockSize = juce::jmax (1, samplesPerBlock);
-    outputLoudness.prepare (rate);
-    inputLoudness.prepare (rate);
-    inputAnalyzer.prepare (rate);
-    outputAnalyzer.prepare (rate);
-}
-
-void MasterProcessor::releaseResources() {}
-
-void MasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    // Stand-in render path until the chain lands: a metered pass-through.
-    juce::ScopedNoDenormals noDenormals;
-    midi.clear();
-    const int n = buffer.getNumSamples();
-    if (buffer.getNumChannels() < 2)
-        return;
-
-    auto toDb = [] (float x) { return 20.0f * std::log10 (juce::jmax (x, 1.0e-9f)); };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float peak = buffer.getMagnitude (ch, 0, n);
-        inputPeakDb[ch].store (toDb (peak));
-        outputPeakDb[ch].store (toDb (peak));
-    }
-    inputLoudness.process (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
-    outputLoudness.process (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
-    samplesProcessed.fetch_add (n);
-}
-
-void MasterProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
-{
-    midi.clear();
 }
 
 juce::AudioProcessorEditor* MasterProcessor::createEditor()
@@ -225,6 +186,7 @@ juce::File MasterProcessor::getUserTemplateFolder (int module)
 
 void MasterProcessor::runBackgroundTasks()
 {
+    finishMidiLearn();
     ++tickCount;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "analysis/Analyzer.h"
+#include "engine/Biquad.h"
+#include "engine/Compressor.h"
+#include "engine/LR4.h"
+#include "engine/LookaheadLimiter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/MidiMap.h"
+#include "engine/Oversampler.h"
 #include "engine/RawParams.h"
+#include "engine/TruePeakGuard.h"
 #include "pad/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The one audio processor of the system: parameters, chain, meters, state and the
 // message-thread tasks around them.
@@ -44,6 +51,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void resetMeters();
+    void updateDsp();
+    juce::String describeMidiTarget (int targetId) const;
+    static juce::String getMidiActionName (int action);
     void loadFactoryPreset (int index);
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
@@ -71,6 +81,25 @@ public:
     float blockInputPeak[2] { 0.0f, 0.0f };
     int preparedBlockSize = 512;
     std::atomic<int> factoryIndex { 0 };
+
+    // The chain (prepared by prepareToPlay, run by the render path).
+    qx::Biquad lowCutFilter, lowShelfFilter, midFilter, highShelfFilter;
+    qx::Compressor glueComp;
+    qx::LR4 xoLowLowPass, xoLowHighPass, xoHighLowPass, xoHighHighPass, xoHighAllPass;
+    qx::Compressor bandComp[3];
+    qx::Biquad bassMonoFilter[2];
+    qx::LookaheadLimiter limiter;
+    qx::TruePeakGuard truePeakGuard;
+    std::unique_ptr<qx::Oversampler> oversampler;
+    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> dryDelayL, dryDelayR;
+    int dryDelayIndex = 0;
+    int dryDelayLength = 1;
+    juce::SmoothedValue<float> bypassFade, wetGain, dryGain;
+    bool hostBypassed = false;
+    float dspCache[11] {};
+
     Analyzer inputAnalyzer;
     Analyzer outputAnalyzer;
     std::atomic<bool> listening { false };
@@ -105,6 +134,12 @@ public:
 private:
     void timerCallback() override { runBackgroundTasks(); }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void renderChunk (float* left, float* right, int numSamples);
+    void handleMidiInput (const juce::MidiBuffer& midi);
+    void updateHostPosition();
+    void finishMidiLearn();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
 };

@@ -9,22 +9,191 @@ MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> params, juce::String 
         s.store (0);
 }
 
-juce::File MidiMap::defaultFile()
+juce::File MidiMap::defaultFile (const juce::String& product)
 {
     return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
         .getChildFile ("Vantrel")
-        .getChildFile ("QUOR DAZURE")
+        .getChildFile (product)
         .getChildFile ("MIDI Map.xml");
 }
-
-void MidiMap::fromTree (const juce::ValueTree&, bool) {}
 
 std::vector<MidiMap::Link> MidiMap::getLinks() const
 {
     std::vector<Link> links;
-    for (int key = 0; key < 2048; ++key)
-        if (const int v = slots[key].load(); v != 0)
+    for (int key = 0; key < numKeys; ++key)
+        if (const int v = slots[key].load(); v > 0)
             links.push_back ({ key / 128 + 1, key % 128, v - 1 });
     return links;
+}
+
+juce::ValueTree MidiMap::toTree() const
+{
+    juce::ValueTree tree ("MIDI_MAP");
+    for (const auto& link : getLinks())
+    {
+        juce::ValueTree child ("LINK");
+        child.setProperty ("channel", link.channel, nullptr);
+        child.setProperty ("cc", link.cc, nullptr);
+        if (link.targetId < actionBase)
+        {
+            if ((size_t) link.targetId < parameters.size() && parameters[(size_t) link.targetId] != nullptr)
+                child.setProperty ("param", parameters[(size_t) link.targetId]->getParameterID(), nullptr);
+        }
+        else
+        {
+            child.setProperty ("action", link.targetId - actionBase, nullptr);
+        }
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
+
+void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
+{
+    if (!tree.hasType ("MIDI_MAP"))
+        return;
+
+    for (auto& s : slots)
+        s.exchange (0);
+
+    for (const auto& child : tree)
+    {
+        const int channel = juce::jlimit (1, 16, (int) child.getProperty ("channel", 1));
+        const int cc = juce::jlimit (0, 127, (int) child.getProperty ("cc", 0));
+        int target = -1;
+        if (child.hasProperty ("action"))
+        {
+            // Only the three actions exist; anything else in a hand-edited file is skipped
+            // (stored unchecked it could overflow the slot value).
+            const int action = (int) child.getProperty ("action");
+            if (action < 0 || action >= numActions)
+                continue;
+            target = actionBase + action;
+        }
+        else if (child.hasProperty ("param"))
+        {
+            const auto id = child.getProperty ("param").toString();
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i] != nullptr && parameters[i]->getParameterID() == id)
+                {
+                    target = (int) i;
+                    break;
+                }
+        }
+        if (target >= 0)
+            slots[(channel - 1) * 128 + cc].exchange (target + 1);
+    }
+
+    if (save)
+        saveDefault();
+}
+
+bool MidiMap::saveDefault() const
+{
+    const auto file = defaultFile (productName);
+    if (!file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    const auto xml = toTree().createXml();
+    return xml != nullptr && xml->writeTo (file);
+}
+
+bool MidiMap::isValidTarget (int targetId) const noexcept
+{
+    return (targetId >= 0 && (size_t) targetId < parameters.size()) ||
+           (targetId >= actionBase && targetId < actionBase + numActions);
+}
+
+void MidiMap::startLearn (int targetId)
+{
+    if (isValidTarget (targetId))
+        learnTarget.store (targetId);
+}
+
+void MidiMap::cancelLearn()
+{
+    learnTarget.store (-1);
+}
+
+bool MidiMap::forget (int targetId)
+{
+    if (isValidTarget (targetId))
+        for (auto& s : slots)
+        {
+            int expected = targetId + 1;
+            // Only slots that hold the target; a slot the audio thread relinks meanwhile stays.
+            s.compare_exchange_strong (expected, 0);
+        }
+    return saveDefault();
+}
+
+bool MidiMap::forgetAll()
+{
+    for (auto& s : slots)
+        s.exchange (0);
+    return saveDefault();
+}
+
+bool MidiMap::findLink (int targetId, int& channel, int& cc) const
+{
+    if (!isValidTarget (targetId))
+        return false;
+    for (int key = 0; key < numKeys; ++key)
+        if (slots[key].load() == targetId + 1)
+        {
+            channel = key / 128 + 1;
+            cc = key % 128;
+            return true;
+        }
+    return false;
+}
+
+void MidiMap::handleController (int channel, int controller, int value) noexcept
+{
+    if (channel < 1 || channel > 16 || controller < 0 || controller > 127 || value < 0 || value > 127)
+        return;
+    const int key = (channel - 1) * 128 + controller;
+    const int previous = lastValue[key];
+    lastValue[key] = (uint8_t) value;
+
+    if (const int learning = learnTarget.load(); learning >= 0)
+    {
+        for (auto& s : slots)
+            if (s.load() == learning + 1)
+                s.store (0);
+        slots[key].store (learning + 1);
+        lastLearned.store (key + 1);
+        learnTarget.store (-1);
+        return;
+    }
+
+    const int s = slots[key].load();
+    if (s <= 0)
+        return;
+    const bool risingEdge = value >= 64 && previous < 64;
+
+    if (s > actionBase)
+    {
+        if (risingEdge)
+            pendingAction.store (s - actionBase - 1);
+        return;
+    }
+
+    const auto index = (size_t) (s - 1);
+    if (index >= parameters.size() || parameters[index] == nullptr)
+        return;
+    auto* param = parameters[index];
+    if (param->isBoolean() || param->getNumSteps() == 2)
+    {
+        if (risingEdge)
+            param->setValueNotifyingHost (param->getValue() >= 0.5f ? 0.0f : 1.0f);
+        return;
+    }
+    param->setValueNotifyingHost ((float) value / 127.0f);
+}
+
+void MidiMap::handleProgramChange (int program) noexcept
+{
+    if (program >= 0 && program <= 127)
+        pendingProgram.store (program);
 }
 } // namespace quor

@@ -7,7 +7,7 @@ namespace
 void BM_LR4 (benchmark::State& state)
 {
     qx::LR4 lr;
-    lr.setup (benchsig::rate, 1000.0, (qx::LR4::Mode)state.range (0));
+    lr.setup (benchsig::rate, 1000.0, (qx::LR4::Mode) state.range (0));
     juce::AudioBuffer<float> buffer (2, benchsig::block);
     benchsig::fillNoise (buffer, 0.5f);
     for (auto _ : state)

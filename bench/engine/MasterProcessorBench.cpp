@@ -1,5 +1,6 @@
-// The whole processor on 48 kHz stereo in 512-sample blocks. Items are sample frames, so
-// items_per_second / 48000 is the multiple of real time.
+// The whole processor, every module on, on 48 kHz stereo in 512-sample blocks. Items are
+// frames; x_realtime is seconds of audio per second of CPU (the multiple of real time on one
+// core). Programme and digital silence should cost about the same: denormals are flushed.
 #include "engine/MasterProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -18,22 +19,51 @@ void runProcessor (benchmark::State& state, bool silent)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     MasterProcessor processor;
+    for (const char* id : { "eqOn", "compOn", "mbOn", "satOn", "stereoOn", "limOn" })
+        processor.apvts.getParameter (id)->setValueNotifyingHost (1.0f);
+    auto set = [&] (const char* id, float value)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+    set ("lowGain", 2.0f); // working settings: every section does something
+    set ("midGain", -1.5f);
+    set ("highGain", 1.0f);
+    set ("bassMono", 100.0f);
+    set ("width", 120.0f);
+    set ("limGain", 4.0f);
+
+    constexpr double rate = 48000.0;
     constexpr int block = 512;
-    processor.prepareToPlay (48000.0, block);
-    juce::AudioBuffer<float> source (2, block), buffer (2, block);
+    processor.prepareToPlay (rate, block);
+    constexpr int seconds = 2;
+    juce::AudioBuffer<float> source (2, (int) rate * seconds), buffer (2, block);
     fillProgramme (source, silent);
     juce::MidiBuffer midi;
+    int position = 0;
     for (auto _ : state)
     {
-        buffer.makeCopyOf (source, true);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, position, block);
+        position = (position + block) % (source.getNumSamples() - block);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * block);
+    state.counters["x_realtime"] =
+        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns_per_sample"] = benchmark::Counter (
+        block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ProcessorProgramme (benchmark::State& state) { runProcessor (state, false); }
-void BM_ProcessorSilence (benchmark::State& state) { runProcessor (state, true); }
+void BM_ProcessorProgramme (benchmark::State& state)
+{
+    runProcessor (state, false);
+}
+void BM_ProcessorSilence (benchmark::State& state)
+{
+    runProcessor (state, true);
+}
 } // namespace
 
 BENCHMARK (BM_ProcessorProgramme);

@@ -110,7 +110,7 @@ TEST (Biquad, DesignsMatchTheirClosedFormAtEveryRate)
                 for (double f : c.probes)
                     EXPECT_NEAR (toDb (dsptest::magnitudeAt (h, rate, f)), toDb (closedForm (c, rate, f)),
                                  0.01)
-                        << "design " << (int)c.design << " at " << c.frequency << " Hz, rate " << rate
+                        << "design " << (int) c.design << " at " << c.frequency << " Hz, rate " << rate
                         << ", probe " << f << " Hz, channel " << channel;
             }
 }

@@ -62,18 +62,18 @@ TEST (Compressor, TimeConstants)
     qx::Compressor c;
     c.sampleRate = 48000.0;
     c.setTimes (10.0f, 100.0f);
-    EXPECT_FLOAT_EQ (c.attackCoef, (float)std::exp (-1.0 / 480.0));
-    EXPECT_FLOAT_EQ (c.releaseCoef, (float)std::exp (-1.0 / 4800.0));
+    EXPECT_FLOAT_EQ (c.attackCoef, (float) std::exp (-1.0 / 480.0));
+    EXPECT_FLOAT_EQ (c.releaseCoef, (float) std::exp (-1.0 / 4800.0));
 
     // Zero times are held at 0.01 ms and 1 ms rather than dividing by zero.
     c.setTimes (0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (c.attackCoef, (float)std::exp (-1.0 / 0.48));
-    EXPECT_FLOAT_EQ (c.releaseCoef, (float)std::exp (-1.0 / 48.0));
+    EXPECT_FLOAT_EQ (c.attackCoef, (float) std::exp (-1.0 / 0.48));
+    EXPECT_FLOAT_EQ (c.releaseCoef, (float) std::exp (-1.0 / 48.0));
 
     // A new rate recomputes even with unchanged times.
     c.sampleRate = 96000.0;
     c.setTimes (0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (c.releaseCoef, (float)std::exp (-1.0 / 96.0));
+    EXPECT_FLOAT_EQ (c.releaseCoef, (float) std::exp (-1.0 / 96.0));
 }
 
 TEST (Compressor, AttackAndReleaseFollowTheirTimeConstants)

@@ -22,16 +22,16 @@ inline double magnitudeAt (const std::vector<float>& impulseResponse, double sam
     std::complex<double> sum;
     const double w = 2.0 * pi * frequency / sampleRate;
     for (size_t n = 0; n < impulseResponse.size(); ++n)
-        sum += (double)impulseResponse[n] * std::polar (1.0, -w * (double)n);
+        sum += (double) impulseResponse[n] * std::polar (1.0, -w * (double) n);
     return std::abs (sum);
 }
 
 template <typename Process>
 std::vector<float> impulseResponse (int length, Process&& process)
 {
-    std::vector<float> h ((size_t)length);
+    std::vector<float> h ((size_t) length);
     for (int n = 0; n < length; ++n)
-        h[(size_t)n] = process (n == 0 ? 1.0f : 0.0f);
+        h[(size_t) n] = process (n == 0 ? 1.0f : 0.0f);
     return h;
 }
 
@@ -68,15 +68,15 @@ inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t t
     double peak = 0.0;
     for (size_t n = from; n < to; ++n)
     {
-        peak = std::max (peak, (double)std::abs (x[n]));
+        peak = std::max (peak, (double) std::abs (x[n]));
         for (int p = 0; p < 3; ++p)
         {
             double acc = 0.0;
             for (int k = -half; k <= half + 1; ++k)
             {
-                const long idx = (long)n + k;
-                if (idx >= 0 && idx < (long)x.size())
-                    acc += kernel[p][(size_t)(k + half)] * x[(size_t)idx];
+                const long idx = (long) n + k;
+                if (idx >= 0 && idx < (long) x.size())
+                    acc += kernel[p][(size_t) (k + half)] * x[(size_t) idx];
             }
             peak = std::max (peak, std::abs (acc));
         }

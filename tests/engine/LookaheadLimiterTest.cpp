@@ -12,9 +12,9 @@ namespace
 float run (qx::LookaheadLimiter& lim, std::vector<float>& l, std::vector<float>& r, bool on, int chunk = 512)
 {
     float smallest = 1.0f;
-    for (size_t i = 0; i < l.size(); i += (size_t)chunk)
+    for (size_t i = 0; i < l.size(); i += (size_t) chunk)
     {
-        const int n = (int)std::min ((size_t)chunk, l.size() - i);
+        const int n = (int) std::min ((size_t) chunk, l.size() - i);
         smallest = std::min (smallest, lim.process (l.data() + i, r.data() + i, n, on));
     }
     return smallest;
@@ -52,12 +52,12 @@ TEST (LookaheadLimiter, SingleSpikeRampsDownInEqualStepsAndArrivesAtTheCeiling)
 
     std::vector<float> gain;
     for (int t = 4; t < 40; ++t)
-        gain.push_back (l[(size_t)t] / in[(size_t)(t - 4)]);
+        gain.push_back (l[(size_t) t] / in[(size_t) (t - 4)]);
     for (int t = 4; t < 8; ++t)
-        EXPECT_FLOAT_EQ (gain[(size_t)(t - 4)], 1.0f);
+        EXPECT_FLOAT_EQ (gain[(size_t) (t - 4)], 1.0f);
     const float steps[] = { 0.9f, 0.8f, 0.7f, 0.6f, 0.5f };
     for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR (gain[(size_t)(4 + k)], steps[k], 1e-5f) << "sample " << 8 + k;
+        EXPECT_NEAR (gain[(size_t) (4 + k)], steps[k], 1e-5f) << "sample " << 8 + k;
     EXPECT_EQ (l[12], 0.5f); // the spike leaves the delay 4 samples late at exactly the ceiling
     EXPECT_EQ (smallest, 0.5f);
     // Then the release brings the gain back slowly and without a jump.
@@ -133,22 +133,22 @@ TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHostileSignals)
     };
     const Case cases[] = {
         { "single-sample spikes",
-          [&] (int n, int ch, double) { return spikes[(size_t)(n + 7 * ch) % spikes.size()]; } },
+          [&] (int n, int ch, double) { return spikes[(size_t) (n + 7 * ch) % spikes.size()]; } },
         { "full-scale square", [] (int n, int ch, double) { return ((n / 37 + ch) & 1) ? 1.0f : -1.0f; } },
         { "1 kHz burst +12 dB over the ceiling",
           [] (int n, int, double rate)
           {
               const double t = n / rate;
               const bool burst = std::fmod (t, 0.05) < 0.01;
-              return burst ? (float)(4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t)) : 0.0f;
+              return burst ? (float) (4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t)) : 0.0f;
           } },
-        { "fs/4 sine at odd phase",
-          [] (int n, int ch, double) { return (float)(3.0 * std::sin (dsptest::pi * 0.5 * n + 0.3 + ch)); } },
+        { "fs/4 sine at odd phase", [] (int n, int ch, double)
+          { return (float) (3.0 * std::sin (dsptest::pi * 0.5 * n + 0.3 + ch)); } },
         { "noise with a 30 dB crest",
           [&] (int n, int ch, double)
           {
-              const float s = spikes[(size_t)(n * 3 + ch) % spikes.size()];
-              return s != 0.0f ? s : 0.03f * (float)std::sin (n * 0.7 + ch);
+              const float s = spikes[(size_t) (n * 3 + ch) % spikes.size()];
+              return s != 0.0f ? s : 0.03f * (float) std::sin (n * 0.7 + ch);
           } },
     };
     for (const auto& c : cases)
@@ -156,22 +156,22 @@ TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHostileSignals)
             for (float release : { 1.0f, 100.0f, 500.0f })
             {
                 qx::LookaheadLimiter lim;
-                const int lookahead = (int)std::lround (0.0015 * rate);
+                const int lookahead = (int) std::lround (0.0015 * rate);
                 lim.prepare (rate, lookahead);
                 const float ceiling = 0.5f;
                 lim.setParameters (ceiling, release);
                 lim.amount = 1.0f;
                 const int n = 60000;
-                std::vector<float> l ((size_t)n), r ((size_t)n);
+                std::vector<float> l ((size_t) n), r ((size_t) n);
                 for (int i = 0; i < n; ++i)
                 {
-                    l[(size_t)i] = c.signal (i, 0, rate);
-                    r[(size_t)i] = c.signal (i, 1, rate);
+                    l[(size_t) i] = c.signal (i, 0, rate);
+                    r[(size_t) i] = c.signal (i, 1, rate);
                 }
                 run (lim, l, r, true, 1024);
                 float worst = 0.0f;
                 for (int i = 0; i < n; ++i)
-                    worst = std::max ({ worst, std::abs (l[(size_t)i]), std::abs (r[(size_t)i]) });
+                    worst = std::max ({ worst, std::abs (l[(size_t) i]), std::abs (r[(size_t) i]) });
                 EXPECT_LE (worst, ceiling * (1.0f + 1e-6f))
                     << c.name << " rate " << rate << " release " << release;
                 EXPECT_GT (worst, 0.9f * ceiling) << c.name; // and it does not over-limit

@@ -6,9 +6,73 @@
 
 TEST (Oversampler, FactorAndLatency)
 {
-    auto os = qx::makeOversampler();
-    EXPECT_EQ (os->getOversamplingFactor(), 4u);
-    EXPECT_EQ (os->getLatencyInSamples(), 59.5f);
+    qx::Oversampler os;
+    EXPECT_EQ (os.getOversamplingFactor(), 4u);
+    EXPECT_EQ (os.getLatencyInSamples(), 59.5f);
+    auto framework = qx::Oversampler::makeFrameworkEquivalent();
+    EXPECT_EQ (framework->getOversamplingFactor(), 4u);
+    EXPECT_EQ (framework->getLatencyInSamples(), 59.5f);
+}
+
+TEST (Oversampler, ComputesExactlyWhatTheFrameworkComputes)
+{
+    constexpr int maxBlock = 512;
+    qx::Oversampler os;
+    auto framework = qx::Oversampler::makeFrameworkEquivalent();
+    os.initProcessing (maxBlock);
+    framework->initProcessing (maxBlock);
+    framework->reset();
+
+    juce::Random rng (17);
+    juce::AudioBuffer<float> a (2, maxBlock), b (2, maxBlock);
+    for (int block = 0; block < 200; ++block)
+    {
+        const int n = block % 7 == 0 ? maxBlock : 1 + rng.nextInt (maxBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = rng.nextFloat() * 2.0f - 1.0f;
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x);
+            }
+        juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, (size_t) n);
+        juce::dsp::AudioBlock<float> blockB (b.getArrayOfWritePointers(), 2, (size_t) n);
+        auto upA = os.processSamplesUp (blockA);
+        auto upB = framework->processSamplesUp (blockB);
+        ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
+        ASSERT_EQ (upA.getNumSamples(), (size_t) n * 4);
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < upA.getNumSamples(); ++i)
+            {
+                ASSERT_EQ (upA.getSample (ch, (int) i), upB.getSample (ch, (int) i))
+                    << "block " << block << " ch " << ch << " i " << i;
+                // Something to carry down: a gentle non-linearity, the same on both.
+                const float y = std::tanh (upA.getSample (ch, (int) i));
+                upA.setSample (ch, (int) i, y);
+                upB.setSample (ch, (int) i, y);
+            }
+        os.processSamplesDown (blockA);
+        framework->processSamplesDown (blockB);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << " sample " << i;
+    }
+
+    // Reset clears the state like the framework's.
+    os.reset();
+    framework->reset();
+    a.clear();
+    b.clear();
+    a.setSample (0, 0, 1.0f);
+    b.setSample (0, 0, 1.0f);
+    juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, 64),
+        blockB (b.getArrayOfWritePointers(), 2, 64);
+    os.processSamplesUp (blockA);
+    framework->processSamplesUp (blockB);
+    os.processSamplesDown (blockA);
+    framework->processSamplesDown (blockB);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
 }
 
 TEST (Oversampler, RoundTripIsASineDelayedByTheReportedLatency)
@@ -17,9 +81,8 @@ TEST (Oversampler, RoundTripIsASineDelayedByTheReportedLatency)
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (double freq : { 100.0, 1000.0, 0.35 * rate })
         {
-            auto os = qx::makeOversampler();
+            auto os = std::make_unique<qx::Oversampler>();
             os->initProcessing (block);
-            os->reset();
             const double latency = os->getLatencyInSamples();
             juce::AudioBuffer<float> buffer (2, block);
             double worst = 0.0;
@@ -28,12 +91,12 @@ TEST (Oversampler, RoundTripIsASineDelayedByTheReportedLatency)
                 for (int i = 0; i < block; ++i)
                 {
                     const double t = (b * block + i) / rate;
-                    buffer.setSample (0, i, (float)(0.5 * std::sin (2.0 * dsptest::pi * freq * t)));
-                    buffer.setSample (1, i, (float)(0.5 * std::cos (2.0 * dsptest::pi * freq * t)));
+                    buffer.setSample (0, i, (float) (0.5 * std::sin (2.0 * dsptest::pi * freq * t)));
+                    buffer.setSample (1, i, (float) (0.5 * std::cos (2.0 * dsptest::pi * freq * t)));
                 }
                 juce::dsp::AudioBlock<float> io (buffer);
                 auto up = os->processSamplesUp (io);
-                ASSERT_EQ (up.getNumSamples(), (size_t)block * 4);
+                ASSERT_EQ (up.getNumSamples(), (size_t) block * 4);
                 os->processSamplesDown (io);
                 if (b < 2)
                     continue; // filters settling

@@ -16,9 +16,9 @@ float run (qx::TruePeakGuard& guard, std::vector<float>& l, std::vector<float>& 
            size_t reportFrom = 0)
 {
     float highest = 0.0f;
-    for (size_t i = 0; i < l.size(); i += (size_t)chunk)
+    for (size_t i = 0; i < l.size(); i += (size_t) chunk)
     {
-        const int n = (int)std::min ((size_t)chunk, l.size() - i);
+        const int n = (int) std::min ((size_t) chunk, l.size() - i);
         const float h = guard.process (l.data() + i, r.data() + i, n, on);
         if (i >= reportFrom)
             highest = std::max (highest, h);
@@ -38,12 +38,12 @@ struct Case
 // reference meter sees the same output the guard measured.
 void fill (const Case& c, double rate, int n, std::vector<float>& l, std::vector<float>& r)
 {
-    l.assign ((size_t)n, 0.0f);
-    r.assign ((size_t)n, 0.0f);
+    l.assign ((size_t) n, 0.0f);
+    r.assign ((size_t) n, 0.0f);
     for (int i = 0; i < n - 1000; ++i)
     {
-        l[(size_t)i] = c.signal (i, 0, rate);
-        r[(size_t)i] = c.signal (i, 1, rate);
+        l[(size_t) i] = c.signal (i, 0, rate);
+        r[(size_t) i] = c.signal (i, 1, rate);
     }
 }
 
@@ -55,25 +55,25 @@ std::vector<Case> hostileSignals()
         s = rng.nextFloat() < 0.005f ? (rng.nextFloat() * 4.0f - 2.0f) : 0.0f;
     return {
         { "single-sample spikes",
-          [spikes] (int n, int ch, double) { return (*spikes)[(size_t)(n + 5 * ch) % spikes->size()]; } },
+          [spikes] (int n, int ch, double) { return (*spikes)[(size_t) (n + 5 * ch) % spikes->size()]; } },
         { "full-scale square", [] (int n, int ch, double) { return ((n / 50 + ch) & 1) ? 1.0f : -1.0f; } },
         { "1 kHz burst +12 dB over the ceiling",
           [] (int n, int, double rate)
           {
               const double t = n / rate;
               return std::fmod (t, 0.05) < 0.01
-                         ? (float)(4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t))
+                         ? (float) (4.0 * 0.5 * std::sin (2.0 * dsptest::pi * 1000.0 * t))
                          : 0.0f;
           } },
         { "fs/4 sine at 45 degrees",
-          [] (int n, int, double) { return (float)std::sin (dsptest::pi * 0.5 * n + dsptest::pi / 4); } },
+          [] (int n, int, double) { return (float) std::sin (dsptest::pi * 0.5 * n + dsptest::pi / 4); } },
         { "fs/4 sine at 17 degrees", [] (int n, int ch, double)
-          { return (float)(1.2 * std::sin (dsptest::pi * 0.5 * n + 0.3 + 0.9 * ch)); } },
+          { return (float) (1.2 * std::sin (dsptest::pi * 0.5 * n + 0.3 + 0.9 * ch)); } },
         { "two tones near fs/4",
           [] (int n, int, double rate)
           {
-              return (float)(0.6 * std::sin (2.0 * dsptest::pi * 0.24 * n) +
-                             0.6 * std::sin (2.0 * dsptest::pi * 3000.0 / rate * n));
+              return (float) (0.6 * std::sin (2.0 * dsptest::pi * 0.24 * n) +
+                              0.6 * std::sin (2.0 * dsptest::pi * 3000.0 / rate * n));
           } },
     };
 }
@@ -90,8 +90,8 @@ TEST (TruePeakGuard, WindowAndDelayPerRate)
         g.prepare (rate);
         EXPECT_EQ (g.window, w);
         EXPECT_EQ (g.latency(), w + 31);
-        EXPECT_EQ (g.delayL.size(), (size_t)w - 1);
-        EXPECT_EQ (g.peakRing.size(), (size_t)w);
+        EXPECT_EQ (g.delayL.size(), (size_t) w - 1);
+        EXPECT_EQ (g.peakRing.size(), (size_t) w);
         EXPECT_EQ (g.historyL.size(), 128u);
     }
 }
@@ -129,8 +129,8 @@ TEST (TruePeakGuard, OffIsAPureDelayAndItsEstimateAgreesWith4xMeasurement)
             const float estimate = run (g, l, r, false);
             bool delayed = true;
             for (int i = 0; i < n && delayed; ++i)
-                delayed = l[(size_t)i] == (i < delay ? 0.0f : inL[(size_t)(i - delay)]) &&
-                          r[(size_t)i] == (i < delay ? 0.0f : inR[(size_t)(i - delay)]);
+                delayed = l[(size_t) i] == (i < delay ? 0.0f : inL[(size_t) (i - delay)]) &&
+                          r[(size_t) i] == (i < delay ? 0.0f : inR[(size_t) (i - delay)]);
             EXPECT_TRUE (delayed) << c.name << " at " << rate;
 
             // The 4x reference under-reads by up to 1 - cos(pi/8 x f/fs x 8) near fs/4 (0.17 dB);
@@ -147,7 +147,7 @@ TEST (TruePeakGuard, QuarterRateSineAt45DegreesReadsFullScale)
     g.prepare (44100.0);
     std::vector<float> l (8000), r (8000);
     for (size_t i = 0; i < l.size(); ++i)
-        l[i] = r[i] = (float)std::sin (dsptest::pi * 0.5 * (double)i + dsptest::pi / 4);
+        l[i] = r[i] = (float) std::sin (dsptest::pi * 0.5 * (double) i + dsptest::pi / 4);
     EXPECT_NEAR (*std::max_element (l.begin(), l.end()), 0.7071f, 1e-4f);
     EXPECT_NEAR (run (g, l, r, false, 480, 2000), 1.0f, 0.002f);
 
@@ -155,7 +155,7 @@ TEST (TruePeakGuard, QuarterRateSineAt45DegreesReadsFullScale)
     g.prepare (44100.0);
     g.setParameters (0.89f, 100.0f);
     for (size_t i = 0; i < l.size(); ++i)
-        l[i] = r[i] = (float)std::sin (dsptest::pi * 0.5 * (double)i + dsptest::pi / 4);
+        l[i] = r[i] = (float) std::sin (dsptest::pi * 0.5 * (double) i + dsptest::pi / 4);
     const float settled = run (g, l, r, true, 480, 480);
     EXPECT_LE (settled, 0.89f * (1.0f + 1e-6f));
     EXPECT_GT (settled, 0.88f);

@@ -1,0 +1,395 @@
+// The processor's chain: set-up (prepareToPlay, updateDsp) and the render path.
+#include "engine/MasterProcessor.h"
+
+#include "engine/LevelMatch.h"
+#include "engine/Oversampler.h"
+#include "engine/Smoothing.h"
+#include "engine/Tanh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float dbToGain (float db) noexcept
+{
+    return std::pow (10.0f, db * 0.05f);
+}
+
+float gainToDb (float gain) noexcept
+{
+    return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
+}
+
+float switchValue (float raw) noexcept
+{
+    return raw > 0.5f ? 1.0f : 0.0f;
+}
+
+// A module's switch crossfade; exact at both ends, so a module fully on is its output.
+float blend (float in, float processed, float fade) noexcept
+{
+    return in * (1.0f - fade) + processed * fade;
+}
+
+// A device can hand over NaN or infinity; one such sample would poison every filter state
+// until the next prepareToPlay. Absurdly large values would overflow the chain the same way.
+void sanitise (float* x, int n) noexcept
+{
+    constexpr float limit = 1.0e6f; // +120 dBFS
+    for (int i = 0; i < n; ++i)
+        x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -limit, limit) : 0.0f;
+}
+} // namespace
+
+void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
+{
+    midiScratch.ensureSize (8192);
+    sampleRate = rate;
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+
+    oversampler = std::make_unique<qx::Oversampler>();
+    oversampler->initProcessing ((size_t) preparedBlockSize);
+    oversampler->reset();
+
+    workBuffer.setSize (2, preparedBlockSize, false, true, false);
+    dryBuffer.setSize (2, preparedBlockSize, false, true, false);
+
+    for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
+                     &bassMonoFilter[1] })
+        f->reset();
+    for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+        x->reset();
+    for (auto* c : { &glueComp, &bandComp[0], &bandComp[1], &bandComp[2] })
+    {
+        c->sampleRate = rate;
+        c->envelope = 0.0f;
+    }
+
+    // The limiter looks about 1.5 ms ahead, rounded up so that its delay plus the oversampler's
+    // fractional latency is a whole number of base-rate samples. In double: 0.0015 x 48000 must
+    // stay 72.
+    const double factor = (double) oversampler->getOversamplingFactor();
+    const double u = (double) oversampler->getLatencyInSamples();
+    const double base = std::ceil (std::ceil (0.0015 * rate) + u - 0.000001);
+    const int lookahead = juce::jmax (1, (int) std::round ((base - u) * factor));
+    limiter.prepare (factor * rate, lookahead);
+    truePeakGuard.prepare (rate);
+
+    outputLoudness.prepare (rate);
+    inputLoudness.prepare (rate);
+    inputAnalyzer.prepare (rate);
+    outputAnalyzer.prepare (rate);
+
+    const int totalLatency = (int) base + truePeakGuard.latency();
+    dryDelayLength = juce::jmax (1, totalLatency);
+    dryDelayL.assign ((size_t) dryDelayLength, 0.0f);
+    dryDelayR.assign ((size_t) dryDelayLength, 0.0f);
+    dryDelayIndex = 0;
+
+    auto& rp = *rawParams;
+    qx::prepareSmoother (bypassFade, rate, 0.02, switchValue (rp.get (RawParams::bypass)));
+    qx::prepareSmoother (wetGain, rate, 0.3, 1.0f);
+    qx::prepareSmoother (dryGain, rate, 0.3, 1.0f);
+
+    qx::prepareSmoother (rp.inputGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::inputGain)));
+    qx::prepareSmoother (rp.limGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::limGain)));
+    qx::prepareSmoother (rp.satMixSmooth, rate, 0.05, rp.get (RawParams::satMix) * 0.01f);
+    qx::prepareSmoother (rp.widthSmooth, rate, 0.05, rp.get (RawParams::width) * 0.01f);
+    qx::prepareSmoother (rp.eqFade, rate, 0.02, switchValue (rp.get (RawParams::eqOn)));
+    qx::prepareSmoother (rp.compFade, rate, 0.02, switchValue (rp.get (RawParams::compOn)));
+    qx::prepareSmoother (rp.mbFade, rate, 0.02, switchValue (rp.get (RawParams::mbOn)));
+    qx::prepareSmoother (rp.satFade, rate, 0.02, switchValue (rp.get (RawParams::satOn)));
+    qx::prepareSmoother (rp.stereoFade, rate, 0.02, switchValue (rp.get (RawParams::stereoOn)));
+    qx::prepareSmoother (rp.limFade, rate, 0.02, switchValue (rp.get (RawParams::limOn)));
+    for (int k = 0; k < 3; ++k)
+        qx::prepareSmoother (rp.bandGainSmooth[k], rate, 0.05, dbToGain (rp.get (RawParams::mbLowGain + k)));
+    limiter.amount = switchValue (rp.get (RawParams::limOn));
+
+    std::fill (std::begin (dspCache), std::end (dspCache), -12345.0f);
+    updateDsp();
+
+    setLatencySamples (totalLatency);
+}
+
+void MasterProcessor::releaseResources() {}
+
+void MasterProcessor::updateDsp()
+{
+    auto& rp = *rawParams;
+    const float inputs[11] = { rp.get (RawParams::lowCut),   rp.get (RawParams::lowFreq),
+                               rp.get (RawParams::lowGain),  rp.get (RawParams::midFreq),
+                               rp.get (RawParams::midGain),  rp.get (RawParams::midQ),
+                               rp.get (RawParams::highFreq), rp.get (RawParams::highGain),
+                               rp.get (RawParams::xoLow),    rp.get (RawParams::xoHigh),
+                               rp.get (RawParams::bassMono) };
+
+    if (!std::equal (std::begin (inputs), std::end (inputs), std::begin (dspCache)))
+    {
+        const double r = sampleRate;
+        lowCutFilter.setHighPass (r, inputs[0], 0.7071);
+        lowShelfFilter.setLowShelf (r, inputs[1], inputs[2], 0.7071);
+        midFilter.setPeak (r, inputs[3], inputs[4], inputs[5]);
+        highShelfFilter.setHighShelf (r, inputs[6], inputs[7], 0.7071);
+        const float xoLow = inputs[8];
+        const float xoHigh = std::max (2.0f * xoLow, inputs[9]); // at least an octave above
+        xoLowLowPass.setup (r, xoLow, qx::LR4::lowPass);
+        xoLowHighPass.setup (r, xoLow, qx::LR4::highPass);
+        xoHighLowPass.setup (r, xoHigh, qx::LR4::lowPass);
+        xoHighHighPass.setup (r, xoHigh, qx::LR4::highPass);
+        xoHighAllPass.setup (r, xoHigh, qx::LR4::allPass);
+        for (auto& f : bassMonoFilter)
+            f.setHighPass (r, std::max (inputs[10], 20.0f), 0.7071);
+        std::copy (std::begin (inputs), std::end (inputs), std::begin (dspCache));
+    }
+
+    glueComp.threshold = rp.get (RawParams::compThresh);
+    glueComp.ratio = std::max (rp.get (RawParams::compRatio), 1.0f);
+    glueComp.makeup = rp.get (RawParams::compMakeup);
+    glueComp.setTimes (rp.get (RawParams::compAttack), rp.get (RawParams::compRelease));
+
+    for (int k = 0; k < 3; ++k)
+    {
+        bandComp[k].threshold = rp.get (RawParams::mbLowThresh + k);
+        bandComp[k].ratio = std::max (rp.get (RawParams::mbLowRatio + k), 1.0f);
+        bandComp[k].makeup = 0.0f;
+        bandComp[k].setTimes (rp.get (RawParams::mbAttack), rp.get (RawParams::mbRelease));
+        rp.bandGainSmooth[k].setTargetValue (dbToGain (rp.get (RawParams::mbLowGain + k)));
+    }
+
+    const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
+    limiter.setParameters (ceiling, rp.get (RawParams::limRelease));
+    truePeakGuard.setParameters (ceiling, rp.get (RawParams::limRelease));
+
+    rp.inputGainSmooth.setTargetValue (dbToGain (rp.get (RawParams::inputGain)));
+    rp.limGainSmooth.setTargetValue (dbToGain (rp.get (RawParams::limGain)));
+    rp.satMixSmooth.setTargetValue (rp.get (RawParams::satMix) * 0.01f);
+    rp.widthSmooth.setTargetValue (rp.get (RawParams::width) * 0.01f);
+}
+
+void MasterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassed = false;
+    renderBlock (buffer, midi);
+}
+
+void MasterProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassed = true;
+    renderBlock (buffer, midi);
+}
+
+void MasterProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    handleMidiInput (midi);
+    updateHostPosition();
+    midi.clear();
+
+    const int n = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels();
+         ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, n);
+
+    if (buffer.getNumChannels() < 2 || oversampler == nullptr)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    sanitise (left, n);
+    sanitise (right, n);
+
+    glueComp.maxReduction = 0.0f;
+    for (auto& c : bandComp)
+        c.maxReduction = 0.0f;
+    blockInputPeak[0] = blockInputPeak[1] = 0.0f;
+    blockLimiterGain = 1.0f;
+
+    for (int start = 0; start < n; start += preparedBlockSize)
+        renderChunk (left + start, right + start, juce::jmin (preparedBlockSize, n - start));
+
+    samplesProcessed.fetch_add (n);
+
+    const float outPeak[2] = { buffer.getMagnitude (0, 0, n), buffer.getMagnitude (1, 0, n) };
+    glueReductionDb.store (glueComp.maxReduction);
+    for (int k = 0; k < 3; ++k)
+        bandReductionDb[k].store (bandComp[k].maxReduction);
+    limiterReductionDb.store (std::max (0.0f, -gainToDb (blockLimiterGain)));
+    outputPeakDb[0].store (gainToDb (outPeak[0]));
+    outputPeakDb[1].store (gainToDb (outPeak[1]));
+    inputPeakDb[0].store (gainToDb (blockInputPeak[0]));
+    inputPeakDb[1].store (gainToDb (blockInputPeak[1]));
+}
+
+void MasterProcessor::renderChunk (float* L, float* R, int c)
+{
+    auto& rp = *rawParams;
+    updateDsp();
+
+    dryBuffer.copyFrom (0, 0, L, c);
+    dryBuffer.copyFrom (1, 0, R, c);
+    const float* dryL = dryBuffer.getReadPointer (0);
+    const float* dryR = dryBuffer.getReadPointer (1);
+    inputLoudness.process (dryL, dryR, c);
+    if (listening.load())
+        inputAnalyzer.push (dryL, dryR, c);
+
+    rp.eqFade.setTargetValue (switchValue (rp.get (RawParams::eqOn)));
+    rp.compFade.setTargetValue (switchValue (rp.get (RawParams::compOn)));
+    rp.mbFade.setTargetValue (switchValue (rp.get (RawParams::mbOn)));
+    rp.satFade.setTargetValue (switchValue (rp.get (RawParams::satOn)));
+    rp.stereoFade.setTargetValue (switchValue (rp.get (RawParams::stereoOn)));
+    rp.limFade.setTargetValue (switchValue (rp.get (RawParams::limOn)));
+    const bool limiterOn = rp.get (RawParams::limOn) > 0.5f;
+    const bool monoBass = rp.get (RawParams::bassMono) >= 20.0f;
+
+    // Base-rate modules, one after the other over the chunk. Every module computes while it is
+    // off and every smoother advances once per sample, so the result equals a per-sample loop.
+    for (int i = 0; i < c; ++i)
+    {
+        const float g = rp.inputGainSmooth.getNextValue();
+        L[i] *= g;
+        R[i] *= g;
+    }
+
+    for (int i = 0; i < c; ++i)
+    {
+        float l = L[i], r = R[i];
+        lowCutFilter.processPair (l, r);
+        lowShelfFilter.processPair (l, r);
+        midFilter.processPair (l, r);
+        highShelfFilter.processPair (l, r);
+        const float f = rp.eqFade.getNextValue();
+        L[i] = blend (L[i], l, f);
+        R[i] = blend (R[i], r, f);
+    }
+
+    for (int i = 0; i < c; ++i)
+    {
+        const float gain = glueComp.computeGain (std::max (std::abs (L[i]), std::abs (R[i])));
+        const float f = rp.compFade.getNextValue();
+        L[i] = blend (L[i], L[i] * gain, f);
+        R[i] = blend (R[i], R[i] * gain, f);
+    }
+
+    for (int i = 0; i < c; ++i)
+    {
+        float band[3][2];
+        const float in[2] = { L[i], R[i] };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float upper = xoLowHighPass.process (in[ch], ch);
+            band[0][ch] = xoHighAllPass.process (xoLowLowPass.process (in[ch], ch), ch);
+            band[1][ch] = xoHighLowPass.process (upper, ch);
+            band[2][ch] = xoHighHighPass.process (upper, ch);
+        }
+        float sum[2] = { 0.0f, 0.0f };
+        for (int k = 0; k < 3; ++k)
+        {
+            const float gain =
+                bandComp[k].computeGain (std::max (std::abs (band[k][0]), std::abs (band[k][1]))) *
+                rp.bandGainSmooth[k].getNextValue();
+            sum[0] += band[k][0] * gain;
+            sum[1] += band[k][1] * gain;
+        }
+        const float f = rp.mbFade.getNextValue();
+        L[i] = blend (in[0], sum[0], f);
+        R[i] = blend (in[1], sum[1], f);
+    }
+
+    for (int i = 0; i < c; ++i)
+    {
+        const float w = rp.widthSmooth.getNextValue();
+        const float mid = (L[i] + R[i]) * 0.5f;
+        float side = (L[i] - R[i]) * 0.5f;
+        if (monoBass)
+            side = bassMonoFilter[1].process (bassMonoFilter[0].process (side, 0), 0);
+        side *= w;
+        const float f = rp.stereoFade.getNextValue();
+        L[i] = blend (L[i], mid + side, f);
+        R[i] = blend (R[i], mid - side, f);
+    }
+
+    // Saturation and limiter at four times the rate.
+    workBuffer.copyFrom (0, 0, L, c);
+    workBuffer.copyFrom (1, 0, R, c);
+    juce::dsp::AudioBlock<float> work (workBuffer.getArrayOfWritePointers(), 2, (size_t) c);
+    auto up = oversampler->processSamplesUp (work);
+    const int upN = (int) up.getNumSamples();
+    const int factor = upN / std::max (c, 1);
+    float* ul = up.getChannelPointer (0);
+    float* ur = up.getChannelPointer (1);
+    const float drive = dbToGain (rp.get (RawParams::satDrive));
+    // The four smoothers of this section advance once per base-rate sample.
+    for (int base = 0; base * factor < upN; ++base)
+    {
+        const float satMix = rp.satMixSmooth.getNextValue();
+        const float gain = rp.limGainSmooth.getNextValue();
+        const float mix = rp.satFade.getNextValue() * satMix;
+        const float limGain = (gain - 1.0f) * rp.limFade.getNextValue() + 1.0f;
+        for (int j = base * factor; j < (base + 1) * factor; ++j)
+        {
+            const float yl = qx::tanhFast (drive * ul[j]) / drive;
+            const float yr = qx::tanhFast (drive * ur[j]) / drive;
+            ul[j] = (ul[j] + (yl - ul[j]) * mix) * limGain;
+            ur[j] = (ur[j] + (yr - ur[j]) * mix) * limGain;
+        }
+    }
+    blockLimiterGain = std::min (blockLimiterGain, limiter.process (ul, ur, upN, limiterOn));
+    oversampler->processSamplesDown (work);
+
+    float* wl = workBuffer.getWritePointer (0);
+    float* wr = workBuffer.getWritePointer (1);
+    const float truePeakDb = gainToDb (truePeakGuard.process (wl, wr, c, limiterOn));
+    if (truePeakDb > truePeakHoldDb.load())
+        truePeakHoldDb.store (truePeakDb);
+
+    if (limiterOn)
+    {
+        const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
+        for (int i = 0; i < c; ++i)
+        {
+            L[i] = std::clamp (wl[i], -ceiling, ceiling);
+            R[i] = std::clamp (wr[i], -ceiling, ceiling);
+        }
+    }
+    else
+    {
+        std::copy (wl, wl + c, L);
+        std::copy (wr, wr + c, R);
+    }
+
+    outputLoudness.process (L, R, c);
+    outputAnalyzer.push (L, R, c);
+
+    // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
+    qx::LevelMatch match;
+    if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
+        match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
+    wetGain.setTargetValue (dbToGain (match.wetDb));
+    dryGain.setTargetValue (dbToGain (match.dryDb));
+    bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
+
+    for (int i = 0; i < c; ++i)
+    {
+        const float dL = dryDelayL[(size_t) dryDelayIndex], dR = dryDelayR[(size_t) dryDelayIndex];
+        dryDelayL[(size_t) dryDelayIndex] = dryL[i];
+        dryDelayR[(size_t) dryDelayIndex] = dryR[i];
+        dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
+        const float b = bypassFade.getNextValue(), w = wetGain.getNextValue(), d = dryGain.getNextValue();
+        L[i] = L[i] * w * (1.0f - b) + dL * d * b;
+        R[i] = R[i] * w * (1.0f - b) + dR * d * b;
+    }
+
+    int s = scopeWriteIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < c; ++i)
+    {
+        blockInputPeak[0] = std::max (blockInputPeak[0], std::abs (dryL[i]));
+        blockInputPeak[1] = std::max (blockInputPeak[1], std::abs (dryR[i]));
+        scope[0][s].store ((dryL[i] + dryR[i]) * 0.5f, std::memory_order_relaxed);
+        scope[1][s].store ((L[i] + R[i]) * 0.5f, std::memory_order_relaxed);
+        s = (s + 1) & 4095;
+    }
+    scopeWriteIndex.store (s);
+}

@@ -1,0 +1,228 @@
+// Counts heap allocations made by the thread under test while a counting scope is open.
+// The global operator new (and, on glibc, malloc and its family, which JUCE's HeapBlock uses)
+// is replaced for the whole test binary; outside a counting scope it only forwards, so every
+// other test behaves as before.
+#include "engine/MasterProcessor.h"
+#include "tests/engine/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<long> allocationCount{ 0 };
+thread_local bool countingThisThread = false;
+
+void noteAllocation() noexcept
+{
+    if (countingThisThread)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+void* allocateOrThrow (std::size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment) noexcept
+{
+    noteAllocation();
+    void* p = nullptr;
+    const auto a = std::max (sizeof (void*), (std::size_t) alignment);
+    return posix_memalign (&p, a, size == 0 ? 1 : size) == 0 ? p : nullptr;
+}
+
+struct CountingScope
+{
+    CountingScope() { countingThisThread = true; }
+    ~CountingScope() { countingThisThread = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = allocateAlignedOrNull (size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return operator new (size, alignment);
+}
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAlignedOrNull (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return allocateAlignedOrNull (size, alignment);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+#if defined(__GLIBC__)
+// glibc's own entry points; the replacements only count and forward to them.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void __libc_free (void*);
+
+extern "C" void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+extern "C" void free (void* p)
+{
+    __libc_free (p);
+}
+#endif
+
+TEST (MasterProcessorRealTime, TheCounterSeesAllocations)
+{
+    allocationCount = 0;
+    {
+        CountingScope counting;
+        auto* v = new std::vector<int> (100);
+        delete v;
+        juce::HeapBlock<float> block (64);
+    }
+    EXPECT_GE (allocationCount.load(), 2);
+}
+
+TEST (MasterProcessorRealTime, ProcessBlockAllocatesNothing)
+{
+    using harness::setParam;
+    MasterProcessor p;
+    harness::setModules (p, true);
+    setParam (p, "bassMono", 80.0f);
+    setParam (p, "levelMatch", 1.0f);
+    setParam (p, "limGain", 8.0f);
+    p.listening = true;
+    p.prepareToPlay (48000.0, 512);
+
+    auto& map = *p.midiMap;
+    map.slots[4].store (5);       // cc 4 -> lowGain
+    map.slots[64].store (2);      // cc 64 -> eqOn
+    map.slots[80].store (100002); // cc 80 -> previous preset
+
+    const int sizes[] = { 512, 1000, 64, 1, 480, 513 };
+    const auto programme = harness::noise (48000, 0.8f);
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    int position = 0;
+    allocationCount = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const int n = sizes[block % 6];
+        // Parameters move between blocks (redesigns, ramps, switch fades)...
+        setParam (p, "lowFreq", 50.0f + (float) (block % 40) * 10.0f);
+        setParam (p, "xoLow", 100.0f + (float) (block % 30) * 5.0f);
+        setParam (p, "width", (float) (block % 200));
+        setParam (p, "satOn", (block / 20) % 2 ? 1.0f : 0.0f);
+        setParam (p, "bypass", (block / 50) % 2 ? 1.0f : 0.0f);
+        if (block % 25 == 0)
+            map.startLearn (6);
+        // ...and MIDI moves them inside the block.
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 4, block % 128), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (block % 3) * 60), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 80, (block % 2) * 127), 0);
+        midi.addEvent (juce::MidiMessage::programChange (1, block % 128), 0);
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, n);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                view.setSample (ch, i, programme.getSample (ch, (position + i) % programme.getNumSamples()));
+        position += n;
+        {
+            CountingScope counting;
+            if (block % 9 == 4)
+                p.processBlockBypassed (view, midi);
+            else
+                p.processBlock (view, midi);
+        }
+        ASSERT_EQ (allocationCount.load(), 0) << "block " << block << " of " << n << " samples";
+    }
+    EXPECT_GT (p.limiterReductionDb.load() + p.glueReductionDb.load(), 0.0f);
+}
