@@ -3,10 +3,22 @@
 // qd_wavtool compare <reference.wav> <recorded.wav> <expectedOffset> [gainDb] [tolerance]
 //     the reference must start exactly <expectedOffset> frames into the recording (silence before),
 //     and every sample of both channels must match reference * gain within the tolerance.
+// qd_wavtool truepeak <reference.wav> <recorded.wav> <expectedOffset> <ceilingDb>
+//     locates the reference in the recording (phase-transform cross-correlation, which a chain
+//     with filters and dynamics does not mislead) and measures the recording's true peak with
+//     4x oversampling; both channels must sit exactly <expectedOffset> frames late and the true
+//     peak must not exceed the ceiling (dBTP).
+// qd_wavtool latency <rate> <blockSize>
+//     prints the latency in samples the processor reports when prepared for that rate.
+#include "engine/MasterProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <complex>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -83,6 +95,117 @@ int compare (const juce::File& refFile, const juce::File& recFile, int offset, f
     std::cout << "PASS\n";
     return 0;
 }
+// Lag (0 .. maxLag) at which `late` best matches `early`, by the phase transform: every
+// frequency counts alike, so the coloured and phase-shifted parts of a processed signal do
+// not pull the peak away from the delay of the whole.
+int locate (const float* early, int earlyLength, const float* late, int lateLength, int maxLag)
+{
+    int order = 1;
+    while ((1 << order) < earlyLength + lateLength)
+        ++order;
+    const int n = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<std::complex<float>> a ((size_t) n), b ((size_t) n), fa ((size_t) n), fb ((size_t) n);
+    for (int i = 0; i < earlyLength; ++i)
+        a[(size_t) i] = early[i];
+    for (int i = 0; i < lateLength; ++i)
+        b[(size_t) i] = late[i];
+    fft.perform (a.data(), fa.data(), false);
+    fft.perform (b.data(), fb.data(), false);
+    for (int k = 0; k < n; ++k)
+    {
+        const auto cross = std::conj (fa[(size_t) k]) * fb[(size_t) k];
+        const float magnitude = std::abs (cross);
+        a[(size_t) k] = magnitude > 1.0e-20f ? cross / magnitude : std::complex<float>();
+    }
+    fft.perform (a.data(), b.data(), true);
+    int best = 0;
+    for (int lag = 1; lag <= std::min (maxLag, n - 1); ++lag)
+        if (b[(size_t) lag].real() > b[(size_t) best].real())
+            best = lag;
+    return best;
+}
+
+// True peak with 4x oversampling: the samples and three points between each pair, interpolated
+// with a 256-tap Kaiser-windowed sinc (beta 10).
+float truePeak4x (const float* x, int length)
+{
+    constexpr int half = 128;
+    const double pi = juce::MathConstants<double>::pi;
+    auto i0 = [] (double v) {
+        double sum = 1.0, term = 1.0;
+        for (int m = 1; m < 50; ++m)
+        {
+            term *= (v / (2.0 * m)) * (v / (2.0 * m));
+            sum += term;
+        }
+        return sum;
+    };
+    std::vector<float> kernel[3];
+    for (int p = 1; p <= 3; ++p)
+        for (int k = -half + 1; k <= half; ++k)
+        {
+            const double t = k - p / 4.0, u = t / (half + 0.5);
+            const double w = std::abs (u) >= 1.0 ? 0.0 : i0 (10.0 * std::sqrt (1.0 - u * u)) / i0 (10.0);
+            kernel[p - 1].push_back ((float) (std::sin (pi * t) / (pi * t) * w));
+        }
+    float peak = 0.0f;
+    for (int n = 0; n < length; ++n)
+    {
+        peak = std::max (peak, std::abs (x[n]));
+        for (const auto& kern : kernel)
+        {
+            double acc = 0.0;
+            for (int k = -half + 1; k <= half; ++k)
+                if (n + k >= 0 && n + k < length)
+                    acc += kern[(size_t) (k + half - 1)] * x[n + k];
+            peak = std::max (peak, (float) std::abs (acc));
+        }
+    }
+    return peak;
+}
+
+int truePeak (const juce::File& refFile, const juce::File& recFile, int expectedOffset, float ceilingDb)
+{
+    juce::AudioBuffer<float> ref, rec;
+    double refRate = 0, recRate = 0;
+    if (! readWav (refFile, ref, refRate) || ! readWav (recFile, rec, recRate))
+    {
+        std::cerr << "cannot read the input files\n";
+        return 2;
+    }
+    if (ref.getNumChannels() != 2 || rec.getNumChannels() != 2 || refRate != recRate)
+    {
+        std::cerr << "format mismatch\n";
+        return 1;
+    }
+    bool ok = true;
+    float peak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const int lag = locate (ref.getReadPointer (ch), ref.getNumSamples(), rec.getReadPointer (ch),
+                                rec.getNumSamples(), (int) recRate);
+        const float channelPeak = truePeak4x (rec.getReadPointer (ch), rec.getNumSamples());
+        peak = std::max (peak, channelPeak);
+        std::cout << "channel " << ch + 1 << ": signal at " << lag << " frames (expected " << expectedOffset
+                  << "), true peak " << juce::Decibels::gainToDecibels (channelPeak, -200.0f) << " dBTP\n";
+        ok = ok && lag == expectedOffset;
+    }
+    const float peakDb = juce::Decibels::gainToDecibels (peak, -200.0f);
+    std::cout << "true peak " << peakDb << " dBTP, ceiling " << ceilingDb << " dBTP\n";
+    ok = ok && peakDb <= ceilingDb && peak > 0.0f;
+    std::cout << (ok ? "PASS" : "FAIL") << "\n";
+    return ok ? 0 : 1;
+}
+
+int reportLatency (double rate, int blockSize)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    MasterProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    std::cout << processor.getLatencySamples() << "\n";
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -98,7 +221,14 @@ int main (int argc, char* argv[])
         return compare (cwd.getChildFile (args[1]), cwd.getChildFile (args[2]), args[3].getIntValue(),
                         args.size() > 4 ? args[4].getFloatValue() : 0.0f,
                         args.size() > 5 ? args[5].getFloatValue() : 0.0f);
+    if (args.size() >= 5 && args[0] == "truepeak")
+        return truePeak (cwd.getChildFile (args[1]), cwd.getChildFile (args[2]), args[3].getIntValue(),
+                         args[4].getFloatValue());
+    if (args.size() >= 3 && args[0] == "latency")
+        return reportLatency (args[1].getDoubleValue(), args[2].getIntValue());
     std::cerr << "usage: qd_wavtool gen <out.wav> <seconds> <rate> [peakDb]\n"
-                 "       qd_wavtool compare <ref.wav> <rec.wav> <offset> [gainDb] [tolerance]\n";
+                 "       qd_wavtool compare <ref.wav> <rec.wav> <offset> [gainDb] [tolerance]\n"
+                 "       qd_wavtool truepeak <ref.wav> <rec.wav> <offset> <ceilingDb>\n"
+                 "       qd_wavtool latency <rate> <blockSize>\n";
     return 2;
 }

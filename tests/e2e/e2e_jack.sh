@@ -70,10 +70,16 @@ echo "JACK ports:"; jack_lsp -c | sed 's/^/  /'
 
 # The dummy capture ports stay connected (they deliver zeros and JACK sums inputs):
 # rewiring the app's inputs would make JUCE restart its callback and drop audio.
-"$WAVTOOL" gen "$WORK/in.wav" 3 $RATE -6
+# 6 dB over full scale (the float path carries it), so the limiter and its true-peak guard
+# have work to do.
+"$WAVTOOL" gen "$WORK/in.wav" 3 $RATE 6
 "$JACKIO" "$WORK/in.wav" "$WORK/rec.wav" "$CLIENT:in_%d" "$CLIENT:out_%d" 1
 
-"$WAVTOOL" compare "$WORK/in.wav" "$WORK/rec.wav" $PERIOD 0 0
+# With the default settings the mastered output arrives one JACK period plus the processor's
+# reported latency late, and its true peak stays at or below the default ceiling of -1 dBTP.
+LATENCY=$("$WAVTOOL" latency $RATE $PERIOD 2> /dev/null | tail -n 1)
+echo "processor latency at $RATE Hz: $LATENCY samples"
+"$WAVTOOL" truepeak "$WORK/in.wav" "$WORK/rec.wav" $(( PERIOD + LATENCY )) -1
 
 cleanup
 if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
