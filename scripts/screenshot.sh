@@ -7,7 +7,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-app=${1:-$root/build/dev/QuorDazure_artefacts/Debug/Standalone/QUOR DAZURE}
+# Default: the newest application built in any build folder of this checkout.
+newest=$(ls -t "$root"/build/*/QuorDazure_artefacts/*/Standalone/"QUOR DAZURE" 2>/dev/null | head -n1 || true)
+app=${1:-$newest}
 out=${2:-$root/build/screenshot.png}
 screen=${QD_SCREEN:-1280x800x24}
 delay=${QD_DELAY:-5}
