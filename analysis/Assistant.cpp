@@ -43,9 +43,7 @@ juce::String wholeNumber (float v)
 // "+" for zero and above; negative values carry their own minus sign.
 juce::String signedOneDecimal (float v)
 {
-    if (v >= 0.0f)
-        return "+" + oneDecimal (v == 0.0f ? 0.0f : v); // no "+-0.0" for a negative zero
-    return oneDecimal (v);
+    return v >= 0.0f ? "+" + oneDecimal (v) : oneDecimal (v);
 }
 
 juce::String frequencyText (float hz)
@@ -447,7 +445,7 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
 
     // 2. Band deviations from the genre's shape.
     float d[BandInfo::numBands];
-    bandDeviations (result, t, d);
+    bandDeviations (result, t, d); // every band level was checked above
 
     // 3. - 6. Equaliser.
     write ("eqOn", 1.0f);

@@ -118,6 +118,21 @@ TEST_F (AssistantSuggestions, NeutralAnalysisOfEveryGenreGivesNothing)
     }
 }
 
+TEST_F (AssistantSuggestions, MedianIsTheMeanOfTheMiddleTwo)
+{
+    // Before the median removal the lower four bands sit 3 dB and the upper four -1 dB off the shape:
+    // the median is 1, so the low end reads +2 and the top end -2.
+    const auto list = run (
+        Flat,
+        devs (Flat, { { 0, 3 }, { 1, 3 }, { 2, 3 }, { 3, 3 }, { 4, -1 }, { 5, -1 }, { 6, -1 }, { 7, -1 } }));
+    juce::StringArray titles;
+    for (auto& s : list)
+        titles.add (s.title);
+    EXPECT_EQ (titles.joinIntoString (" | "),
+               "Low end is 2.0 dB heavier than typical Flat | Top end is 2.0 dB "
+               "darker than typical Flat | Low-mids (150-400 Hz) 2.0 dB hot: muddy");
+}
+
 TEST_F (AssistantSuggestions, GateOnAnalysedSecondsAndLoudness)
 {
     struct Case
