@@ -26,7 +26,7 @@ using Apvts = juce::AudioProcessorValueTreeState;
 
 juce::String decimals (float v, int places)
 {
-    return juce::String ((double)v, places);
+    return juce::String ((double) v, places);
 }
 
 juce::String oneDecimal (float v)
@@ -37,7 +37,7 @@ juce::String oneDecimal (float v)
 // Ties go to the even neighbour (the default rounding mode).
 juce::String wholeNumber (float v)
 {
-    return juce::String ((long long)std::nearbyint ((double)v));
+    return juce::String ((long long) std::nearbyint ((double) v));
 }
 
 // "+" for zero and above; negative values carry their own minus sign.
@@ -146,8 +146,8 @@ public:
         // Stable, so equal scores keep the order of the rules.
         std::stable_sort (list.begin(), list.end(),
                           [] (const Suggestion& a, const Suggestion& b) { return a.score > b.score; });
-        if (list.size() > (size_t)Assistant::maxSuggestions)
-            list.resize ((size_t)Assistant::maxSuggestions);
+        if (list.size() > (size_t) Assistant::maxSuggestions)
+            list.resize ((size_t) Assistant::maxSuggestions);
         return std::move (list);
     }
 
@@ -259,11 +259,11 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
     const float I = result.integratedLufs;
     if (!std::isfinite (result.seconds) || result.seconds < 8.0 || !isFinite (I) || I <= -70.0f)
         return {};
-    if (genre < 0 || genre >= (int)getGenreTargets().size())
+    if (genre < 0 || genre >= (int) getGenreTargets().size())
         return {};
 
-    const auto& target = getGenreTargets()[(size_t)genre];
-    const juce::String genreName (getGenrePresets()[(size_t)genre].name);
+    const auto& target = getGenreTargets()[(size_t) genre];
+    const juce::String genreName (getGenrePresets()[(size_t) genre].name);
     // A broken gain-reduction figure counts as nothing measured.
     const float A = isFinite (limiterGrAverage) ? limiterGrAverage : 0.0f;
     const float R = result.lra, S = result.sideMidDb, SL = result.lowSideMidDb, C = result.correlation;
@@ -407,7 +407,7 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
                                                           const juce::AudioProcessorValueTreeState& apvts)
 {
     AutoMasterResult out;
-    if (genre < 0 || genre >= (int)getGenreTargets().size())
+    if (genre < 0 || genre >= (int) getGenreTargets().size())
     {
         out.notes.add ("Auto-Master skipped: unknown genre. Nothing was changed.");
         return out;
@@ -418,8 +418,8 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
         return out;
     }
 
-    const auto& t = getGenreTargets()[(size_t)genre];
-    const auto& preset = getGenrePresets()[(size_t)genre];
+    const auto& t = getGenreTargets()[(size_t) genre];
+    const auto& preset = getGenrePresets()[(size_t) genre];
     const juce::String G (preset.name);
 
     ValueMap values;

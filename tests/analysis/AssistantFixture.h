@@ -24,7 +24,7 @@ constexpr float baseLevel = -30.0f;
 // Matches the genre in every measure: no rule fires with the default parameters.
 inline AnalysisResult neutral (int genre)
 {
-    const auto& t = getGenreTargets()[(size_t)genre];
+    const auto& t = getGenreTargets()[(size_t) genre];
     AnalysisResult r;
     r.seconds = 30.0;
     for (int k = 0; k < 8; ++k)
@@ -44,7 +44,7 @@ inline AnalysisResult neutral (int genre)
 // Band k deviates by `dev` dB from the genre's shape; the untouched bands keep the median.
 inline void deviate (AnalysisResult& r, int genre, int k, float dev)
 {
-    r.bandDb[k] = getGenreTargets()[(size_t)genre].bandOffset[k] + baseLevel + dev;
+    r.bandDb[k] = getGenreTargets()[(size_t) genre].bandOffset[k] + baseLevel + dev;
 }
 
 // A real processor for its 47 parameters.

@@ -142,9 +142,9 @@ TEST_F (AssistantSuggestions, GateOnAnalysedSecondsAndLoudness)
         bool passes;
     };
     const Case cases[] = {
-        { 7.99, -14.0f, false },        { 8.0, -14.0f, true },   { std::nan (""), -14.0f, false },
-        { (double)inf, -14.0f, false }, { 30.0, -70.0f, false }, { 30.0, -69.9f, true },
-        { 30.0, notANumber, false },    { 30.0, -inf, false },
+        { 7.99, -14.0f, false },         { 8.0, -14.0f, true },   { std::nan (""), -14.0f, false },
+        { (double) inf, -14.0f, false }, { 30.0, -70.0f, false }, { 30.0, -69.9f, true },
+        { 30.0, notANumber, false },     { 30.0, -inf, false },
     };
     for (auto& c : cases)
     {

@@ -117,7 +117,7 @@ TEST_F (AutoMaster, EveryGenreSetsTheWholeChainFromItsPreset)
 
     for (auto& c : cases)
     {
-        const auto& preset = getGenrePresets()[(size_t)c.genre];
+        const auto& preset = getGenrePresets()[(size_t) c.genre];
         SCOPED_TRACE (preset.name);
         const auto result = run (c.genre, nullptr);
         const juce::String g (preset.name);
