@@ -19,7 +19,9 @@ public:
     MidiMap (std::vector<juce::RangedAudioParameter*> params, juce::String product);
 
     static juce::File defaultFile();
+    juce::ValueTree toTree() const;
     void fromTree (const juce::ValueTree& tree, bool save);
+    void saveDefault() const;
     std::vector<Link> getLinks() const;
 
     std::vector<juce::RangedAudioParameter*> parameters;
