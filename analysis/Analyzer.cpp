@@ -1,24 +1,318 @@
 #include "analysis/Analyzer.h"
 
-void Analyzer::prepare (double sampleRate)
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
 {
-    const juce::ScopedLock sl (lock);
-    rate = sampleRate;
-    result = {};
+// 1 / (4096 * 1536 / 2), 1536 being the sum of the squared window: turns |X|² of the
+// unnormalised DFT into power, so a sine of peak a reads a² / 2 over its bins.
+constexpr double powerScale = 3.1789143880208332e-7;
+
+float centreOf (int bin) noexcept
+{
+    return -100.0f + 0.5f * ((float)bin + 0.5f);
 }
 
-void Analyzer::push (const float*, const float*, int) {}
+bool allFinite (const float* x, int n) noexcept
+{
+    uint32_t bad = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        bad |= (uint32_t)((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return bad == 0;
+}
+} // namespace
 
-void Analyzer::pump (float, float) {}
+Analyzer::Analyzer() = default;
+
+Analyzer::~Analyzer() = default;
+
+void Analyzer::prepare (double newSampleRate)
+{
+    const juce::ScopedLock sl (lock);
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
+    readPos.store (0);
+    writePos.store (0);
+    fifoL.assign ((size_t)capacity, 0.0f);
+    fifoR.assign ((size_t)capacity, 0.0f);
+    frameL.assign ((size_t)frameSize, 0.0f);
+    frameR.assign ((size_t)frameSize, 0.0f);
+    fftMid.assign (2 * (size_t)frameSize, 0.0f);
+    fftSide.assign (2 * (size_t)frameSize, 0.0f);
+    window.resize ((size_t)frameSize);
+    for (int i = 0; i < frameSize; ++i)
+        window[(size_t)i] = 0.5f - 0.5f * std::cos ((float)i * 6.2831855f * (1.0f / (float)frameSize));
+
+    meter.prepare (sampleRate);
+    clearAnalysis();
+}
+
+void Analyzer::push (const float* left, const float* right, int numSamples)
+{
+    if (numSamples <= 0 || fifoL.empty())
+        return;
+
+    const int w = writePos.load (std::memory_order_relaxed);
+    const int r = readPos.load (std::memory_order_acquire);
+    const int queued = (w - r + capacity) % capacity;
+    if (capacity - 1 - queued < numSamples)
+        return;
+
+    const int first = std::min (numSamples, capacity - w);
+    std::memcpy (fifoL.data() + w, left, sizeof (float) * (size_t)first);
+    std::memcpy (fifoR.data() + w, right, sizeof (float) * (size_t)first);
+    if (numSamples > first)
+    {
+        std::memcpy (fifoL.data(), left + first, sizeof (float) * (size_t)(numSamples - first));
+        std::memcpy (fifoR.data(), right + first, sizeof (float) * (size_t)(numSamples - first));
+    }
+    writePos.store ((w + numSamples) % capacity, std::memory_order_release);
+}
+
+int Analyzer::getNumQueued() const noexcept
+{
+    const int w = writePos.load (std::memory_order_acquire);
+    const int r = readPos.load (std::memory_order_acquire);
+    return (w - r + capacity) % capacity;
+}
+
+void Analyzer::pump (float newSplitLow, float newSplitHigh)
+{
+    const juce::ScopedLock sl (lock);
+    juce::ScopedNoDenormals noDenormals;
+    splitLow = newSplitLow;
+    splitHigh = newSplitHigh;
+    if (fifoL.empty())
+        return;
+
+    const int w = writePos.load (std::memory_order_acquire);
+    const int r = readPos.load (std::memory_order_relaxed);
+    const int queued = (w - r + capacity) % capacity;
+    const int firstLength = std::min (queued, capacity - r);
+    const struct
+    {
+        int start, length;
+    } pieces[2]{ { r, firstLength }, { 0, queued - firstLength } };
+
+    for (auto piece : pieces)
+    {
+        if (piece.length <= 0)
+            continue;
+        const float* l = fifoL.data() + piece.start;
+        const float* rr = fifoR.data() + piece.start;
+        // The whole piece goes to the meter first, so a frame's short-term reading includes it.
+        meter.process (l, rr, piece.length);
+
+        for (int done = 0; done < piece.length;)
+        {
+            const int run = std::min (frameSize - frameFill, piece.length - done);
+            std::copy (l + done, l + done + run, frameL.begin() + frameFill);
+            std::copy (rr + done, rr + done + run, frameR.begin() + frameFill);
+            frameFill += run;
+            done += run;
+            if (frameFill == frameSize)
+            {
+                analyseFrame();
+                std::copy (frameL.begin() + hop, frameL.end(), frameL.begin());
+                std::copy (frameR.begin() + hop, frameR.end(), frameR.begin());
+                frameFill = hop;
+            }
+        }
+    }
+
+    readPos.store ((r + queued) % capacity, std::memory_order_release);
+}
+
+void Analyzer::analyseFrame()
+{
+    const float* L = frameL.data();
+    const float* R = frameR.data();
+
+    double power = 0.0, lr = 0.0, ll = 0.0, rr = 0.0;
+    float peak = 0.0f;
+    for (int i = hop; i < frameSize; ++i)
+    {
+        power += 0.5 * (double)(L[i] * L[i] + R[i] * R[i]);
+        lr += (double)(L[i] * R[i]);
+        ll += (double)(L[i] * L[i]);
+        rr += (double)(R[i] * R[i]);
+        peak = std::max (peak, std::max (std::abs (L[i]), std::abs (R[i])));
+    }
+
+    // A non-finite sample anywhere in the frame (the FFT sees both halves) would poison every
+    // sum for good: such a frame leaves no trace, like silence.
+    if (!std::isfinite (power) || !allFinite (L, frameSize) || !allFinite (R, frameSize))
+        return;
+    if (power / hop < 3.0e-6)
+        return;
+
+    ++frames;
+    sumLR += lr;
+    sumLL += ll;
+    sumRR += rr;
+
+    ++peakHist[levelBin (20.0f * std::log10 (std::max (1.0e-9f, peak)))];
+    const float s = meter.shortTerm.load();
+    if (s > -70.0f)
+        ++shortTermHist[levelBin (s)];
+
+    float* mid = fftMid.data();
+    float* side = fftSide.data();
+    for (int i = 0; i < frameSize; ++i)
+    {
+        mid[i] = (L[i] + R[i]) * 0.5f * window[(size_t)i];
+        side[i] = (L[i] - R[i]) * 0.5f * window[(size_t)i];
+    }
+    std::fill (mid + frameSize, mid + 2 * frameSize, 0.0f);
+    std::fill (side + frameSize, side + 2 * frameSize, 0.0f);
+
+    for (float* buffer : { mid, side })
+    {
+        fft.performRealOnlyForwardTransform (buffer, true);
+        // Interleaved re/im of bins 0 ... 2048 become magnitudes in places 0 ... 2048; in
+        // double, rounded once, this is hypot of the two floats without its slow path.
+        for (int j = 0; j <= frameSize / 2; ++j)
+        {
+            const double re = buffer[2 * j], im = buffer[2 * j + 1];
+            buffer[j] = (float)std::sqrt (re * re + im * im);
+        }
+        std::fill (buffer + frameSize / 2 + 1, buffer + 2 * frameSize, 0.0f);
+    }
+
+    double region[3]{ 0.0, 0.0, 0.0 };
+    int band = 0;
+    for (int j = 1; j <= frameSize / 2; ++j)
+    {
+        const float f = (float)((double)j * sampleRate / frameSize);
+        if (f < 20.0f)
+            continue;
+        const double m2 = (double)mid[j] * mid[j];
+        const double s2 = (double)side[j] * side[j];
+        const double a = (m2 + s2) * powerScale;
+
+        while (band < BandInfo::numBands && f >= BandInfo::edges[band + 1])
+            ++band;
+        if (band < BandInfo::numBands)
+            bandPower[band] += a;
+
+        if (f < 150.0f)
+        {
+            sideLo += s2;
+            midLo += m2;
+        }
+        else
+        {
+            sideHi += s2;
+            midHi += m2;
+        }
+
+        region[f < splitLow ? 0 : (f < splitHigh ? 1 : 2)] += a;
+    }
+
+    for (int k = 0; k < 3; ++k)
+        ++regionHist[k][levelBin (10.0f * std::log10 ((float)region[k] + 1.0e-12f))];
+}
+
+int Analyzer::levelBin (float level) noexcept
+{
+    const float x = (level + 100.0f) * 2.0f;
+    if (!(x >= 1.0f)) // below bin 1, and not-a-number
+        return 0;
+    if (x >= (float)(histBins - 1))
+        return histBins - 1;
+    return (int)x;
+}
+
+float Analyzer::percentile (const int64_t (&hist)[histBins], float q) noexcept
+{
+    int64_t n = 0;
+    for (auto c : hist)
+        n += c;
+    if (n == 0)
+        return -100.0f;
+
+    const double target = std::ceil ((double)n * (double)q);
+    int64_t running = 0;
+    for (int i = 0; i < histBins; ++i)
+    {
+        running += hist[i];
+        if ((double)running >= target)
+            return centreOf (i);
+    }
+    return 10.0f;
+}
 
 AnalysisResult Analyzer::getResult() const
 {
     const juce::ScopedLock sl (lock);
+    AnalysisResult result;
+    if (frames == 0)
+        return result;
+
+    result.seconds = (double)frames * hop / sampleRate;
+
+    const float nyquist = (float)(sampleRate * 0.5);
+    for (int k = 0; k < BandInfo::numBands; ++k)
+    {
+        const float lo = BandInfo::edges[k], hi = BandInfo::edges[k + 1];
+        const float octaves = std::max (0.1f, std::log2 (nyquist < hi ? nyquist / lo : hi / lo));
+        const float p = (float)(bandPower[k] / (double)frames);
+        result.bandDb[k] = 10.0f * std::log10 (p / octaves + 1.0e-20f);
+    }
+
+    result.integratedLufs = meter.integrated.load();
+    result.sideMidDb = 10.0f * std::log10 ((float)((sideHi + 1.0e-20) / (midHi + 1.0e-20)));
+    result.lowSideMidDb = 10.0f * std::log10 ((float)((sideLo + 1.0e-20) / (midLo + 1.0e-20)));
+    result.correlation = (float)(sumLR / std::sqrt (sumLL * sumRR + 1.0e-30));
+
+    result.peakDb = percentile (peakHist, 0.9f);
+    result.lowDb = percentile (regionHist[0], 0.9f);
+    result.midDb = percentile (regionHist[1], 0.9f);
+    result.highDb = percentile (regionHist[2], 0.9f);
+
+    // Loudness range: short-term values from 20 LU below their own power mean (those above
+    // -70 LUFS, the only ones counted). Gating at the programme's integrated loudness instead
+    // would put the gate right on the quiet level of a 20 LU step and drop it.
+    double count = 0.0, energy = 0.0;
+    for (int i = 0; i < histBins; ++i)
+    {
+        count += (double)shortTermHist[i];
+        energy += (double)shortTermHist[i] * std::pow (10.0, 0.1 * centreOf (i));
+    }
+    const float gate =
+        count > 0.0 ? std::max ((float)(10.0 * std::log10 (energy / count)) - 20.0f, -70.0f) : -70.0f;
+    int64_t gated[histBins]{};
+    for (int i = 0; i < histBins; ++i)
+        gated[i] = centreOf (i) >= gate ? shortTermHist[i] : 0;
+    result.lra = percentile (gated, 0.95f) - percentile (gated, 0.1f);
     return result;
 }
 
 void Analyzer::reset()
 {
     const juce::ScopedLock sl (lock);
-    result = {};
+    readPos.store (writePos.load (std::memory_order_acquire), std::memory_order_release);
+    meter.reset();
+    clearAnalysis();
+}
+
+// Frame fill and accumulators; the meter is reset by the callers.
+void Analyzer::clearAnalysis()
+{
+    frameFill = 0;
+    frames = 0;
+    std::fill (std::begin (bandPower), std::end (bandPower), 0.0);
+    sideHi = midHi = sideLo = midLo = 0.0;
+    sumLR = sumLL = sumRR = 0.0;
+    std::fill (std::begin (peakHist), std::end (peakHist), int64_t{ 0 });
+    std::fill (std::begin (shortTermHist), std::end (shortTermHist), int64_t{ 0 });
+    for (auto& h : regionHist)
+        std::fill (std::begin (h), std::end (h), int64_t{ 0 });
 }

@@ -1,25 +1,356 @@
 #include "editor/QuorMasterEditor.h"
 
+#include "editor/StarField.h"
 #include "engine/MasterProcessor.h"
+#include "ui/look/Legible.h"
 
-QuorMasterEditor::QuorMasterEditor (MasterProcessor& p) : juce::AudioProcessorEditor (p), master (p)
+#include <cmath>
+
+namespace
 {
-    setSize (900, 560);
-    startTimerHz (10);
+using quor::master::currentSkin;
+using quor::master::getPalette;
+using LnF = quor::master::LookAndFeel;
+using IconKey = quor::master::ui::IconKey;
+
+const char* const tabTexts[3] = { "DAZURE", "DETAIL", "ASSIST" };
+const char* const tabTips[3] = {
+    "DAZURE: the chain at a glance, the spectrum and the loudness.",
+    "DETAIL: every module with all its controls.",
+    "ASSIST: listens to your mix and suggests moves for its genre; HEAR IT before you KEEP it.",
+};
+
+// Below the meters' floor (-60 dB) a hold is silence.
+constexpr float meterFloor = 0.001f;
+const juce::Rectangle<int> meterStrip (140, 12, 220, 34);
+
+float levelOf (const std::atomic<float> (&peakDb)[2])
+{
+    const float db = juce::jmax (peakDb[0].load(), peakDb[1].load());
+    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+QuorMasterEditor::Content::Content (QuorMasterEditor& editor) : owner (editor) {}
+
+QuorMasterEditor::Content::~Content() = default;
+
+void QuorMasterEditor::Content::resized()
+{
+    owner.layoutContent();
 }
 
-QuorMasterEditor::~QuorMasterEditor() = default;
+void QuorMasterEditor::Content::paint (juce::Graphics& g)
+{
+    const auto& p = getPalette (currentSkin());
+    const float W = (float)getWidth(), H = (float)getHeight();
+    g.fillAll (p.bg);
+
+    if (p.glow)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c0b1830), 0.72f * W, 0.2f * H,
+                                                 p.bg.withAlpha ((juce::uint8)0), 0.2f * W, H, true));
+        g.fillRect (0.0f, 0.0f, W, H);
+
+        g.setColour (p.accent.withAlpha ((juce::uint8)9));
+        for (int x = 0; x < getWidth(); x += 40)
+            g.fillRect (x, 0, 1, getHeight());
+        for (int y = 0; y < getHeight(); y += 40)
+            g.fillRect (0, y, getWidth(), 1);
+
+        StarField stars (W, H);
+        for (int i = 0; i < StarField::count; ++i)
+        {
+            const auto s = stars.next();
+            g.setColour (p.text.withAlpha (s.alpha));
+            g.fillEllipse (s.x, s.y, s.size, s.size);
+        }
+    }
+
+    const auto headingFont = LnF::heading (22.0f);
+    g.setFont (headingFont);
+    const int gap = (int)headingFont.getStringWidthFloat ("QUOR ");
+    g.setColour (p.text);
+    g.drawText ("QUOR", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
+    g.setColour (p.accent);
+    g.drawText ("DAZURE", juce::Rectangle<int> (24 + gap, 12, 200, 32), juce::Justification::centredLeft,
+                true);
+
+    const int T = (int)headingFont.getStringWidthFloat ("QUOR DAZURE");
+    g.setFont (LnF::font (10.5f));
+    const auto label = quor::legible::reach (p.dim, p.panel, 5.0f);
+    const struct
+    {
+        const char* name;
+        int labelRow, barRow;
+    } meters[2] = { { "IN", 17, 19 }, { "OUT", 27, 29 } };
+
+    for (int m = 0; m < 2; ++m)
+    {
+        g.setColour (label);
+        g.drawText (meters[m].name, juce::Rectangle<int> (T + 42, meters[m].labelRow, 22, 9),
+                    juce::Justification::centredLeft, true);
+        const int lit = litSegments (owner.meterHold[m]);
+        for (int i = 1; i <= 10; ++i)
+        {
+            const auto on = i < 10 ? p.accent : p.accent2;
+            g.setColour (i <= lit ? on : p.edge);
+            g.fillRect (T + 66 + 6 * (i - 1), meters[m].barRow, 4, 5);
+        }
+    }
+
+    const auto b = owner.presetButton.getBounds();
+    const juce::Rectangle<float> field ((float)(b.getX() - 34), (float)b.getY(),
+                                        (float)juce::jmax (0, b.getWidth() + 68),
+                                        (float)juce::jmax (0, b.getHeight()));
+    if (p.glow)
+    {
+        LnF::drawField (g, field, false);
+    }
+    else
+    {
+        const float corner = field.getHeight() / 2.0f;
+        g.setColour (p.well);
+        g.fillRoundedRectangle (field, corner);
+        g.setColour (p.raised);
+        g.drawRoundedRectangle (field.reduced (0.5f), corner, 1.0f);
+    }
+}
+
+//==============================================================================
+QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), content (*this),
+      historyKey (IconKey::history, "HISTORY: every change, newest at the top; click one to go back to it"),
+      resetKey (
+          IconKey::reset,
+          "RESET: choose what to reset (SOUND ONLY, ALL BUT THE TARGET, EVERYTHING, or module by module). "
+          "Everything else stays; UNDO takes it back. The genre, the A / B slots, the skin and size always "
+          "stay"),
+      padKey (IconKey::pad,
+              "PAD: the WXYZ pad. X, Y, Z and W each move a control (or four corners blend), with "
+              "TEMPLATES, HOLD, DRIVE and MIDI LEARN"),
+      masterPage (p), detailPage (p), assistPage (p)
+{
+    setLookAndFeel (&lookAndFeel);
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (content);
+    addAndMakeVisible (tooltipWindow);
+
+    nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    nameSpot.setTooltip ("THANK YOU: the people behind this");
+    content.addAndMakeVisible (nameSpot);
+
+    prevButton.getProperties().set ("style", "icon");
+    content.addAndMakeVisible (prevButton);
+    nextButton.getProperties().set ("style", "icon");
+    content.addAndMakeVisible (nextButton);
+    nextButton.getProperties().set ("midiTarget", 100000);
+    prevButton.getProperties().set ("midiTarget", 100001);
+
+    presetButton.getProperties().set ("style", "preset");
+    content.addAndMakeVisible (presetButton);
+    saveButton.getProperties().set ("style", "pill");
+    content.addAndMakeVisible (saveButton);
+
+    midiKey.setTooltip (
+        "MIDI: what your controller is linked to. Right-click any knob, switch or button > MIDI "
+        "LEARN; PROGRAM CHANGE picks a factory preset");
+    for (auto* key : { &midiKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
+        content.addAndMakeVisible (key);
+
+    skinButton.setTooltip (
+        "SKIN (SPACE / QUOR) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
+    content.addAndMakeVisible (skinButton);
+
+    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+    currentSkin() = settings->getIntValue ("skin", 1) != 0 ? (int)quor::master::Skin::space
+                                                           : (int)quor::master::Skin::quor;
+    lookAndFeel.applyColours();
+
+    masterPage.showDisplay (settings->getIntValue ("masterDisplay", 1));
+    masterPage.onDisplayChange = [this] (int choice)
+    {
+        if (settings == nullptr)
+            return;
+        settings->setValue ("masterDisplay", choice);
+        settings->saveIfNeeded();
+    };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        tabs[i].setButtonText (tabTexts[i]);
+        tabs[i].setTooltip (tabTips[i]);
+        tabs[i].getProperties().set ("style", "tab");
+        tabs[i].onClick = [this, i] { showPage (i); };
+        content.addAndMakeVisible (tabs[i]);
+    }
+
+    content.addChildComponent (masterPage);
+    content.addChildComponent (detailPage);
+    content.addChildComponent (assistPage);
+    showPage (0);
+
+    setResizable (true, true);
+    setResizeLimits (700, 448, 1750, 1120);
+    getConstrainer()->setFixedAspectRatio (1.5625);
+
+    addMouseListener (this, true);
+    setWantsKeyboardFocus (true);
+
+    setSize (designWidth, designHeight);
+    if (settings != nullptr)
+    {
+        const float scale = juce::jlimit (0.7f, 1.75f, (float)settings->getDoubleValue ("scale", 1.0));
+        setSize (juce::roundToInt ((float)designWidth * scale),
+                 juce::roundToInt ((float)designHeight * scale));
+    }
+
+    startTimer (50);
+}
+
+QuorMasterEditor::~QuorMasterEditor()
+{
+    // Only let go of the desktop default while it is still ours.
+    auto& desktop = juce::Desktop::getInstance();
+    if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
+        desktop.setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+juce::PropertiesFile::Options QuorMasterEditor::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QUOR DAZURE";
+    options.filenameSuffix = "settings";
+#if JUCE_LINUX || JUCE_BSD
+    // The wrapper keeps "QUOR DAZURE.settings" directly in ~/.config; ours must not collide.
+    options.folderName = "~/.config/Vantrel";
+#else
+    options.folderName = "Vantrel";
+#endif
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+int QuorMasterEditor::titleWidth()
+{
+    return (int)LnF::heading (22.0f).getStringWidthFloat ("QUOR DAZURE");
+}
+
+int QuorMasterEditor::litSegments (float level)
+{
+    const double db = level > 0.0f ? juce::jmax (-60.0, 20.0 * std::log10 ((double)level)) : -60.0;
+    const double x = 10.0 * juce::jlimit (0.0, 1.0, (db + 60.0) / 60.0);
+    // A level that is exactly on a segment's edge must not light the next one through a
+    // rounding error of the dB conversion.
+    return (int)std::ceil (x - 1.0e-4);
+}
+
+juce::Rectangle<int> QuorMasterEditor::resetPanelArea (int chips)
+{
+    const int perRow = juce::jmin (chips, 6);
+    const int rows = (chips + perRow - 1) / juce::jmax (perRow, 1);
+    return { 24, 500 - 30 * rows, 560, 30 * rows + 116 };
+}
 
 void QuorMasterEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff101820));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawText ("QUOR DAZURE", getLocalBounds().removeFromTop (80), juce::Justification::centred);
-    g.setFont (juce::Font (16.0f));
-    g.drawText (master.currentPresetName, getLocalBounds().withTrimmedTop (80).removeFromTop (30),
-                juce::Justification::centred);
-    g.drawText (master.statusLine, getLocalBounds().removeFromBottom (30), juce::Justification::centred);
+    g.fillAll (getPalette (currentSkin()).bg);
+}
+
+void QuorMasterEditor::resized()
+{
+    content.setBounds (0, 0, designWidth, designHeight);
+    const float s = (float)getWidth() / (float)designWidth;
+    content.setTransform (juce::AffineTransform::scale (s, s));
+}
+
+void QuorMasterEditor::layoutContent()
+{
+    const int T = titleWidth();
+    nameSpot.setBounds (20, 12, T + 8, 32);
+    const int P = juce::jmax (T, 154) + 166;
+    presetButton.setBounds (P, 14, 132, 30);
+    prevButton.setBounds (P - 32, 16, 26, 26);
+    nextButton.setBounds (presetButton.getRight() + 6, 16, 26, 26);
+    saveButton.setBounds (nextButton.getRight() + 12, 17, 50, 24);
+    const int K = saveButton.getRight() + 6;
+    int x = K;
+    for (auto* key : { &undoKey, &redoKey, &historyKey, &resetKey, &padKey, &midiKey })
+    {
+        key->setBounds (x, 16, 24, 26);
+        x += 24;
+    }
+    skinButton.setBounds (K + 146, 16, 26, 26);
+
+    if (resetPanel != nullptr)
+        resetPanel->setBounds (resetPanelArea (resetPanelChips));
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 316, 700, 300);
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
+
+    for (int i = 0; i < 3; ++i)
+        tabs[i].setBounds (772 + 68 * i, 12, 68, 36);
+
+    for (auto* page : std::initializer_list<juce::Component*>{ &masterPage, &detailPage, &assistPage })
+        page->setBounds (24, 64, 952, 552);
+}
+
+void QuorMasterEditor::showPage (int index)
+{
+    currentPage = index;
+    juce::Component* pages[3] = { &masterPage, &detailPage, &assistPage };
+    for (int i = 0; i < 3; ++i)
+    {
+        pages[i]->setVisible (index == i);
+        tabs[i].setToggleState (index == i, juce::dontSendNotification);
+    }
+}
+
+void QuorMasterEditor::timerCallback()
+{
+    const float level[2] = { levelOf (processor.inputPeakDb), levelOf (processor.outputPeakDb) };
+    bool redraw = false;
+    for (int m = 0; m < 2; ++m)
+    {
+        float next = juce::jmax (0.85f * meterHold[m], level[m]);
+        if (next < meterFloor)
+            next = 0.0f;
+        // The hold always falls, so a meter never sticks above silence; only visible moves repaint.
+        redraw = redraw || std::abs (next - meterHold[m]) > 0.002f ||
+                 litSegments (next) != litSegments (meterHold[m]);
+        meterHold[m] = next;
+    }
+    if (redraw)
+    {
+        const int T = titleWidth();
+        content.repaint (
+            meterStrip.getUnion ({ T + 42, 17, 84, 17 }).getIntersection (content.getLocalBounds()));
+    }
+
+    if (presetButton.getButtonText() != processor.currentPresetName)
+        presetButton.setButtonText (processor.currentPresetName);
+
+    const int learn = processor.midiMap->learnTarget.load();
+    midiKey.setToggleState (learn >= 0, juce::dontSendNotification);
+
+    juce::String signature (learn);
+    for (const auto& link : processor.midiMap->getLinks())
+        signature << " " << link.channel << ":" << link.cc << ">" << link.targetId;
+    if (signature != midiSignature)
+    {
+        midiSignature = signature;
+        content.repaint();
+    }
 }
 
 void QuorMasterEditor::savePreset (const juce::File& chosen)
@@ -27,9 +358,9 @@ void QuorMasterEditor::savePreset (const juce::File& chosen)
     if (chosen == juce::File())
         return;
     const auto file = chosen.withFileExtension ("quormaster");
-    master.currentPresetName = file.getFileNameWithoutExtension();
-    const auto tree = master.makeStateTree();
-    if (! file.getParentDirectory().createDirectory())
+    processor.currentPresetName = file.getFileNameWithoutExtension();
+    const auto tree = processor.makeStateTree();
+    if (!file.getParentDirectory().createDirectory())
         return;
     if (auto xml = tree.createXml())
         xml->writeTo (file);

@@ -1,22 +1,53 @@
 #pragma once
 
+#include "engine/Biquad.h"
+
 #include <atomic>
+#include <cstdint>
 
 namespace qx
 {
-// Stand-in until the BS.1770 meter lands: publishes "nothing measured" and honours resets.
+// BS.1770 loudness of a stereo signal: K-weighting, 100 ms blocks, momentary (400 ms),
+// short-term (3 s) and gated integrated loudness. One thread calls process; the three values
+// and the reset request are atomics that any thread may use.
 class LoudnessMeter
 {
 public:
-    void prepare (double sampleRate);
+    // Designs the K-weighting for the rate, sets the block size and resets the measurement.
+    void prepare (double newSampleRate);
+    // Clears all measurement and publishes -100 three times; coefficients and rate stay.
     void reset();
+    // Real-time safe: no allocation, no lock.
     void process (const float* left, const float* right, int numSamples);
 
-    std::atomic<float> momentary { -100.0f }, shortTerm { -100.0f }, integrated { -100.0f };
-    std::atomic<bool> resetRequest { false };
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+    const Biquad& getShelf() const noexcept { return shelf; }
+    const Biquad& getHighPass() const noexcept { return highPass; }
+
+    static constexpr int ringSize = 30;
+    static constexpr int gateBins = 800;
+
+    std::atomic<float> momentary{ -100.0f };
+    std::atomic<float> shortTerm{ -100.0f };
+    std::atomic<float> integrated{ -100.0f };
+    std::atomic<bool> resetRequest{ false };
 
 private:
-    double rate = 44100.0;
+    void filterRun (const float* left, const float* right, int numSamples) noexcept;
+    void completeBlock() noexcept;
+    void updateIntegrated (float momentaryLufs, double meanEnergy) noexcept;
+
+    double sampleRate = 44100.0;
+    Biquad shelf;
+    Biquad highPass;
+    double blockEnergy = 0.0;
+    int blockFill = 0;
     int blockSize = 4410;
+    int blocks = 0;
+    int ringIndex = 0;
+    double blockRing[ringSize]{};
+    int64_t gateCount[gateBins]{};
+    double gateEnergy[gateBins]{};
 };
 } // namespace qx

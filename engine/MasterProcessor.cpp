@@ -123,42 +123,6 @@ const juce::String MasterProcessor::getProgramName (int index)
     return (unsigned) index < (unsigned) presets.size() ? presets[(size_t) index].name : juce::String();
 }
 
-void MasterProcessor::loadFactoryPreset (int index)
-{
-    const auto& presets = quor::master::getFactoryPresets();
-    if ((unsigned) index >= (unsigned) presets.size())
-        return;
-    // Stand-in until preset application lands: names only.
-    currentPresetName = presets[(size_t) index].name;
-    genreIndex = presets[(size_t) index].genre;
-    factoryIndex = index;
-}
-
-juce::ValueTree MasterProcessor::makeStateTree()
-{
-    auto tree = apvts.copyState();
-    tree.setProperty ("program", genreIndex.load(), nullptr);
-    tree.setProperty ("factory", factoryIndex.load(), nullptr);
-    tree.setProperty ("presetName", currentPresetName, nullptr);
-    tree.setProperty ("version", 1, nullptr);
-    return tree;
-}
-
-void MasterProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = makeStateTree().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
-        return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
-}
-
 bool MasterProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analyzer.h"
+#include "analysis/Assistant.h"
 #include "engine/Biquad.h"
 #include "engine/Compressor.h"
 #include "engine/LR4.h"
@@ -15,7 +16,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The one audio processor of the system: parameters, chain, meters, state and the
@@ -58,8 +62,24 @@ public:
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
 
+    // A preset's plain value for a parameter ID; nothing when the preset does not name it.
+    using ValueSource = std::function<std::optional<float> (const juce::String&)>;
+
+    // Presets, templates, state and A / B (message thread). The bool operations return false
+    // and change nothing when refused: a module out of range, a file or tree that is no sound
+    // preset or state, a non-finite value.
+    bool applyPreset (const ValueSource& values, const juce::String& name, int genre, int factory);
+    bool loadUserPreset (const juce::File& file);
+    bool applyModuleTemplate (int module, const std::vector<std::pair<juce::String, float>>& values,
+                              const juce::String& name);
+    void stopTrying (bool unused = false); // the flag is not used; some callers pass one
+    bool restoreStateTree (const juce::ValueTree& tree);
+    void selectSlot (int slot);
+
     static juce::File getUserPresetFolder();
     static juce::File getUserTemplateFolder (int module);
+    // Where a preset of this name is proposed to be saved: the name made safe as a file name.
+    static juce::File getProposedPresetFile (const juce::String& presetName);
 
     // The pad engine's candidate targets and the menu group of each.
     static std::vector<juce::AudioParameterFloat*> padCandidates (juce::AudioProcessor& processor);
@@ -106,6 +126,7 @@ public:
     std::atomic<bool> analysisResetPending { false };
     std::atomic<int64_t> samplesProcessed { 0 };
     std::atomic<int64_t> analysisResetAt { 0 };
+    std::vector<Assistant::Suggestion> suggestions;
     int suggestionGeneration = 0;
     int tickCount = 0;
     juce::StringArray dismissedSuggestions;

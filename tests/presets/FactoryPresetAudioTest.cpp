@@ -58,8 +58,6 @@ class FactoryPresetAudio : public ::testing::TestWithParam<int>
 
 TEST_P (FactoryPresetAudio, LoudProgrammeStaysFiniteAndUnderTheCeiling)
 {
-    GTEST_SKIP() << "needs the chain";
-
     const int index = GetParam();
     const auto& row = quor::master::getFactoryPresets()[(size_t)index];
     SCOPED_TRACE (row.name.toStdString());

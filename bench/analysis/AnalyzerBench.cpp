@@ -1,0 +1,80 @@
+// The analyzer on 48 kHz stereo. Items are sample frames; "xRealTime" is the multiple of real
+// time, "perFrame" the time per stereo sample frame.
+#include "analysis/Analyzer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Source
+{
+    std::vector<float> left, right;
+
+    explicit Source (int samples)
+    {
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
+        left.resize ((size_t)samples);
+        right.resize ((size_t)samples);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = dist (rng);
+            right[i] = 0.5f * left[i] + dist (rng);
+        }
+    }
+};
+
+void report (benchmark::State& state, int framesPerIteration)
+{
+    const auto frames = (double)state.iterations() * framesPerIteration;
+    state.SetItemsProcessed ((int64_t)frames);
+    state.counters["xRealTime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+    state.counters["perFrame"] =
+        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Message thread: half a second queued, then analysed (meter, two FFTs per 2048 samples).
+void BM_AnalyzerPump (benchmark::State& state)
+{
+    constexpr int chunk = 24000;
+    const Source source (chunk);
+    Analyzer analyzer;
+    analyzer.prepare (rate);
+    for (auto _ : state)
+    {
+        analyzer.push (source.left.data(), source.right.data(), chunk);
+        analyzer.pump (150.0f, 4000.0f);
+    }
+    benchmark::DoNotOptimize (analyzer.getResult().seconds);
+    report (state, chunk);
+}
+BENCHMARK (BM_AnalyzerPump)->Unit (benchmark::kMicrosecond);
+
+// Audio thread: one 512-sample block into the queue; drained outside the timing.
+void BM_AnalyzerPush (benchmark::State& state)
+{
+    constexpr int block = 512;
+    const Source source (block);
+    Analyzer analyzer;
+    analyzer.prepare (rate);
+    int pushed = 0;
+    for (auto _ : state)
+    {
+        analyzer.push (source.left.data(), source.right.data(), block);
+        if (++pushed == 500)
+        {
+            state.PauseTiming();
+            analyzer.reset();
+            pushed = 0;
+            state.ResumeTiming();
+        }
+    }
+    report (state, block);
+}
+BENCHMARK (BM_AnalyzerPush);
+} // namespace

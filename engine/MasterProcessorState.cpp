@@ -1,0 +1,472 @@
+// The processor's settings as a whole: the state tree and bytes, presets and templates, A / B.
+#include "engine/MasterProcessor.h"
+
+#include "engine/SafeXml.h"
+#include "presets/MasterPresets.h"
+#include "ui/look/HistoryPanel.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr int numGenres = 6; // genre indices are 0 to 5 everywhere
+
+// Carries a preset's identity (name, genre, factory index) through undo and redo. The first
+// perform does nothing: applyPreset has set the identity itself by then.
+class IdentitySwap : public juce::UndoableAction
+{
+public:
+    IdentitySwap (std::function<void()> applyFn, std::function<void()> revertFn)
+        : apply (std::move (applyFn)), revert (std::move (revertFn))
+    {
+    }
+
+    bool perform() override
+    {
+        if (!skipFirstPerform)
+            apply();
+        skipFirstPerform = false;
+        return true;
+    }
+
+    bool undo() override
+    {
+        revert();
+        return true;
+    }
+
+    std::function<void()> apply;
+    std::function<void()> revert;
+    bool skipFirstPerform = true;
+};
+
+// Monitoring switches and the pad belong to the session, not to a preset.
+bool keptByPresets (const juce::String& id)
+{
+    return id == "bypass" || id == "levelMatch" || id.startsWith ("pad");
+}
+
+// Parameter changes reach the undo history only when the parameter state writes them into its
+// tree, on its own timer. Copying the state forces that write now.
+void flushParameterWrites (juce::AudioProcessorValueTreeState& state)
+{
+    (void)state.copyState();
+}
+
+void setPlain (juce::RangedAudioParameter& p, float plain)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    p.endChangeGesture();
+}
+
+float defaultPlain (const juce::RangedAudioParameter& p)
+{
+    return p.convertFrom0to1 (p.getDefaultValue());
+}
+
+// Ends hearing without putting values back; the pages redraw on the generation change.
+void endHearing (MasterProcessor& processor)
+{
+    bool changed = false;
+    for (auto& s : processor.suggestions)
+    {
+        changed = changed || s.trying;
+        s.trying = false;
+    }
+    if (changed)
+        ++processor.suggestionGeneration;
+}
+
+// Numbers in trees: in memory they are numbers, from XML they are text. The framework's text
+// reading accepts "nan" and "inf", so every reading is checked.
+bool isFiniteNumber (const juce::var& v)
+{
+    return std::isfinite ((double)v);
+}
+
+int toInt (double d)
+{
+    return (int)juce::jlimit ((double)std::numeric_limits<int>::min(),
+                              (double)std::numeric_limits<int>::max(), d);
+}
+
+float toFloat (double d)
+{
+    return (float)juce::jlimit ((double)-std::numeric_limits<float>::max(),
+                                (double)std::numeric_limits<float>::max(), d);
+}
+
+int intProperty (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
+{
+    return tree.hasProperty (key) ? toInt ((double)tree[key]) : fallback;
+}
+
+// Text that is nothing but a non-finite number ("nan", "-inf", "1e999").
+bool isNonFiniteNumberText (const juce::var& v)
+{
+    if (!v.isString())
+        return (v.isDouble() || v.isInt() || v.isInt64()) && !isFiniteNumber (v);
+    const auto text = v.toString().trim();
+    if (text.isEmpty())
+        return false;
+    char* end = nullptr;
+    const auto raw = text.toStdString();
+    const double d = std::strtod (raw.c_str(), &end);
+    return end != nullptr && *end == 0 && !std::isfinite (d);
+}
+
+bool numbersAreFinite (const juce::ValueTree& tree, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (tree.hasProperty (key) && !isFiniteNumber (tree[key]))
+            return false;
+    return true;
+}
+
+// The pad child is the pad engine's; only its template name is free text.
+bool padIsFinite (const juce::ValueTree& pad)
+{
+    for (int k = 0; k < pad.getNumProperties(); ++k)
+    {
+        const auto key = pad.getPropertyName (k);
+        if (key != juce::Identifier ("template") && isNonFiniteNumberText (pad[key]))
+            return false;
+    }
+    for (const auto& child : pad)
+        if (!padIsFinite (child))
+            return false;
+    return true;
+}
+
+// Every number a state or preset tree carries is finite. Any child with an "id" and a "value"
+// reaches a parameter (the parameter state does not look at the child's type), so all count.
+bool isSoundStateTree (const juce::ValueTree& tree)
+{
+    if (!numbersAreFinite (tree, { "program", "factory" }))
+        return false;
+    for (const auto& child : tree)
+    {
+        if (!numbersAreFinite (child, { "value" }))
+            return false;
+        if (child.hasType ("PAD") && !padIsFinite (child))
+            return false;
+    }
+    return true;
+}
+
+bool isSoundMidiMap (const juce::ValueTree& map)
+{
+    for (const auto& link : map)
+        if (!numbersAreFinite (link, { "channel", "cc", "action" }))
+            return false;
+    return true;
+}
+
+void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (int k = tree.getNumChildren(); --k >= 0;)
+        if (tree.getChild (k).hasType (type))
+            tree.removeChild (k, nullptr);
+}
+
+juce::String sanitisedFileName (const juce::String& name)
+{
+    juce::String safe;
+    for (auto p = name.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
+        if (!control && c != '/' && c != '\\' && c != ':')
+            safe += juce::String::charToString (c);
+    }
+    while (safe.contains (".."))
+        safe = safe.replace ("..", "");
+    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, 120).trim();
+    return safe.isEmpty() ? juce::String ("Preset") : safe;
+}
+} // namespace
+
+//==============================================================================
+juce::ValueTree MasterProcessor::makeStateTree()
+{
+    auto tree = apvts.copyState();
+    tree.setProperty ("program", genreIndex.load(), nullptr);
+    tree.setProperty ("factory", factoryIndex.load(), nullptr);
+    tree.setProperty ("presetName", currentPresetName, nullptr);
+    tree.setProperty ("version", "1.0.6", nullptr);
+    return tree;
+}
+
+bool MasterProcessor::restoreStateTree (const juce::ValueTree& tree)
+{
+    if (!tree.isValid() || !tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree))
+        return false;
+
+    const int program = intProperty (tree, "program", 0);
+    const int factory = intProperty (tree, "factory", program);
+    genreIndex.store (juce::jlimit (0, numGenres - 1, program));
+    factoryIndex.store (factory);
+    currentPresetName =
+        tree.hasProperty ("presetName") ? tree["presetName"].toString() : getProgramName (factory);
+
+    // Values beyond a range are limited here, so that the tree says what the parameter holds.
+    auto copy = tree.createCopy();
+    for (auto child : copy)
+    {
+        if (!child.hasProperty ("value"))
+            continue;
+        if (auto* p = apvts.getParameter (child["id"].toString()))
+        {
+            const auto& range = p->getNormalisableRange();
+            const double v = (double)child["value"];
+            if (v < range.start || v > range.end)
+                child.setProperty ("value", juce::jlimit (range.start, range.end, toFloat (v)), nullptr);
+        }
+    }
+
+    // The parameter state would give a parameter without a child its default; it keeps its value.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (const auto id = ranged->getParameterID(); !copy.getChildWithProperty ("id", id).isValid())
+            {
+                juce::ValueTree child ("PARAM");
+                child.setProperty ("id", id, nullptr);
+                child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+                copy.appendChild (child, nullptr);
+            }
+
+    apvts.replaceState (copy);
+    flushParameterWrites (apvts);
+    undoManager.clearUndoHistory();
+    return true;
+}
+
+void MasterProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = makeStateTree();
+    tree.appendChild (midiMap->toTree(), nullptr);
+
+    juce::ValueTree settings ("MIDI_SETTINGS");
+    settings.setProperty ("channel", midiChannel.load(), nullptr);
+    settings.setProperty ("programChange", programChangeOn.load() ? 1 : 0, nullptr);
+    settings.setProperty ("thru", midiThru.load() ? 1 : 0, nullptr);
+    settings.setProperty ("outChannel", midiOutChannel.load(), nullptr);
+    tree.appendChild (settings, nullptr);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Framework layout: "VC2!", a little-endian length, the XML text, a zero byte. A length
+    // that runs past the block means the block was cut short.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    const auto* bytes = static_cast<const char*> (data);
+    if (std::memcmp (bytes, "VC2!", 4) != 0)
+        return;
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length == 0 || length > (juce::uint32) (sizeInBytes - 8))
+        return;
+
+    auto xml = quor::SafeXml::parse (bytes + 8, length);
+    if (xml == nullptr)
+        return;
+    auto tree = quor::SafeXml::toValueTree (*xml);
+
+    const auto map = tree.getChildWithName ("MIDI_MAP").createCopy();
+    const auto settings = tree.getChildWithName ("MIDI_SETTINGS").createCopy();
+    removeChildrenOfType (tree, "MIDI_MAP");
+    removeChildrenOfType (tree, "MIDI_SETTINGS");
+
+    // Judge the whole state before any of it is applied.
+    if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree) || !isSoundMidiMap (map) ||
+        !numbersAreFinite (settings, { "channel", "programChange", "thru", "outChannel" }))
+        return;
+
+    midiChannel.store (juce::jlimit (0, 16, intProperty (settings, "channel", 0)));
+    programChangeOn.store (settings.hasProperty ("programChange") ? (bool)settings["programChange"] : true);
+    midiThru.store (settings.hasProperty ("thru") ? (bool)settings["thru"] : false);
+    midiOutChannel.store (juce::jlimit (1, 16, intProperty (settings, "outChannel", 1)));
+
+    if (map.isValid())
+        midiMap->fromTree (map, true);
+
+    restoreStateTree (tree);
+}
+
+juce::File MasterProcessor::getProposedPresetFile (const juce::String& presetName)
+{
+    return getUserPresetFolder().getChildFile (sanitisedFileName (presetName) + ".quormaster");
+}
+
+//==============================================================================
+bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String& name, int genre,
+                                   int factory)
+{
+    // Every value is known before anything changes, so a bad one refuses the whole preset.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> plan;
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || keptByPresets (ranged->getParameterID()))
+            continue;
+        const auto answer = values ? values (ranged->getParameterID()) : std::nullopt;
+        const float value = answer.has_value() ? *answer : defaultPlain (*ranged);
+        if (!std::isfinite (value))
+            return false;
+        plan.emplace_back (ranged, value);
+    }
+
+    endHearing (*this);
+
+    // Changes made before this point belong to the step before; this step gets only its own.
+    flushParameterWrites (apvts);
+    undoManager.beginNewTransaction (quor::master::ui::HistoryPanel::name ("PRESET  " + name));
+
+    for (auto& [param, value] : plan)
+        setPlain (*param, value);
+
+    const auto oldName = currentPresetName;
+    const int oldGenre = genreIndex.load();
+    const int oldFactory = factoryIndex.load();
+    const int newGenre = juce::jlimit (0, numGenres - 1, genre);
+
+    auto identity = [this] (juce::String n, int g, int f)
+    {
+        return [this, n, g, f]
+        {
+            currentPresetName = n;
+            genreIndex.store (g);
+            factoryIndex.store (f);
+            resetMeters();
+        };
+    };
+    identity (name, newGenre, factory)();
+    undoManager.perform (
+        new IdentitySwap (identity (name, newGenre, factory), identity (oldName, oldGenre, oldFactory)));
+
+    // Written now, the values join this step: an undo right away, or the next preset, finds them.
+    flushParameterWrites (apvts);
+    return true;
+}
+
+void MasterProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = quor::master::getFactoryPresets();
+    if (index < 0 || (size_t)index >= presets.size())
+        return;
+    const auto& row = presets[(size_t)index];
+    applyPreset (
+        [&row] (const juce::String& id) -> std::optional<float>
+        {
+            for (const auto& [pid, value] : row.params)
+                if (pid == id)
+                    return value;
+            return std::nullopt;
+        },
+        row.name, row.genre, index);
+}
+
+bool MasterProcessor::loadUserPreset (const juce::File& file)
+{
+    auto xml = quor::SafeXml::parseFile (file);
+    if (xml == nullptr)
+        return false;
+    const auto tree = quor::SafeXml::toValueTree (*xml);
+    if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree))
+        return false;
+
+    const int program = intProperty (tree, "program", 0);
+    const int factory = intProperty (tree, "factory", program);
+
+    return applyPreset (
+        [&tree] (const juce::String& id) -> std::optional<float>
+        {
+            for (const auto& child : tree)
+                if (child.hasProperty ("value") && child["id"].toString() == id)
+                    return toFloat ((double)child["value"]);
+            return std::nullopt;
+        },
+        file.getFileNameWithoutExtension(), juce::jlimit (0, numGenres - 1, program), factory);
+}
+
+bool MasterProcessor::applyModuleTemplate (int module,
+                                           const std::vector<std::pair<juce::String, float>>& values,
+                                           const juce::String& name)
+{
+    if (module < 0 || module > 5)
+        return false;
+    for (const auto& pair : values)
+        if (!std::isfinite (pair.second))
+            return false;
+
+    endHearing (*this);
+
+    for (const auto& id : quor::master::getModuleParams ((quor::master::Module)module))
+    {
+        auto* param = apvts.getParameter (id);
+        if (param == nullptr)
+            continue;
+        float value = defaultPlain (*param);
+        for (const auto& [pid, v] : values)
+            if (pid == id)
+                value = v;
+        setPlain (*param, value);
+    }
+
+    statusLine = juce::String (quor::master::moduleLabel ((quor::master::Module) module)) + ": " + name;
+    return true;
+}
+
+void MasterProcessor::stopTrying (bool)
+{
+    bool changed = false;
+    for (auto& s : suggestions)
+    {
+        if (!s.trying)
+            continue;
+        for (const auto& change : s.changes)
+            if (auto* param = apvts.getParameter (change.paramId);
+                param != nullptr && std::isfinite (change.from))
+                setPlain (*param, change.from);
+        s.trying = false;
+        changed = true;
+    }
+    if (changed)
+        ++suggestionGeneration;
+}
+
+//==============================================================================
+void MasterProcessor::selectSlot (int slot)
+{
+    if ((slot != 0 && slot != 1) || slot == currentSlot)
+        return;
+
+    // Heard values stay and go into the snapshot of the slot being left.
+    endHearing (*this);
+
+    abSlots[currentSlot] = makeStateTree();
+    if (!abSlots[slot].isValid())
+        abSlots[slot] = abSlots[currentSlot].createCopy();
+
+    const float bypass = rawParams->get (RawParams::bypass);
+    const float levelMatch = rawParams->get (RawParams::levelMatch);
+
+    restoreStateTree (abSlots[slot]);
+
+    setPlain (*apvts.getParameter ("bypass"), bypass);
+    setPlain (*apvts.getParameter ("levelMatch"), levelMatch);
+    currentSlot = slot;
+
+    // Written and dropped now, the switches leave no step behind the switch.
+    flushParameterWrites (apvts);
+    undoManager.clearUndoHistory();
+
+    statusLine = juce::String ("Now on ") + (slot == 0 ? "A" : "B") +
+                 ". Tip: turn Level Match on for a fair comparison.";
+}

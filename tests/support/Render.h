@@ -1,0 +1,77 @@
+#pragma once
+
+// Headless rendering helpers for the interface tests: paint into an image, save it for a
+// look, and compare pixels.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace qdtest
+{
+inline juce::Image render (juce::Component& c, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)c.getWidth() * scale),
+                       juce::roundToInt ((float)c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+// Renders the area of a component around (x, y, w, h) magnified, so single small shapes
+// cover whole pixels.
+inline juce::Image renderZoomed (juce::Component& c, juce::Rectangle<float> area, float zoom)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (area.getWidth() * zoom),
+                       juce::roundToInt (area.getHeight() * zoom), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (zoom));
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+inline juce::File outputFolder()
+{
+    auto folder = juce::File (QD_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+inline void save (const juce::Image& image, const juce::String& name)
+{
+    auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+// Largest channel difference of two colours (alpha ignored).
+inline int distance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int)a.getRed() - (int)b.getRed()),
+                       std::abs ((int)a.getGreen() - (int)b.getGreen()),
+                       std::abs ((int)a.getBlue() - (int)b.getBlue()));
+}
+
+inline juce::String hex (juce::Colour c)
+{
+    return c.toDisplayString (true);
+}
+
+// The pixel in the area closest to a colour, and how close it is.
+inline int closest (const juce::Image& image, juce::Rectangle<int> area, juce::Colour wanted)
+{
+    int best = 256;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = juce::jmin (best, distance (image.getPixelAt (x, y), wanted));
+    return best;
+}
+} // namespace qdtest
+
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                                      \
+    EXPECT_LE (qdtest::distance ((actual), (expected)), (tolerance))                                         \
+        << "got " << qdtest::hex (actual) << ", expected " << qdtest::hex (expected)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/look/FontOptions.h"
+#include "ui/look/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quor::master
+{
+// The look of the whole interface: the embedded type, the two skins' colours and the drawing
+// of the framework's stock widgets. The editor owns one and makes it the desktop default, so
+// menus, tooltips and dialogs opened anywhere use it. Message thread only.
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel();
+    ~LookAndFeel() override;
+
+    // Writes the current skin's palette into the framework's colour ids.
+    void applyColours();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    int getPopupMenuBorderSize() override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                           juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // The text face (Saira Condensed SemiBold) at a size; never smaller than 14.
+    static juce::Font font (float size);
+    // The heading face: the text face in QUOR, the embedded Syncopate Bold in SPACE.
+    static juce::Font heading (float size);
+    static FontOptions fontOptions (float size);
+    static FontOptions headingOptions (float size);
+
+    // A rounded well that a value, chip or switch sits in; hot = hovered or active.
+    static void drawField (juce::Graphics& g, juce::Rectangle<float> area, bool hot);
+    // The framed module panel with its title (nothing drawn for an empty title).
+    static void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float radius,
+                           const juce::String& title);
+    static juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
+
+    juce::Typeface::Ptr saira;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
+};
+} // namespace quor::master
