@@ -148,16 +148,11 @@ juce::File MasterProcessor::getUserTemplateFolder (int module)
         quor::master::moduleLabel ((quor::master::Module) module));
 }
 
-void MasterProcessor::runBackgroundTasks()
-{
-    finishMidiLearn();
-    ++tickCount;
-}
-
 void MasterProcessor::parameterChanged (const juce::String&, float)
 {
-    analysisResetPending.store (true);
+    // Stamp first, then flag: the timer re-reads the stamp after clearing the flag.
     analysisResetAt.store (samplesProcessed.load());
+    analysisResetPending.store (true);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -62,6 +62,10 @@ public:
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
 
+    // Sets every move of an Auto-Master as one undo step, keeps its notes and starts the
+    // loudness passes; false (nothing changed) for an empty result.
+    bool applyAutoMaster (const Assistant::AutoMasterResult& result);
+
     // A preset's plain value for a parameter ID; nothing when the preset does not name it.
     using ValueSource = std::function<std::optional<float> (const juce::String&)>;
 
@@ -161,6 +165,11 @@ private:
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateHostPosition();
     void finishMidiLearn();
+    void applyMidiHandOvers();
+    void feedAnalyzers();
+    void restartAnalysisOrSampleReduction();
+    void runLoudnessPass();
+    void runAssistant();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
 };

@@ -1,0 +1,192 @@
+// The processor's message-thread work, run on its 50 ms timer: MIDI hand-overs, analysis
+// upkeep, the loudness passes after an Auto-Master and the assistant's runs.
+#include "engine/MasterProcessor.h"
+
+#include "ui/look/HistoryPanel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float onTargetTolerance = 0.5f;
+constexpr int mostPasses = 3;
+constexpr int assistantCadence = 30;
+
+juce::String oneDecimal (float v)
+{
+    return juce::String ((double) v, 1);
+}
+} // namespace
+
+void MasterProcessor::runBackgroundTasks()
+{
+    finishMidiLearn();
+    applyMidiHandOvers();
+    feedAnalyzers();
+    restartAnalysisOrSampleReduction();
+    runLoudnessPass();
+    runAssistant();
+}
+
+void MasterProcessor::applyMidiHandOvers()
+{
+    const int action = midiMap->pendingAction.exchange (-1);
+    const int program = midiMap->pendingProgram.exchange (-1);
+
+    if (program >= 0 && program < getNumPrograms())
+    {
+        loadFactoryPreset (program);
+        statusLine = "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + currentPresetName.toUpperCase();
+    }
+
+    if (action == 0 || action == 1)
+    {
+        // In 64 bits: a factory index from a user file may be any integer.
+        const int64_t n = getNumPrograms();
+        const int64_t current = factoryIndex.load();
+        const int64_t i = (action == 0 ? current + 1 : current + n - 1) % n;
+        if (i >= 0 && i < n)
+            loadFactoryPreset ((int) i);
+        statusLine = "MIDI  |  " + currentPresetName.toUpperCase();
+    }
+    else if (action == 2)
+    {
+        selectSlot (1 - currentSlot);
+        statusLine = juce::String ("MIDI  |  ") + (currentSlot == 0 ? "A" : "B");
+    }
+}
+
+void MasterProcessor::feedAnalyzers()
+{
+    const float lo = rawParams->get (RawParams::xoLow);
+    const float hi = rawParams->get (RawParams::xoHigh);
+    if (listening.load())
+        inputAnalyzer.pump (lo, hi);
+    outputAnalyzer.pump (lo, hi);
+}
+
+void MasterProcessor::restartAnalysisOrSampleReduction()
+{
+    const auto delay = (int64_t) (0.5 * sampleRate);
+    // parameterChanged stamps the position before it raises the flag; re-reading the stamp after
+    // clearing the flag catches a change that arrived in between, so none is lost.
+    const auto stamp = analysisResetAt.load();
+    if (analysisResetPending.load() && samplesProcessed.load() - stamp > delay)
+    {
+        analysisResetPending.store (false);
+        if (analysisResetAt.load() != stamp)
+            analysisResetPending.store (true);
+        outputAnalyzer.reset();
+        limiterGrSum = 0.0;
+        limiterGrCount = 0;
+    }
+    else if (outputLoudness.momentary.load() > -50.0f)
+    {
+        limiterGrSum += (double) limiterReductionDb.load();
+        limiterGrCount += 1;
+    }
+}
+
+void MasterProcessor::runLoudnessPass()
+{
+    if (! autoLoudnessActive || analysisResetPending.load())
+        return;
+
+    const auto r = outputAnalyzer.getResult();
+    const double needed = autoLoudnessPass == 0 ? 10.0 : 8.0;
+    const float measured = r.integratedLufs;
+    if (! (r.seconds >= needed) || ! (measured > -70.0f))
+        return;
+
+    const float target = rawParams->get (RawParams::targetLufs);
+    const float gain = rawParams->get (RawParams::limGain);
+    float slope = 1.0f;
+    if (autoLoudnessPass > 0 && std::abs (gain - autoLoudnessLastGain) > 0.1f)
+        slope = juce::jlimit (0.25f, 1.0f, (measured - autoLoudnessLastLufs) / (gain - autoLoudnessLastGain));
+
+    const bool onTarget = std::abs (target - measured) <= onTargetTolerance;
+    if (onTarget || autoLoudnessPass >= mostPasses)
+    {
+        autoLoudnessActive = false;
+        if (onTarget)
+            statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with limiter gain "
+                         + oneDecimal (gain) + " dB. Assistant suggestions follow shortly.";
+        else
+            statusLine = "Loudness not on target after " + juce::String (mostPasses) + " passes: measured "
+                         + oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target)
+                         + " LUFS, limiter gain " + oneDecimal (gain) + " dB.";
+        return;
+    }
+
+    float next = gain + (target - measured) / slope;
+    autoLoudnessLastGain = gain;
+    autoLoudnessLastLufs = measured;
+    autoLoudnessPass += 1;
+    next = juce::jlimit (0.0f, 24.0f, next);
+
+    undoManager.beginNewTransaction ("LOUDNESS MATCH");
+    if (auto* param = apvts.getParameter ("limGain"))
+    {
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->convertTo0to1 (next));
+        param->endChangeGesture();
+    }
+    resetMeters();
+
+    // At a limit of the gain the passes stop; they stop short of the target when even the
+    // expected loudness at that gain misses it, and the status says so.
+    const bool atLimit = next >= 24.0f || next <= 0.0f;
+    const float expected = measured + slope * (next - gain);
+    if (atLimit && std::abs (target - expected) > onTargetTolerance)
+    {
+        autoLoudnessActive = false;
+        statusLine = "Loudness can't reach the target: limiter gain at its limit of " + oneDecimal (next)
+                     + " dB, measured " + oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target)
+                     + " LUFS.";
+        return;
+    }
+
+    statusLine = "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured "
+                 + oneDecimal (measured) + " LUFS, limiter gain now " + oneDecimal (next) + " dB. Keep playing...";
+}
+
+void MasterProcessor::runAssistant()
+{
+    tickCount += 1;
+    if (tickCount % assistantCadence != 0 || autoLoudnessActive)
+        return;
+    for (const auto& s : suggestions)
+        if (s.trying)
+            return;
+
+    const auto r = outputAnalyzer.getResult();
+    if (! (r.seconds >= 8.0) || ! (r.integratedLufs > -70.0f) || analysisResetPending.load())
+        return;
+
+    const float average = limiterGrCount > 0 ? (float) (limiterGrSum / limiterGrCount) : 0.0f;
+    suggestions = Assistant::computeSuggestions (r, genreIndex.load(), apvts, average, dismissedSuggestions);
+    ++suggestionGeneration;
+}
+
+bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result)
+{
+    if (result.changes.empty())
+        return false;
+
+    apvts.copyState(); // flush pending parameter writes into the step before this one
+    undoManager.beginNewTransaction (quor::master::ui::HistoryPanel::name ("AUTO DAZURE"));
+    for (const auto& change : result.changes)
+    {
+        if (auto* param = apvts.getParameter (change.paramId))
+        {
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (param->convertTo0to1 (change.to));
+            param->endChangeGesture();
+        }
+    }
+    apvts.copyState();
+    autoMasterNotes = result.notes;
+    autoLoudnessActive = true;
+    autoLoudnessPass = 0;
+    return true;
+}
