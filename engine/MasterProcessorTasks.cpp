@@ -101,7 +101,9 @@ void MasterProcessor::runLoudnessPass()
     const float target = rawParams->get (RawParams::targetLufs);
     const float gain = rawParams->get (RawParams::limGain);
     float slope = 1.0f;
-    if (autoLoudnessPass > 0 && std::abs (gain - autoLoudnessLastGain) > 0.1f)
+    // One 0.1 dB step of the parameter differs by a hair more than 0.1 in float: it still
+    // counts as too small a step to measure a slope from.
+    if (autoLoudnessPass > 0 && std::abs (gain - autoLoudnessLastGain) > 0.1f + 1.0e-4f)
         slope = juce::jlimit (0.25f, 1.0f, (measured - autoLoudnessLastLufs) / (gain - autoLoudnessLastGain));
 
     const bool onTarget = std::abs (target - measured) <= onTargetTolerance;
@@ -124,6 +126,9 @@ void MasterProcessor::runLoudnessPass()
     autoLoudnessPass += 1;
     next = juce::jlimit (0.0f, 24.0f, next);
 
+    // The parameter state records changes on its own timer: flush what is pending into the
+    // earlier step, then flush this change into the new one.
+    apvts.copyState();
     undoManager.beginNewTransaction ("LOUDNESS MATCH");
     if (auto* param = apvts.getParameter ("limGain"))
     {
@@ -131,6 +136,7 @@ void MasterProcessor::runLoudnessPass()
         param->setValueNotifyingHost (param->convertTo0to1 (next));
         param->endChangeGesture();
     }
+    apvts.copyState();
     resetMeters();
 
     // At a limit of the gain the passes stop; they stop short of the target when even the

@@ -1,0 +1,413 @@
+#include "engine/LoudnessMeter.h"
+#include "presets/MasterPresets.h"
+#include "tests/engine/DspTestSignals.h"
+#include "tests/engine/ProcessorFixture.h"
+#include "tests/engine/ProcessorHarness.h"
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+class BackgroundTasks : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        processor->prepareToPlay (rate, 512);
+
+        // What the analysis meter reads for a tone of nominal loudness -18, so that the
+        // tones below measure exactly the loudness a case names.
+        qx::LoudnessMeter meter;
+        meter.prepare (rate);
+        const auto tone = makeTone (-18.0f, 3.0);
+        meter.process (tone.getReadPointer (0), tone.getReadPointer (1), tone.getNumSamples());
+        meterOffset = meter.integrated.load() + 18.0f;
+    }
+
+    // 1 kHz in both channels: a peak of x dBFS is a loudness of x LUFS.
+    static juce::AudioBuffer<float> makeTone (float lufs, double seconds)
+    {
+        return harness::makeSignal ((int) (seconds * rate), [=] (int i, int) {
+            return harness::dbToGain (lufs)
+                   * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate);
+        });
+    }
+
+    float meterOffset = 0.0f;
+
+    int64_t restartDelay() const { return (int64_t) (0.5 * rate); }
+
+    // Lets more than half a second pass since the last change and lets the restart happen.
+    void settle()
+    {
+        processor->samplesProcessed += restartDelay() + 1;
+        processor->runBackgroundTasks();
+    }
+
+    // Queues `seconds` of a 1 kHz stereo sine whose loudness is `lufs` into the output analysis.
+    void playOutput (float lufs, double seconds)
+    {
+        const auto tone = makeTone (lufs - meterOffset, seconds);
+        const int n = tone.getNumSamples();
+        for (int start = 0; start < n; start += 4096)
+        {
+            const int len = std::min (4096, n - start);
+            processor->outputAnalyzer.push (tone.getReadPointer (0, start), tone.getReadPointer (1, start), len);
+            processor->outputAnalyzer.pump (150.0f, 4000.0f);
+        }
+    }
+
+    // One loudness pass as the timer makes it: the restart after the last change, fresh
+    // analysis of the given loudness, then the tick that reads it.
+    void pass (float lufs, double seconds = 10.5)
+    {
+        settle();
+        playOutput (lufs, seconds);
+        processor->runBackgroundTasks();
+    }
+
+    void startPasses (float limGain, float target)
+    {
+        set ("limGain", limGain);
+        set ("targetLufs", target);
+        processor->autoLoudnessActive = true;
+        processor->autoLoudnessPass = 0;
+    }
+};
+} // namespace
+
+TEST_F (BackgroundTasks, MidiLearnCompletionSavesTheMapAndNamesTheLink)
+{
+    const int key = 7; // channel 1, controller 7
+    processor->midiMap->slots[key] = 4 + 1; // lowGain
+    processor->midiMap->lastLearned = key + 1;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->statusLine, "MIDI  |  LOW GAIN  <  CC 7, CHANNEL 1");
+    EXPECT_TRUE (quor::MidiMap::defaultFile().existsAsFile());
+    EXPECT_EQ (processor->midiMap->lastLearned.load(), 0);
+
+    // Handled once: the next tick leaves the status alone.
+    processor->statusLine = "other";
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->statusLine, "other");
+}
+
+TEST_F (BackgroundTasks, ProgramChangeLoadsTheFactoryPreset)
+{
+    const auto& presets = quor::master::getFactoryPresets();
+    processor->midiMap->pendingProgram = 3;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->factoryIndex.load(), 3);
+    EXPECT_EQ (processor->statusLine, "MIDI  |  PROGRAM 3  |  " + presets[3].name.toUpperCase());
+    EXPECT_EQ (processor->midiMap->pendingProgram.load(), -1);
+
+    processor->statusLine = "";
+    processor->midiMap->pendingProgram = 126;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->factoryIndex.load(), 3);
+    EXPECT_TRUE (processor->statusLine.isEmpty());
+}
+
+TEST_F (BackgroundTasks, NextAndPreviousPresetWrapAround)
+{
+    const int n = processor->getNumPrograms();
+    ASSERT_EQ (n, 125);
+    struct Case
+    {
+        int from, action, expected;
+    };
+    const Case cases[] = {
+        { 0, 1, 124 }, { 124, 0, 0 }, { -1, 0, 0 }, { -1, 1, 123 }, { 5, 0, 6 }, { 5, 1, 4 },
+        { INT_MAX, 0, (int) (((int64_t) INT_MAX + 1) % 125) },
+    };
+    const auto& presets = quor::master::getFactoryPresets();
+    for (const auto& c : cases)
+    {
+        processor->factoryIndex = c.from;
+        processor->midiMap->pendingAction = c.action;
+        processor->runBackgroundTasks();
+        EXPECT_EQ (processor->factoryIndex.load(), c.expected) << c.from << " " << c.action;
+        EXPECT_EQ (processor->statusLine, "MIDI  |  " + presets[(size_t) c.expected].name.toUpperCase());
+    }
+
+    // An index that wraps to nothing loads nothing but still reports.
+    processor->factoryIndex = -300;
+    processor->currentPresetName = "Mine";
+    processor->midiMap->pendingAction = 0;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->factoryIndex.load(), -300);
+    EXPECT_EQ (processor->statusLine, "MIDI  |  MINE");
+}
+
+TEST_F (BackgroundTasks, ABActionSwitchesSlotsAndOtherActionsDoNothing)
+{
+    processor->midiMap->pendingAction = 2;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->currentSlot, 1);
+    EXPECT_EQ (processor->statusLine, "MIDI  |  B");
+    processor->midiMap->pendingAction = 2;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->statusLine, "MIDI  |  A");
+
+    processor->statusLine = "";
+    processor->midiMap->pendingAction = 7;
+    processor->runBackgroundTasks();
+    EXPECT_TRUE (processor->statusLine.isEmpty());
+    EXPECT_EQ (processor->currentSlot, 0);
+}
+
+TEST_F (BackgroundTasks, OutputAnalysisRestartsHalfASecondAfterAChange)
+{
+    settle();
+    playOutput (-20.0f, 3.0);
+    ASSERT_GT (processor->outputAnalyzer.getResult().seconds, 2.0);
+
+    const auto stamp = processor->samplesProcessed.load();
+    set ("width", 120.0f);
+    EXPECT_TRUE (processor->analysisResetPending.load());
+
+    processor->samplesProcessed = stamp + (int64_t) (0.4 * rate);
+    processor->runBackgroundTasks();
+    EXPECT_TRUE (processor->analysisResetPending.load());
+    EXPECT_GT (processor->outputAnalyzer.getResult().seconds, 2.0);
+
+    processor->samplesProcessed = stamp + (int64_t) (0.6 * rate);
+    processor->runBackgroundTasks();
+    EXPECT_FALSE (processor->analysisResetPending.load());
+    EXPECT_EQ (processor->outputAnalyzer.getResult().seconds, 0.0);
+
+    // A monitor switch is not a change of the sound being analysed.
+    set ("bypass", 1.0f);
+    EXPECT_FALSE (processor->analysisResetPending.load());
+}
+
+TEST_F (BackgroundTasks, GainReductionIsSampledOnlyWhileTheOutputSounds)
+{
+    settle();
+    processor->limiterReductionDb = 3.0f;
+    processor->outputLoudness.momentary = -60.0f;
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->limiterGrCount, 0);
+    processor->outputLoudness.momentary = -20.0f;
+    processor->runBackgroundTasks();
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->limiterGrCount, 2);
+    EXPECT_DOUBLE_EQ (processor->limiterGrSum, 6.0);
+
+    set ("width", 90.0f);
+    settle();
+    EXPECT_EQ (processor->limiterGrCount, 0);
+    EXPECT_EQ (processor->limiterGrSum, 0.0);
+}
+
+TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
+{
+    startPasses (2.0f, -14.0f);
+
+    // Not before 10 s of analysis on the first pass.
+    settle();
+    playOutput (-18.0f, 6.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 0);
+
+    pass (-18.0f);
+    EXPECT_EQ (processor->autoLoudnessPass, 1);
+    EXPECT_FLOAT_EQ (value ("limGain"), 6.0f);
+    EXPECT_EQ (processor->statusLine,
+               "Fine-tuning loudness (pass 1): measured -18.0 LUFS, limiter gain now 6.0 dB. Keep playing...");
+    EXPECT_EQ (processor->undoManager.getUndoDescription(), "LOUDNESS MATCH");
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_FLOAT_EQ (value ("limGain"), 2.0f);
+    ASSERT_TRUE (processor->undoManager.redo());
+    EXPECT_FLOAT_EQ (value ("limGain"), 6.0f);
+    EXPECT_TRUE (processor->inputLoudness.resetRequest.load());
+
+    // Slope (-15 + 18) / (6 - 2) = 0.75: 6 + 1 / 0.75 = 7.33, stored on its 0.1 dB step.
+    pass (-15.0f, 8.5);
+    EXPECT_EQ (processor->autoLoudnessPass, 2);
+    EXPECT_NEAR (value ("limGain"), 7.3f, 1.0e-4f);
+
+    pass (-14.2f, 8.5);
+    EXPECT_FALSE (processor->autoLoudnessActive);
+    EXPECT_EQ (processor->statusLine,
+               "Loudness on target: -14.2 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+}
+
+TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
+{
+    struct Case
+    {
+        float secondLufs;
+        float expectedGain;
+    };
+    // First pass: 2 -> 6 dB from -18 LUFS. Second measurements give slopes of 0.1 (raised to
+    // 0.25) and 2 (lowered to 1).
+    const Case cases[] = { { -17.6f, 6.0f + 3.6f / 0.25f }, { -10.0f, 6.0f - 4.0f } };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        startPasses (2.0f, -14.0f);
+        pass (-18.0f);
+        pass (c.secondLufs, 8.5);
+        EXPECT_NEAR (value ("limGain"), std::min (24.0f, c.expectedGain), 0.051f) << c.secondLufs;
+    }
+
+    // A gain step of 0.1 dB or less keeps the slope at 1.
+    SetUp();
+    startPasses (2.0f, -14.0f);
+    pass (-14.6f); // 2 -> 2.6
+    set ("limGain", 2.05f);
+    pass (-15.0f, 8.5);
+    EXPECT_NEAR (value ("limGain"), 2.1f + 1.0f, 0.051f);
+}
+
+TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
+{
+    // Needs more than 24 dB: the gain stops at its limit and the status does not ask for more.
+    startPasses (20.0f, -14.0f);
+    pass (-30.0f);
+    EXPECT_FLOAT_EQ (value ("limGain"), 24.0f);
+    EXPECT_FALSE (processor->autoLoudnessActive);
+    EXPECT_EQ (processor->statusLine, "Loudness can't reach the target: limiter gain at its limit of 24.0 dB, "
+                                      "measured -30.0 LUFS for a target of -14.0 LUFS.");
+
+    // Louder than the target with the gain already at 0.
+    SetUp();
+    startPasses (0.0f, -14.0f);
+    pass (-9.0f);
+    EXPECT_FLOAT_EQ (value ("limGain"), 0.0f);
+    EXPECT_FALSE (processor->autoLoudnessActive);
+    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness can't reach the target"));
+
+    // Three passes that do not arrive end without claiming success.
+    SetUp();
+    startPasses (2.0f, -14.0f);
+    pass (-18.0f);
+    pass (-17.0f, 8.5);
+    pass (-16.0f, 8.5);
+    ASSERT_EQ (processor->autoLoudnessPass, 3);
+    pass (-15.5f, 8.5);
+    EXPECT_FALSE (processor->autoLoudnessActive);
+    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness not on target after 3 passes: measured -15.5 LUFS"))
+        << processor->statusLine;
+}
+
+TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
+{
+    // Thirty ticks hold exactly one assistant turn.
+    auto runsWithin30Ticks = [this] {
+        const int before = processor->suggestionGeneration;
+        for (int i = 0; i < 30; ++i)
+            processor->runBackgroundTasks();
+        return processor->suggestionGeneration != before;
+    };
+
+    settle();
+    EXPECT_FALSE (runsWithin30Ticks()) << "silence";
+
+    playOutput (-30.0f, 5.0);
+    EXPECT_FALSE (runsWithin30Ticks()) << "less than 8 s";
+
+    playOutput (-30.0f, 4.0); // 9 s: enough for the assistant, not yet for a first loudness pass
+    processor->autoLoudnessActive = true;
+    EXPECT_FALSE (runsWithin30Ticks()) << "loudness passes running";
+    processor->autoLoudnessActive = false;
+    EXPECT_TRUE (runsWithin30Ticks());
+
+    Assistant::Suggestion heard;
+    heard.id = "width";
+    heard.trying = true;
+    processor->suggestions = { heard };
+    EXPECT_FALSE (runsWithin30Ticks()) << "a suggestion is being heard";
+    EXPECT_EQ (processor->suggestions.size(), 1u);
+    processor->suggestions.clear();
+
+    set ("width", 120.0f);
+    EXPECT_FALSE (runsWithin30Ticks()) << "restart pending";
+}
+
+TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeiling)
+{
+    // Tens of seconds of programme material at about -24 LUFS: noise shaped by a slow
+    // envelope with a kick-like low tone, left and right different.
+    const int blockSize = 480;
+    const int ticksEvery = (int) (0.05 * rate);
+    juce::Random rng (11);
+    double phase = 0.0;
+    int frame = 0;
+    auto programme = [&] (juce::AudioBuffer<float>& b) {
+        for (int i = 0; i < b.getNumSamples(); ++i, ++frame)
+        {
+            const double t = frame / rate;
+            const float env = 0.6f + 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * t);
+            phase += 2.0 * juce::MathConstants<double>::pi * 55.0 / rate;
+            const float kick = std::fmod (t, 0.5) < 0.12 ? (float) std::sin (phase) : 0.0f;
+            const float common = 0.05f * (rng.nextFloat() * 2.0f - 1.0f);
+            b.setSample (0, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
+            b.setSample (1, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
+        }
+    };
+
+    qx::LoudnessMeter inputMeter, outputMeter;
+    inputMeter.prepare (rate);
+    outputMeter.prepare (rate);
+    std::vector<float> outLeft, outRight;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int sinceTick = 0;
+    auto play = [&] (double seconds, bool recordOutput) {
+        for (int done = 0; done < (int) (seconds * rate); done += blockSize)
+        {
+            programme (block);
+            inputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
+            processor->processBlock (block, midi);
+            if (recordOutput)
+            {
+                outputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
+                outLeft.insert (outLeft.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+                outRight.insert (outRight.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
+            }
+            if ((sinceTick += blockSize) >= ticksEvery)
+            {
+                sinceTick -= ticksEvery;
+                processor->runBackgroundTasks();
+            }
+        }
+    };
+
+    processor->loadFactoryPreset (0); // Flat: targets -14 LUFS
+    ASSERT_FLOAT_EQ (value ("targetLufs"), -14.0f);
+    processor->listening = true;
+    play (12.0, false);
+    const float sourceLufs = inputMeter.integrated.load();
+    EXPECT_NEAR (sourceLufs, -24.0f, 2.0f);
+
+    const auto result = Assistant::computeAutoMaster (processor->inputAnalyzer.getResult(), 0, processor->apvts);
+    processor->listening = false;
+    ASSERT_TRUE (processor->applyAutoMaster (result));
+    EXPECT_EQ (processor->autoMasterNotes.size(), 8);
+
+    double played = 0.0;
+    while (processor->autoLoudnessActive && played < 80.0)
+    {
+        play (1.0, false);
+        played += 1.0;
+    }
+    EXPECT_FALSE (processor->autoLoudnessActive) << processor->statusLine;
+    EXPECT_LE (processor->autoLoudnessPass, 3);
+    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness on target")) << processor->statusLine;
+
+    // The output as a listener measures it from here on.
+    processor->resetMeters();
+    play (15.0, true);
+    EXPECT_NEAR (outputMeter.integrated.load(), -14.0f, 0.5f);
+    const float ceiling = harness::dbToGain (value ("limCeiling"));
+    const size_t warm = (size_t) rate; // once the guard is warm
+    EXPECT_LE (dsptest::truePeak4x (outLeft, warm), ceiling * 1.0012f);
+    EXPECT_LE (dsptest::truePeak4x (outRight, warm), ceiling * 1.0012f);
+    EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
+}
