@@ -2,6 +2,7 @@
 
 #include "editor/QuorMasterEditor.h"
 #include "engine/ParamHelpers.h"
+#include "engine/SafeXml.h"
 #include "presets/MasterPresets.h"
 
 namespace
@@ -59,8 +60,9 @@ MasterProcessor::MasterProcessor()
         for (auto* p : getParameters())
             params.push_back (dynamic_cast<juce::RangedAudioParameter*> (p));
         auto map = std::make_unique<quor::MidiMap> (std::move (params), "QUOR DAZURE");
-        if (auto xml = juce::parseXML (quor::MidiMap::defaultFile (map->productName)))
-            map->fromTree (juce::ValueTree::fromXml (*xml), false);
+        // Read through the guarded parser: some malformed files hang or crash the framework's.
+        if (auto xml = quor::SafeXml::parseFile (quor::MidiMap::defaultFile (map->productName)))
+            map->fromTree (quor::SafeXml::toValueTree (*xml), false);
         midiMap = std::move (map);
     }
 

@@ -200,3 +200,19 @@ TEST (MasterProcessorShell, UserFoldersLieInTheMusicFolder)
                music.getChildFile ("Vantrel/QUOR DAZURE/Templates/MULTIBAND"));
     EXPECT_FALSE (MasterProcessor::getUserPresetFolder().exists());
 }
+
+TEST (MasterProcessorShell, StartsWithAMidiMapFileThatCannotBeRead)
+{
+    const auto file = quor::MidiMap::defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    // Text then a processing instruction inside an element: the framework's parser never returns.
+    const char* const contents[] = { "<MIDI_MAP> <?x?>-</MIDI_MAP>", "not xml at all", "<OTHER><LINK/></OTHER>" };
+    for (const char* text : contents)
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        MasterProcessor p;
+        EXPECT_TRUE (p.midiMap->getLinks().empty()) << text;
+        EXPECT_EQ (file.loadFileAsString(), text); // never rewritten at start
+    }
+    file.deleteFile();
+}
