@@ -54,7 +54,7 @@ TEST (MasterProcessorShell, ProgramIndicesOutsideTheListChangeNothing)
 {
     MasterProcessor p;
     const int count = p.getNumPrograms();
-    ASSERT_GT (count, 0);
+    ASSERT_EQ (count, 125);
     for (int index : { -1, count, count + 100 })
     {
         p.setCurrentProgram (index);
@@ -215,4 +215,18 @@ TEST (MasterProcessorShell, StartsWithAMidiMapFileThatCannotBeRead)
         EXPECT_EQ (file.loadFileAsString(), text); // never rewritten at start
     }
     file.deleteFile();
+}
+
+TEST (MasterProcessorShell, SettingAProgramLoadsThatFactoryPreset)
+{
+    MasterProcessor byProgram, byPreset;
+    byProgram.setCurrentProgram (3);
+    byPreset.loadFactoryPreset (3);
+    EXPECT_EQ (byProgram.getCurrentProgram(), 3);
+    EXPECT_EQ (byProgram.currentPresetName, byProgram.getProgramName (3));
+    EXPECT_EQ (byProgram.currentPresetName, byPreset.currentPresetName);
+    EXPECT_EQ (byProgram.genreIndex.load(), byPreset.genreIndex.load());
+    for (int k = 0; k < RawParams::numSlots; ++k)
+        EXPECT_EQ (byProgram.rawParams->get (k), byPreset.rawParams->get (k)) << RawParams::slotIds[k];
+    EXPECT_TRUE (byProgram.undoManager.canUndo());
 }
