@@ -111,7 +111,9 @@ TEST_F (HostParameters, EveryParameterInHostOrderWithItsRangeDefaultAndText)
         EXPECT_NEAR (range.skew, r.skew, 5.0e-5);
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (p->getDefaultValue()), r.def);
         if (r.defaultText != nullptr)
+        {
             EXPECT_EQ (p->getCurrentValueAsText(), r.defaultText);
+        }
     }
 }
 
@@ -169,7 +171,9 @@ TEST_F (HostParameters, RawSlotsFollowHostOrderButGroupTheBandsByKind)
         EXPECT_EQ (processor.rawParams->slots[k], processor.apvts.getRawParameterValue (id)) << k;
         const bool band = k >= 19 && k <= 27;
         if (! band)
+        {
             EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[k])->getParameterID(), id) << k;
+        }
     }
     EXPECT_STREQ (RawParams::slotIds[35], "bassMono");
     EXPECT_STREQ (RawParams::slotIds[20], "mbMidThresh");
