@@ -1,8 +1,10 @@
 // The processor's chain: set-up (prepareToPlay, updateDsp) and the render path.
 #include "engine/MasterProcessor.h"
 
+#include "engine/BandSplit.h"
 #include "engine/LevelMatch.h"
 #include "engine/Oversampler.h"
+#include "engine/Simd.h"
 #include "engine/Smoothing.h"
 #include "engine/Tanh.h"
 
@@ -32,6 +34,37 @@ float blend (float in, float processed, float fade) noexcept
     return in * (1.0f - fade) + processed * fade;
 }
 
+// The render path's working arrays in scratchBuffer, each a chunk long.
+enum Scratch
+{
+    rampA,
+    rampB,
+    rampC,
+    bandGain0,
+    bandGain1,
+    bandGain2,
+    bandLowL,
+    bandLowR,
+    bandMidL,
+    bandMidR,
+    bandHighL,
+    bandHighR,
+    numScratch
+};
+
+// The saturation and the limiter's input gain on the oversampled chunk. Each base-rate sample
+// owns four oversampled ones, a vector, with its values of mix and limGain.
+void saturate (float* x, const float* mix, const float* limGain, float drive, int numBase) noexcept
+{
+    using qx::simd::Float4;
+    for (int i = 0; i < numBase; ++i)
+    {
+        const Float4 v = qx::simd::load<Float4> (x + 4 * i);
+        const Float4 y = qx::tanhFastOf (drive * v) / drive;
+        qx::simd::store (x + 4 * i, (v + (y - v) * mix[i]) * limGain[i]);
+    }
+}
+
 // A device can hand over NaN or infinity; one such sample would poison every filter state
 // until the next prepareToPlay. Absurdly large values would overflow the chain the same way.
 void sanitise (float* x, int n) noexcept
@@ -54,6 +87,7 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     workBuffer.setSize (2, preparedBlockSize, false, true, false);
     dryBuffer.setSize (2, preparedBlockSize, false, true, false);
+    scratchBuffer.setSize (numScratch, preparedBlockSize, false, true, false);
 
     for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
                      &bassMonoFilter[1] })
@@ -246,95 +280,118 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
 
     // Base-rate modules, one after the other over the chunk. Every module computes while it is
     // off and every smoother advances once per sample, so the result equals a per-sample loop.
+    // The smoothers' values go to arrays first, so the loops over the samples vectorise.
+    float* const* scratch = scratchBuffer.getArrayOfWritePointers();
+    float* a = scratch[rampA];
+    float* b = scratch[rampB];
+    float* eqL = scratch[bandLowL];
+    float* eqR = scratch[bandLowR];
+
+    qx::fillNext (rp.inputGainSmooth, a, c);
     for (int i = 0; i < c; ++i)
     {
-        const float g = rp.inputGainSmooth.getNextValue();
-        L[i] *= g;
-        R[i] *= g;
+        L[i] *= a[i];
+        R[i] *= a[i];
     }
 
+    std::copy (L, L + c, eqL);
+    std::copy (R, R + c, eqR);
+    qx::Biquad* const eq[] = { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter };
+    qx::Biquad::processCascade (eq, 4, eqL, eqR, c);
+    qx::fillNext (rp.eqFade, a, c);
     for (int i = 0; i < c; ++i)
     {
-        float l = L[i], r = R[i];
-        lowCutFilter.processPair (l, r);
-        lowShelfFilter.processPair (l, r);
-        midFilter.processPair (l, r);
-        highShelfFilter.processPair (l, r);
-        const float f = rp.eqFade.getNextValue();
-        L[i] = blend (L[i], l, f);
-        R[i] = blend (R[i], r, f);
+        L[i] = blend (L[i], eqL[i], a[i]);
+        R[i] = blend (R[i], eqR[i], a[i]);
     }
 
+    float* glue = scratch[bandGain0];
+    for (int i = 0; i < c; ++i)
+        glue[i] = std::max (std::abs (L[i]), std::abs (R[i]));
+    glueComp.computeGains (glue, glue, c);
+    qx::fillNext (rp.compFade, a, c);
     for (int i = 0; i < c; ++i)
     {
-        const float gain = glueComp.computeGain (std::max (std::abs (L[i]), std::abs (R[i])));
-        const float f = rp.compFade.getNextValue();
-        L[i] = blend (L[i], L[i] * gain, f);
-        R[i] = blend (R[i], R[i] * gain, f);
+        L[i] = blend (L[i], L[i] * glue[i], a[i]);
+        R[i] = blend (R[i], R[i] * glue[i], a[i]);
     }
 
-    for (int i = 0; i < c; ++i)
     {
-        float band[3][2];
-        const float in[2] = { L[i], R[i] };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float upper = xoLowHighPass.process (in[ch], ch);
-            band[0][ch] = xoHighAllPass.process (xoLowLowPass.process (in[ch], ch), ch);
-            band[1][ch] = xoHighLowPass.process (upper, ch);
-            band[2][ch] = xoHighHighPass.process (upper, ch);
-        }
-        float sum[2] = { 0.0f, 0.0f };
+        float* const bands[6] = { scratch[bandLowL], scratch[bandLowR],  scratch[bandMidL],
+                                  scratch[bandMidR], scratch[bandHighL], scratch[bandHighR] };
+        const qx::BandSplit split{ &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass,
+                                   &xoHighAllPass };
+        split.process (L, R, bands, c);
+        float* const gains[3] = { scratch[bandGain0], scratch[bandGain1], scratch[bandGain2] };
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < c; ++i)
+                gains[k][i] = std::max (std::abs (bands[2 * k][i]), std::abs (bands[2 * k + 1][i]));
+        qx::Compressor* const comps[3] = { &bandComp[0], &bandComp[1], &bandComp[2] };
+        qx::Compressor::computeGains (comps, gains, gains, 3, c);
         for (int k = 0; k < 3; ++k)
         {
-            const float gain =
-                bandComp[k].computeGain (std::max (std::abs (band[k][0]), std::abs (band[k][1]))) *
-                rp.bandGainSmooth[k].getNextValue();
-            sum[0] += band[k][0] * gain;
-            sum[1] += band[k][1] * gain;
+            qx::fillNext (rp.bandGainSmooth[k], a, c);
+            for (int i = 0; i < c; ++i)
+                gains[k][i] *= a[i];
         }
-        const float f = rp.mbFade.getNextValue();
-        L[i] = blend (in[0], sum[0], f);
-        R[i] = blend (in[1], sum[1], f);
+        qx::fillNext (rp.mbFade, a, c);
+        for (int i = 0; i < c; ++i)
+        {
+            float sumL = 0.0f, sumR = 0.0f;
+            for (int k = 0; k < 3; ++k)
+            {
+                sumL += bands[2 * k][i] * gains[k][i];
+                sumR += bands[2 * k + 1][i] * gains[k][i];
+            }
+            L[i] = blend (L[i], sumL, a[i]);
+            R[i] = blend (R[i], sumR, a[i]);
+        }
     }
 
-    for (int i = 0; i < c; ++i)
     {
-        const float w = rp.widthSmooth.getNextValue();
-        const float mid = (L[i] + R[i]) * 0.5f;
-        float side = (L[i] - R[i]) * 0.5f;
+        float* side = scratch[bandGain0];
+        for (int i = 0; i < c; ++i)
+            side[i] = (L[i] - R[i]) * 0.5f;
         if (monoBass)
-            side = bassMonoFilter[1].process (bassMonoFilter[0].process (side, 0), 0);
-        side *= w;
-        const float f = rp.stereoFade.getNextValue();
-        L[i] = blend (L[i], mid + side, f);
-        R[i] = blend (R[i], mid - side, f);
+        {
+            qx::Biquad* const sections[] = { &bassMonoFilter[0], &bassMonoFilter[1] };
+            qx::Biquad::processCascade (sections, 2, side, 0, c);
+        }
+        qx::fillNext (rp.widthSmooth, a, c);
+        qx::fillNext (rp.stereoFade, b, c);
+        for (int i = 0; i < c; ++i)
+        {
+            const float mid = (L[i] + R[i]) * 0.5f;
+            const float s = side[i] * a[i];
+            L[i] = blend (L[i], mid + s, b[i]);
+            R[i] = blend (R[i], mid - s, b[i]);
+        }
     }
 
-    // Saturation and limiter at four times the rate.
+    // Saturation and limiter at four times the rate (the oversampler's fixed factor).
     workBuffer.copyFrom (0, 0, L, c);
     workBuffer.copyFrom (1, 0, R, c);
     juce::dsp::AudioBlock<float> work (workBuffer.getArrayOfWritePointers(), 2, (size_t) c);
     auto up = oversampler->processSamplesUp (work);
     const int upN = (int) up.getNumSamples();
-    const int factor = upN / std::max (c, 1);
     float* ul = up.getChannelPointer (0);
     float* ur = up.getChannelPointer (1);
     const float drive = dbToGain (rp.get (RawParams::satDrive));
     // The four smoothers of this section advance once per base-rate sample.
-    for (int base = 0; base * factor < upN; ++base)
     {
-        const float satMix = rp.satMixSmooth.getNextValue();
-        const float gain = rp.limGainSmooth.getNextValue();
-        const float mix = rp.satFade.getNextValue() * satMix;
-        const float limGain = (gain - 1.0f) * rp.limFade.getNextValue() + 1.0f;
-        for (int j = base * factor; j < (base + 1) * factor; ++j)
-        {
-            const float yl = qx::tanhFast (drive * ul[j]) / drive;
-            const float yr = qx::tanhFast (drive * ur[j]) / drive;
-            ul[j] = (ul[j] + (yl - ul[j]) * mix) * limGain;
-            ur[j] = (ur[j] + (yr - ur[j]) * mix) * limGain;
-        }
+        float* mix = scratch[rampA];
+        float* limGain = scratch[rampB];
+        float* fade = scratch[rampC];
+        qx::fillNext (rp.satMixSmooth, mix, c);
+        qx::fillNext (rp.limGainSmooth, limGain, c);
+        qx::fillNext (rp.satFade, fade, c);
+        for (int i = 0; i < c; ++i)
+            mix[i] = fade[i] * mix[i];
+        qx::fillNext (rp.limFade, fade, c);
+        for (int i = 0; i < c; ++i)
+            limGain[i] = (limGain[i] - 1.0f) * fade[i] + 1.0f;
+        saturate (ul, mix, limGain, drive, c);
+        saturate (ur, mix, limGain, drive, c);
     }
     blockLimiterGain = std::min (blockLimiterGain, limiter.process (ul, ur, upN, limiterOn));
     oversampler->processSamplesDown (work);
@@ -371,15 +428,26 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     dryGain.setTargetValue (dbToGain (match.dryDb));
     bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
+    float* const delayed[2] = { scratch[bandLowL], scratch[bandLowR] };
     for (int i = 0; i < c; ++i)
     {
-        const float dL = dryDelayL[(size_t) dryDelayIndex], dR = dryDelayR[(size_t) dryDelayIndex];
+        delayed[0][i] = dryDelayL[(size_t) dryDelayIndex];
+        delayed[1][i] = dryDelayR[(size_t) dryDelayIndex];
         dryDelayL[(size_t) dryDelayIndex] = dryL[i];
         dryDelayR[(size_t) dryDelayIndex] = dryR[i];
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
-        const float b = bypassFade.getNextValue(), w = wetGain.getNextValue(), d = dryGain.getNextValue();
-        L[i] = L[i] * w * (1.0f - b) + dL * d * b;
-        R[i] = R[i] * w * (1.0f - b) + dR * d * b;
+    }
+    float* bypassRamp = scratch[rampA];
+    float* wetRamp = scratch[rampB];
+    float* dryRamp = scratch[rampC];
+    qx::fillNext (bypassFade, bypassRamp, c);
+    qx::fillNext (wetGain, wetRamp, c);
+    qx::fillNext (dryGain, dryRamp, c);
+    for (int i = 0; i < c; ++i)
+    {
+        const float f = bypassRamp[i];
+        L[i] = L[i] * wetRamp[i] * (1.0f - f) + delayed[0][i] * dryRamp[i] * f;
+        R[i] = R[i] * wetRamp[i] * (1.0f - f) + delayed[1][i] * dryRamp[i] * f;
     }
 
     int s = scopeWriteIndex.load (std::memory_order_relaxed);

@@ -8,6 +8,8 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QX_SIMD_DISPATCH 1
 #define QX_TARGET_AVX2 __attribute__ ((target ("avx2,fma")))
+// AVX2 without fused multiply-add: every product and sum rounds as in the generic build.
+#define QX_TARGET_AVX2_EXACT __attribute__ ((target ("avx2")))
 #define QX_TARGET_AVX512 __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma")))
 #else
 #define QX_SIMD_DISPATCH 0
@@ -17,6 +19,7 @@
 
 namespace qx::simd
 {
+typedef float Float2 __attribute__ ((vector_size (8)));
 typedef float Float4 __attribute__ ((vector_size (16)));
 typedef float Float8 __attribute__ ((vector_size (32)));
 typedef float Float16 __attribute__ ((vector_size (64)));
