@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+// The wide vectors stay inside functions built for their units (see Simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace qx
 {
 namespace
@@ -18,40 +21,98 @@ struct Curve
     float kneeStartPeak, threshold, knee, slope;
 };
 
-// Required reduction in dB for four detector peaks: requiredReduction of the level in dBFS,
-// and 0 without a logarithm's worth of difference below the lower edge of the knee. 20 log10 x
-// is taken as 20 log10(2) log2 x.
-inline Float4 reductionOf (Float4 peak, const Curve& c) noexcept
+// Required reduction in dB of detector peaks: requiredReduction of the level in dBFS, and 0
+// below the lower edge of the knee. 20 log10 x is taken as 20 log10(2) log2 x.
+template <typename V>
+inline V reductionOf (V peak, const Curve& c) noexcept
 {
-    const Float4 level = 6.0205999133f * log2Of (simd::max (peak, simd::broadcast<Float4> (1.0e-9f)));
-    const Float4 over = level - c.threshold;
-    const Float4 x = over + c.knee / 2.0f;
-    const Float4 inKnee = c.slope * x * x / (2.0f * c.knee);
-    const Float4 zero{};
-    const Float4 r = 2.0f * over < -c.knee ? zero : (2.0f * over > c.knee ? c.slope * over : inKnee);
+    const V level = 6.0205999133f * log2Of (simd::max (peak, simd::broadcast<V> (1.0e-9f)));
+    const V over = level - c.threshold;
+    const V x = over + c.knee / 2.0f;
+    const V inKnee = c.slope * x * x / (2.0f * c.knee);
+    const V zero{};
+    const V r = 2.0f * over < -c.knee ? zero : (2.0f * over > c.knee ? c.slope * over : inKnee);
     return peak < c.kneeStartPeak ? zero : r;
 }
 
-// Linear gain of four gains in dB: 10^(dB / 20) as 2^(dB log2(10) / 20), exactly 1 at 0 dB.
-inline Float4 gainOf (Float4 gainDb) noexcept
+// Linear gain of gains in dB: 10^(dB / 20) as 2^(dB log2(10) / 20), exactly 1 at 0 dB.
+template <typename V>
+inline V gainOf (V gainDb) noexcept
 {
-    return gainDb == 0.0f ? simd::broadcast<Float4> (1.0f) : exp2Of (gainDb * 0.1660964047f);
+    return gainDb == 0.0f ? simd::broadcast<V> (1.0f) : exp2Of (gainDb * 0.1660964047f);
 }
 
 // Applies f to whole vectors of x, in place, the last partial vector through a copy.
-template <typename F>
+template <typename V, typename F>
 inline void mapVectors (float* x, int n, F&& f) noexcept
 {
+    constexpr int w = simd::lanes<V>;
     int i = 0;
-    for (; i + 4 <= n; i += 4)
-        simd::store (x + i, f (simd::load<Float4> (x + i)));
+    for (; i + w <= n; i += w)
+        simd::store (x + i, f (simd::load<V> (x + i)));
     if (i < n)
     {
-        float tail[4]{};
+        float tail[(size_t) w]{};
         std::memcpy (tail, x + i, sizeof (float) * (size_t) (n - i));
-        simd::store (tail, f (simd::load<Float4> (tail)));
+        simd::store (tail, f (simd::load<V> (tail)));
         std::memcpy (x + i, tail, sizeof (float) * (size_t) (n - i));
     }
+}
+
+template <typename V>
+inline void reductions (const Curve& curve, float* x, int n) noexcept
+{
+    mapVectors<V> (x, n, [&curve] (V p) { return reductionOf (p, curve); });
+}
+
+template <typename V>
+inline void gains (float* x, int n) noexcept
+{
+    mapVectors<V> (x, n, [] (V db) { return gainOf (db); });
+}
+
+#if QX_SIMD_DISPATCH
+// Eight lanes; no fused multiply-add, so every lane rounds as the four-lane steps do.
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void reductionsAvx2 (const Curve& curve, float* x,
+                                                                    int n) noexcept
+{
+    reductions<simd::Float8> (curve, x, n);
+}
+
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void gainsAvx2 (float* x, int n) noexcept
+{
+    gains<simd::Float8> (x, n);
+}
+
+const bool haveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}();
+#endif
+
+void reductionsOf (const Curve& curve, float* x, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (haveAvx2)
+    {
+        reductionsAvx2 (curve, x, n);
+        return;
+    }
+#endif
+    reductions<Float4> (curve, x, n);
+}
+
+void gainsOf (float* x, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (haveAvx2)
+    {
+        gainsAvx2 (x, n);
+        return;
+    }
+#endif
+    gains<Float4> (x, n);
 }
 } // namespace
 
@@ -142,7 +203,7 @@ void Compressor::run (Compressor* const* comps, const float* const* peaks, float
         const Curve curve{ c.kneeStartPeak, c.threshold, c.knee, 1.0f - 1.0f / c.ratio };
         if (gains[k] != peaks[k])
             std::memcpy (gains[k], peaks[k], sizeof (float) * (size_t) std::max (n, 0));
-        mapVectors (gains[k], n, [&curve] (Float4 p) { return reductionOf (p, curve); });
+        reductionsOf (curve, gains[k], n);
         env[k] = c.envelope;
         maxRed[k] = c.maxReduction;
         attack[k] = c.attackCoef;
@@ -162,7 +223,7 @@ void Compressor::run (Compressor* const* comps, const float* const* peaks, float
     {
         comps[k]->envelope = env[k];
         comps[k]->maxReduction = maxRed[k];
-        mapVectors (gains[k], n, gainOf);
+        gainsOf (gains[k], n);
     }
 }
 } // namespace qx

@@ -2,6 +2,10 @@
 
 #include "engine/Simd.h"
 
+// Inlined into functions built for wider units as well (see Simd.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace qx
 {
 // Base-2 logarithm and power on float vectors, within two float roundings of the library's
@@ -54,3 +58,5 @@ inline V exp2Of (V x) noexcept
     return (p * f + 1.0f) * power;
 }
 } // namespace qx
+
+#pragma GCC diagnostic pop

@@ -27,7 +27,8 @@ TEST (LookaheadLimiter, PreparedSizes)
     lim.prepare (192000.0, 288);
     EXPECT_EQ (lim.lookahead, 288);
     EXPECT_EQ (lim.window, 289);
-    EXPECT_EQ (lim.minGains.size(), 290u);
+    // The targets of a window's history and of a sub-block, so process never allocates.
+    EXPECT_GE (lim.targets.size(), (size_t) (lim.window - 1 + qx::LookaheadLimiter::subBlock));
     EXPECT_EQ (lim.avgRing.size(), 289u);
     EXPECT_EQ (lim.avgSum, 289.0);
     EXPECT_EQ (lim.delayL.size(), 288u);
