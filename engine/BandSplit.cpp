@@ -191,11 +191,6 @@ QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void splitAvx2 (const BandSplit& 
         split<WideLanes, false> (s, left, right, bands, n);
 }
 
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}();
 #endif
 } // namespace
 
@@ -204,7 +199,7 @@ void BandSplit::process (const float* left, const float* right, float* const* ba
     // The low band's all-pass runs its second branch only in all-pass mode, as LR4::process.
     const bool lowAllPass = highAllPass->mode == LR4::allPass;
 #if QX_SIMD_DISPATCH
-    if (haveAvx2)
+    if (simd::cpuTier != simd::Tier::generic)
     {
         splitAvx2 (*this, left, right, bands, n, lowAllPass);
         return;

@@ -84,17 +84,12 @@ QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void gainsAvx2 (float* x, int n) 
     gains<simd::Float8> (x, n);
 }
 
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}();
 #endif
 
 void reductionsOf (const Curve& curve, float* x, int n) noexcept
 {
 #if QX_SIMD_DISPATCH
-    if (haveAvx2)
+    if (simd::cpuTier != simd::Tier::generic)
     {
         reductionsAvx2 (curve, x, n);
         return;
@@ -106,7 +101,7 @@ void reductionsOf (const Curve& curve, float* x, int n) noexcept
 void gainsOf (float* x, int n) noexcept
 {
 #if QX_SIMD_DISPATCH
-    if (haveAvx2)
+    if (simd::cpuTier != simd::Tier::generic)
     {
         gainsAvx2 (x, n);
         return;

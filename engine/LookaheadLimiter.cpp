@@ -238,11 +238,6 @@ slidingMinimaAvx2 (float* line, float* scratch, float* out, int lineLength, int 
     slidingMinima<simd::Float8> (line, scratch, out, lineLength, length, n);
 }
 
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}();
 #endif
 } // namespace
 
@@ -251,7 +246,7 @@ void LookaheadLimiter::findWindowMinima (int n) noexcept
     // The window of sample i of the sub-block starts at index i of targets.
     const int lineLength = window - 1 + n;
 #if QX_SIMD_DISPATCH
-    if (haveAvx2)
+    if (simd::cpuTier != simd::Tier::generic)
     {
         slidingMinimaAvx2 (targets.data(), minimaScratch.data(), windowMin, lineLength, window, n);
         return;

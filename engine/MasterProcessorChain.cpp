@@ -4,9 +4,8 @@
 #include "engine/BandSplit.h"
 #include "engine/LevelMatch.h"
 #include "engine/Oversampler.h"
-#include "engine/Simd.h"
+#include "engine/Saturation.h"
 #include "engine/Smoothing.h"
-#include "engine/Tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,19 +50,6 @@ enum Scratch
     bandHighR,
     numScratch
 };
-
-// The saturation and the limiter's input gain on the oversampled chunk. Each base-rate sample
-// owns four oversampled ones, a vector, with its values of mix and limGain.
-void saturate (float* x, const float* mix, const float* limGain, float drive, int numBase) noexcept
-{
-    using qx::simd::Float4;
-    for (int i = 0; i < numBase; ++i)
-    {
-        const Float4 v = qx::simd::load<Float4> (x + 4 * i);
-        const Float4 y = qx::tanhFastOf (drive * v) / drive;
-        qx::simd::store (x + 4 * i, (v + (y - v) * mix[i]) * limGain[i]);
-    }
-}
 
 // A device can hand over NaN or infinity; one such sample would poison every filter state
 // until the next prepareToPlay. Absurdly large values would overflow the chain the same way.
@@ -390,8 +376,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         qx::fillNext (rp.limFade, fade, c);
         for (int i = 0; i < c; ++i)
             limGain[i] = (limGain[i] - 1.0f) * fade[i] + 1.0f;
-        saturate (ul, mix, limGain, drive, c);
-        saturate (ur, mix, limGain, drive, c);
+        qx::saturate (ul, mix, limGain, drive, c);
+        qx::saturate (ur, mix, limGain, drive, c);
     }
     blockLimiterGain = std::min (blockLimiterGain, limiter.process (ul, ur, upN, limiterOn));
     oversampler->processSamplesDown (work);

@@ -58,11 +58,6 @@ QX_TARGET_AVX2_EXACT void convolveAvx2 (const float* side, int taps, int span, c
     convolveTiles<simd::Float8> (side, taps, span, h, acc, n);
 }
 
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}();
 #endif
 
 // One half-band FIR of odd length N in polyphase form: the side taps act on every other
@@ -91,7 +86,7 @@ struct HalfBand
     void convolve (const float* h, float* acc, int n) const noexcept
     {
 #if QX_SIMD_DISPATCH
-        if (haveAvx2)
+        if (simd::cpuTier != simd::Tier::generic)
         {
             convolveAvx2 (side.data(), (int) side.size(), span, h, acc, n);
             return;

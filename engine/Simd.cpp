@@ -16,4 +16,6 @@ Tier detectTier() noexcept
 #endif
     return Tier::generic;
 }
+
+const Tier cpuTier = detectTier();
 } // namespace qx::simd

@@ -65,7 +65,7 @@ QX_INLINE V load (const float* p) noexcept
 }
 
 template <typename V>
-QX_INLINE void store (float* p, V v) noexcept
+QX_INLINE void store (float* p, const V& v) noexcept
 {
     std::memcpy (p, &v, sizeof (V));
 }
@@ -77,7 +77,7 @@ QX_INLINE V broadcast (float x) noexcept
 }
 
 template <typename V>
-QX_INLINE V abs (V x) noexcept
+QX_INLINE V abs (const V& x) noexcept
 {
     using I = typename IntOf<V>::type;
     return (V) ((I) x & 0x7fffffff);
@@ -86,13 +86,13 @@ QX_INLINE V abs (V x) noexcept
 // The larger / smaller of each lane, as std::max / std::min take them (the first argument
 // when neither is larger).
 template <typename V>
-QX_INLINE V max (V a, V b) noexcept
+QX_INLINE V max (const V& a, const V& b) noexcept
 {
     return a < b ? b : a;
 }
 
 template <typename V>
-QX_INLINE V min (V a, V b) noexcept
+QX_INLINE V min (const V& a, const V& b) noexcept
 {
     return b < a ? b : a;
 }
@@ -108,4 +108,7 @@ enum class Tier
 
 // The best tier this CPU and operating system run; generic off x86-64 or with other compilers.
 Tier detectTier() noexcept;
+
+// detectTier() as found when the program started.
+extern const Tier cpuTier;
 } // namespace qx::simd

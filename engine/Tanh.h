@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
+// Inlined into functions built for wider units as well (see Simd.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace qx
 {
 // Hyperbolic tangent as a rational function of degree 13/6, within a few float roundings of
 // std::tanh everywhere, and without a library call, so loops over it vectorise. Beyond
 // +-7.9 the result is 1 to float precision; below 0.0004 it is the argument itself.
 // T is float or a float vector of the compiler's vector extension: every lane computes
-// exactly what the float version computes.
+// exactly what the float version computes. tanhFastParts gives the quotient's two parts, for
+// callers that fold a further division into it.
 template <typename T>
-inline T tanhFastOf (T x) noexcept
+inline void tanhFastParts (const T& x, T& numerator, T& denominator) noexcept
 {
     constexpr float limit = 7.90531110763549805f;
     const T c = x < -limit ? -limit + T{} : (limit < x ? limit + T{} : x);
@@ -25,7 +30,17 @@ inline T tanhFastOf (T x) noexcept
     T q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
     q = x2 * q + 2.26843463243900e-03f;
     q = x2 * q + 4.89352518554385e-03f;
-    return (x < 0.0004f && x > -0.0004f) ? x : p / q;
+    const auto small = x < 0.0004f && x > -0.0004f;
+    numerator = small ? x : p;
+    denominator = small ? 1.0f + T{} : q;
+}
+
+template <typename T>
+inline T tanhFastOf (const T& x) noexcept
+{
+    T numerator, denominator;
+    tanhFastParts (x, numerator, denominator);
+    return numerator / denominator;
 }
 
 inline float tanhFast (float x) noexcept
@@ -33,3 +48,5 @@ inline float tanhFast (float x) noexcept
     return tanhFastOf (x);
 }
 } // namespace qx
+
+#pragma GCC diagnostic pop

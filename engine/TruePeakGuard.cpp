@@ -85,7 +85,6 @@ void TruePeakGuard::prepare (double newSampleRate)
     avgSum = window;
     gain = 1.0f;
     releaseFor = -1.0f;
-    tier = simd::detectTier();
 }
 
 void TruePeakGuard::setParameters (float ceilingLinear, float releaseMs) noexcept
@@ -195,9 +194,9 @@ float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) n
     historyIndex = (historyIndex + n) & (numTaps - 1);
 
 #if QX_SIMD_DISPATCH
-    if (tier == simd::Tier::avx512)
+    if (simd::cpuTier == simd::Tier::avx512)
         analyseAvx512 (n, on);
-    else if (tier == simd::Tier::avx2)
+    else if (simd::cpuTier == simd::Tier::avx2)
         analyseAvx2 (n, on);
     else
 #endif

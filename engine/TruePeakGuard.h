@@ -56,7 +56,6 @@ private:
     float releaseFor = -1.0f;
     double rateFor = 0.0;
     double avgSum = 0.0; // sum of avgRing
-    simd::Tier tier = simd::Tier::generic;
     // Phase p and phase 16 - p are mirror images, so both follow from one sum over the 32 sums
     // and one over the 32 differences of mirrored history samples: the interpolated values are
     // S + D and S - D, and the larger magnitude of the two is |S| + |D|. Row k, column p - 1
