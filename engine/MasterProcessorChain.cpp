@@ -51,6 +51,90 @@ enum Scratch
     numScratch
 };
 
+// Loops of the render path over one channel of a chunk; the arrays never overlap, so they
+// vectorise.
+
+// x := x x g
+void scaleBy (float* __restrict x, const float* __restrict g, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= g[i];
+}
+
+// x := blend (x, processed, fade)
+void blendTo (float* __restrict x, const float* __restrict processed, const float* __restrict fade,
+              int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = blend (x[i], processed[i], fade[i]);
+}
+
+// x := blend (x, x x g, fade)
+void blendToScaled (float* __restrict x, const float* __restrict g, const float* __restrict fade,
+                    int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = blend (x[i], x[i] * g[i], fade[i]);
+}
+
+// out := the louder channel's magnitude, the compressors' detector
+void linkedPeaks (const float* __restrict l, const float* __restrict r, float* __restrict out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::max (std::abs (l[i]), std::abs (r[i]));
+}
+
+// x := blend (x, the bands, each times its gain, summed from 0 in band order, fade)
+void blendToBands (float* __restrict x, const float* __restrict low, const float* __restrict mid,
+                   const float* __restrict high, const float* __restrict lowGain,
+                   const float* __restrict midGain, const float* __restrict highGain,
+                   const float* __restrict fade, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        sum += low[i] * lowGain[i];
+        sum += mid[i] * midGain[i];
+        sum += high[i] * highGain[i];
+        x[i] = blend (x[i], sum, fade[i]);
+    }
+}
+
+// Mid and side: l, r := blend towards (M + S x width, M - S x width); side is the side signal
+// as the bass-mono sections left it.
+void blendToWidth (float* __restrict l, float* __restrict r, const float* __restrict side,
+                   const float* __restrict width, const float* __restrict fade, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float mid = (l[i] + r[i]) * 0.5f;
+        const float s = side[i] * width[i];
+        l[i] = blend (l[i], mid + s, fade[i]);
+        r[i] = blend (r[i], mid - s, fade[i]);
+    }
+}
+
+void clampTo (const float* __restrict in, float* __restrict out, float ceiling, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::clamp (in[i], -ceiling, ceiling);
+}
+
+// The monitor: x := x x wet x (1 - bypass) + dry x dryGain x bypass
+void monitorMix (float* __restrict x, const float* __restrict dry, const float* __restrict wet,
+                 const float* __restrict dryGain, const float* __restrict bypass, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * wet[i] * (1.0f - bypass[i]) + dry[i] * dryGain[i] * bypass[i];
+}
+
+// The largest magnitude of x, exactly.
+float magnitudeOf (const float* x, int n) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
+    return std::max (-range.getStart(), range.getEnd());
+}
+
 // A device can hand over NaN or infinity; one such sample would poison every filter state
 // until the next prepareToPlay. Absurdly large values would overflow the chain the same way.
 void sanitise (float* x, int n) noexcept
@@ -274,33 +358,23 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     float* eqR = scratch[bandLowR];
 
     qx::fillNext (rp.inputGainSmooth, a, c);
-    for (int i = 0; i < c; ++i)
-    {
-        L[i] *= a[i];
-        R[i] *= a[i];
-    }
+    scaleBy (L, a, c);
+    scaleBy (R, a, c);
 
     std::copy (L, L + c, eqL);
     std::copy (R, R + c, eqR);
     qx::Biquad* const eq[] = { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter };
     qx::Biquad::processCascade (eq, 4, eqL, eqR, c);
     qx::fillNext (rp.eqFade, a, c);
-    for (int i = 0; i < c; ++i)
-    {
-        L[i] = blend (L[i], eqL[i], a[i]);
-        R[i] = blend (R[i], eqR[i], a[i]);
-    }
+    blendTo (L, eqL, a, c);
+    blendTo (R, eqR, a, c);
 
     float* glue = scratch[bandGain0];
-    for (int i = 0; i < c; ++i)
-        glue[i] = std::max (std::abs (L[i]), std::abs (R[i]));
+    linkedPeaks (L, R, glue, c);
     glueComp.computeGains (glue, glue, c);
     qx::fillNext (rp.compFade, a, c);
-    for (int i = 0; i < c; ++i)
-    {
-        L[i] = blend (L[i], L[i] * glue[i], a[i]);
-        R[i] = blend (R[i], R[i] * glue[i], a[i]);
-    }
+    blendToScaled (L, glue, a, c);
+    blendToScaled (R, glue, a, c);
 
     {
         float* const bands[6] = { scratch[bandLowL], scratch[bandLowR],  scratch[bandMidL],
@@ -310,28 +384,17 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         split.process (L, R, bands, c);
         float* const gains[3] = { scratch[bandGain0], scratch[bandGain1], scratch[bandGain2] };
         for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < c; ++i)
-                gains[k][i] = std::max (std::abs (bands[2 * k][i]), std::abs (bands[2 * k + 1][i]));
+            linkedPeaks (bands[2 * k], bands[2 * k + 1], gains[k], c);
         qx::Compressor* const comps[3] = { &bandComp[0], &bandComp[1], &bandComp[2] };
         qx::Compressor::computeGains (comps, gains, gains, 3, c);
         for (int k = 0; k < 3; ++k)
         {
             qx::fillNext (rp.bandGainSmooth[k], a, c);
-            for (int i = 0; i < c; ++i)
-                gains[k][i] *= a[i];
+            scaleBy (gains[k], a, c);
         }
         qx::fillNext (rp.mbFade, a, c);
-        for (int i = 0; i < c; ++i)
-        {
-            float sumL = 0.0f, sumR = 0.0f;
-            for (int k = 0; k < 3; ++k)
-            {
-                sumL += bands[2 * k][i] * gains[k][i];
-                sumR += bands[2 * k + 1][i] * gains[k][i];
-            }
-            L[i] = blend (L[i], sumL, a[i]);
-            R[i] = blend (R[i], sumR, a[i]);
-        }
+        blendToBands (L, bands[0], bands[2], bands[4], gains[0], gains[1], gains[2], a, c);
+        blendToBands (R, bands[1], bands[3], bands[5], gains[0], gains[1], gains[2], a, c);
     }
 
     {
@@ -345,13 +408,7 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         }
         qx::fillNext (rp.widthSmooth, a, c);
         qx::fillNext (rp.stereoFade, b, c);
-        for (int i = 0; i < c; ++i)
-        {
-            const float mid = (L[i] + R[i]) * 0.5f;
-            const float s = side[i] * a[i];
-            L[i] = blend (L[i], mid + s, b[i]);
-            R[i] = blend (R[i], mid - s, b[i]);
-        }
+        blendToWidth (L, R, side, a, b, c);
     }
 
     // Saturation and limiter at four times the rate (the oversampler's fixed factor).
@@ -391,11 +448,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     if (limiterOn)
     {
         const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
-        for (int i = 0; i < c; ++i)
-        {
-            L[i] = std::clamp (wl[i], -ceiling, ceiling);
-            R[i] = std::clamp (wr[i], -ceiling, ceiling);
-        }
+        clampTo (wl, L, ceiling, c);
+        clampTo (wr, R, ceiling, c);
     }
     else
     {
@@ -429,18 +483,14 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     qx::fillNext (bypassFade, bypassRamp, c);
     qx::fillNext (wetGain, wetRamp, c);
     qx::fillNext (dryGain, dryRamp, c);
-    for (int i = 0; i < c; ++i)
-    {
-        const float f = bypassRamp[i];
-        L[i] = L[i] * wetRamp[i] * (1.0f - f) + delayed[0][i] * dryRamp[i] * f;
-        R[i] = R[i] * wetRamp[i] * (1.0f - f) + delayed[1][i] * dryRamp[i] * f;
-    }
+    monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
+    monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
 
+    blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
+    blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
     int s = scopeWriteIndex.load (std::memory_order_relaxed);
     for (int i = 0; i < c; ++i)
     {
-        blockInputPeak[0] = std::max (blockInputPeak[0], std::abs (dryL[i]));
-        blockInputPeak[1] = std::max (blockInputPeak[1], std::abs (dryR[i]));
         scope[0][s].store ((dryL[i] + dryR[i]) * 0.5f, std::memory_order_relaxed);
         scope[1][s].store ((L[i] + R[i]) * 0.5f, std::memory_order_relaxed);
         s = (s + 1) & 4095;

@@ -58,6 +58,12 @@ QX_TARGET_AVX2_EXACT void convolveAvx2 (const float* side, int taps, int span, c
     convolveTiles<simd::Float8> (side, taps, span, h, acc, n);
 }
 
+QX_TARGET_AVX512_EXACT void convolveAvx512 (const float* side, int taps, int span, const float* h, float* acc,
+                                            int n) noexcept
+{
+    convolveTiles<simd::Float16> (side, taps, span, h, acc, n);
+}
+
 #endif
 
 // One half-band FIR of odd length N in polyphase form: the side taps act on every other
@@ -86,7 +92,12 @@ struct HalfBand
     void convolve (const float* h, float* acc, int n) const noexcept
     {
 #if QX_SIMD_DISPATCH
-        if (simd::cpuTier != simd::Tier::generic)
+        if (simd::cpuTier == simd::Tier::avx512)
+        {
+            convolveAvx512 (side.data(), (int) side.size(), span, h, acc, n);
+            return;
+        }
+        if (simd::cpuTier == simd::Tier::avx2)
         {
             convolveAvx2 (side.data(), (int) side.size(), span, h, acc, n);
             return;

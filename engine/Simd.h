@@ -10,6 +10,9 @@
 #define QX_TARGET_AVX2 __attribute__ ((target ("avx2,fma")))
 // AVX2 without fused multiply-add: every product and sum rounds as in the generic build.
 #define QX_TARGET_AVX2_EXACT __attribute__ ((target ("avx2")))
+// AVX-512 implies fused multiply-add to the compiler; contraction off keeps the roundings.
+#define QX_TARGET_AVX512_EXACT                                                                               \
+    __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,avx2"), optimize ("fp-contract=off")))
 #define QX_TARGET_AVX512 __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma")))
 #else
 #define QX_SIMD_DISPATCH 0

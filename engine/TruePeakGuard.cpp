@@ -111,7 +111,7 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
 // The largest interpolated magnitude of each sample of the sub-block over both channels, lanes
 // running over consecutive samples; then its target gain and the smallest target of its
 // window. Whole vectors: the lanes past numSamples compute values nobody reads.
-template <typename V>
+template <typename V, size_t together>
 QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
 {
     constexpr int w = lanes<V>;
@@ -120,27 +120,40 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     for (int i = 0; i < n; i += w)
     {
         V peak{};
-        for (int ch = 0; ch < 2; ++ch)
+        // `together` channels at a time share each coefficient they load (where the registers
+        // hold both channels' sums).
+        for (size_t first = 0; first < 2; first += together)
         {
-            const float* x = line[ch] + i;
-            V s[8]{}, d[7]{};
+            const float* x[together];
+            for (size_t c = 0; c < together; ++c)
+                x[c] = line[first + c] + i;
+            V s[together][8]{}, d[together][7]{};
             for (int k = 0; k < halfTaps; ++k)
             {
-                const V sum = load<V> (x + k) + load<V> (x + 63 - k);
+                V sum[together];
+                for (size_t c = 0; c < together; ++c)
+                    sum[c] = load<V> (x[c] + k) + load<V> (x[c] + 63 - k);
                 for (int p = 0; p < 8; ++p)
-                    s[p] += mirrorSumTaps[k][p] * sum;
+                    for (size_t c = 0; c < together; ++c)
+                        s[c][p] += mirrorSumTaps[k][p] * sum[c];
             }
             for (int k = 0; k < halfTaps; ++k)
             {
-                const V diff = load<V> (x + k) - load<V> (x + 63 - k);
+                V diff[together];
+                for (size_t c = 0; c < together; ++c)
+                    diff[c] = load<V> (x[c] + k) - load<V> (x[c] + 63 - k);
                 for (int p = 0; p < 7; ++p)
-                    d[p] += mirrorDiffTaps[k][p] * diff;
+                    for (size_t c = 0; c < together; ++c)
+                        d[c][p] += mirrorDiffTaps[k][p] * diff[c];
             }
-            // Phase 0 is the sample itself (its taps are a single 1 at the centre).
-            V m = abs (load<V> (x + centreTap));
-            for (int p = 0; p < 7; ++p)
-                m = max (m, abs (s[p]) + abs (d[p]));
-            peak = max (peak, max (m, abs (s[7])));
+            for (size_t c = 0; c < together; ++c)
+            {
+                // Phase 0 is the sample itself (its taps are a single 1 at the centre).
+                V m = abs (load<V> (x[c] + centreTap));
+                for (int p = 0; p < 7; ++p)
+                    m = max (m, abs (s[c][p]) + abs (d[c][p]));
+                peak = max (peak, max (m, abs (s[c][7])));
+            }
         }
         store (peaks + i, peak);
         const V c = broadcast<V> (ceiling);
@@ -158,19 +171,19 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
 
 void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
 {
-    analyse<Float4> (n, on);
+    analyse<Float4, 1> (n, on);
 }
 
 #if QX_SIMD_DISPATCH
 // The guard is the chain's most expensive block: built for AVX2 and AVX-512 as well.
 void TruePeakGuard::analyseAvx2 (int n, bool on) noexcept
 {
-    analyse<Float8> (n, on);
+    analyse<Float8, 1> (n, on);
 }
 
 void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
 {
-    analyse<Float16> (n, on);
+    analyse<Float16, 2> (n, on);
 }
 #endif
 

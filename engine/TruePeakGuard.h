@@ -2,6 +2,7 @@
 
 #include "engine/Simd.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace qx
@@ -45,7 +46,7 @@ private:
     static constexpr int subBlock = 64;
 
     float guardSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
-    template <typename V>
+    template <typename V, size_t together>
     void analyse (int numSamples, bool on) noexcept;
     void analyseGeneric (int numSamples, bool on) noexcept;
 #if QX_SIMD_DISPATCH
