@@ -59,7 +59,7 @@ void cascadePairs (Biquad* const* s, float* left, float* right, int n) noexcept
             const Double2 y = b.b0 * x + z1[k];
             z1[k] = b.b1 * x - b.a1 * y + z2[k];
             z2[k] = b.b2 * x - b.a2 * y;
-            x = __builtin_convertvector(__builtin_convertvector(y, simd::Float2), Double2);
+            x = roundPair (y);
         }
         left[i] = (float) x[0];
         right[i] = (float) x[1];

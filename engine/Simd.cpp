@@ -17,5 +17,5 @@ Tier detectTier() noexcept
     return Tier::generic;
 }
 
-const Tier cpuTier = detectTier();
+Tier cpuTier = detectTier();
 } // namespace qx::simd

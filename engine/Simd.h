@@ -22,7 +22,6 @@
 
 namespace qx::simd
 {
-typedef float Float2 __attribute__ ((vector_size (8)));
 typedef float Float4 __attribute__ ((vector_size (16)));
 typedef float Float8 __attribute__ ((vector_size (32)));
 typedef float Float16 __attribute__ ((vector_size (64)));
@@ -112,6 +111,7 @@ enum class Tier
 // The best tier this CPU and operating system run; generic off x86-64 or with other compilers.
 Tier detectTier() noexcept;
 
-// detectTier() as found when the program started.
-extern const Tier cpuTier;
+// The tier the hot loops use: detectTier() as found when the program started. Tests lower it
+// to run the narrower paths as well; nothing else writes it.
+extern Tier cpuTier;
 } // namespace qx::simd
