@@ -55,11 +55,11 @@ struct PairLanes
     {
         return { Double2{ a, b }, Double2{ c, d } };
     }
-    static QX_INLINE double lane (V v, int k) noexcept { return k < 2 ? v.lo[k] : v.hi[k - 2]; }
-    static QX_INLINE V dupLow (V v) noexcept { return { v.lo, v.lo }; }
-    static QX_INLINE V dupHigh (V v) noexcept { return { v.hi, v.hi }; }
+    static QX_INLINE double lane (const V& v, int k) noexcept { return k < 2 ? v.lo[k] : v.hi[k - 2]; }
+    static QX_INLINE V dupLow (const V& v) noexcept { return { v.lo, v.lo }; }
+    static QX_INLINE V dupHigh (const V& v) noexcept { return { v.hi, v.hi }; }
     // Rounded to float and back, as the next stage receives its input.
-    static QX_INLINE V round (V v) noexcept { return { roundPair (v.lo), roundPair (v.hi) }; }
+    static QX_INLINE V round (const V& v) noexcept { return { roundPair (v.lo), roundPair (v.hi) }; }
 };
 
 #if QX_SIMD_DISPATCH
@@ -67,11 +67,11 @@ struct WideLanes
 {
     using V = Double4;
     static QX_INLINE V make (double a, double b, double c, double d) noexcept { return V{ a, b, c, d }; }
-    static QX_INLINE double lane (V v, int k) noexcept { return v[k]; }
-    static QX_INLINE V dupLow (V v) noexcept { return __builtin_shufflevector (v, v, 0, 1, 0, 1); }
-    static QX_INLINE V dupHigh (V v) noexcept { return __builtin_shufflevector (v, v, 2, 3, 2, 3); }
+    static QX_INLINE double lane (const V& v, int k) noexcept { return v[k]; }
+    static QX_INLINE V dupLow (const V& v) noexcept { return __builtin_shufflevector (v, v, 0, 1, 0, 1); }
+    static QX_INLINE V dupHigh (const V& v) noexcept { return __builtin_shufflevector (v, v, 2, 3, 2, 3); }
     // One instruction each way (the compiler's own conversion goes through memory).
-    static inline QX_TARGET_AVX2_EXACT V round (V v) noexcept
+    static inline QX_TARGET_AVX2_EXACT V round (const V& v) noexcept
     {
         return (V) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) v));
     }
@@ -107,7 +107,7 @@ struct PairedSection
     }
 
     // x holds float values; the result too: the outputs as the next stage receives them.
-    QX_INLINE V process (V x) noexcept
+    QX_INLINE V process (const V& x) noexcept
     {
         const V y = b0 * x + z1;
         z1 = b1 * x - a1 * y + z2;

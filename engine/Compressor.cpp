@@ -24,7 +24,7 @@ struct Curve
 // Required reduction in dB of detector peaks: requiredReduction of the level in dBFS, and 0
 // below the lower edge of the knee. 20 log10 x is taken as 20 log10(2) log2 x.
 template <typename V>
-inline V reductionOf (V peak, const Curve& c) noexcept
+inline V reductionOf (const V& peak, const Curve& c) noexcept
 {
     const V level = 6.0205999133f * log2Of (simd::max (peak, simd::broadcast<V> (1.0e-9f)));
     const V over = level - c.threshold;
@@ -37,7 +37,7 @@ inline V reductionOf (V peak, const Curve& c) noexcept
 
 // Linear gain of gains in dB: 10^(dB / 20) as 2^(dB log2(10) / 20), exactly 1 at 0 dB.
 template <typename V>
-inline V gainOf (V gainDb) noexcept
+inline V gainOf (const V& gainDb) noexcept
 {
     return gainDb == 0.0f ? simd::broadcast<V> (1.0f) : exp2Of (gainDb * 0.1660964047f);
 }
@@ -62,13 +62,13 @@ inline void mapVectors (float* x, int n, F&& f) noexcept
 template <typename V>
 inline void reductions (const Curve& curve, float* x, int n) noexcept
 {
-    mapVectors<V> (x, n, [&curve] (V p) { return reductionOf (p, curve); });
+    mapVectors<V> (x, n, [&curve] (const V& p) { return reductionOf (p, curve); });
 }
 
 template <typename V>
 inline void gains (float* x, int n) noexcept
 {
-    mapVectors<V> (x, n, [] (V db) { return gainOf (db); });
+    mapVectors<V> (x, n, [] (const V& db) { return gainOf (db); });
 }
 
 #if QX_SIMD_DISPATCH

@@ -14,7 +14,7 @@ namespace qx
 
 // log2 x for positive, normal x.
 template <typename V>
-inline V log2Of (V x) noexcept
+inline V log2Of (const V& x) noexcept
 {
     using I = typename simd::IntOf<V>::type;
     const I bits = (I) x;
@@ -41,10 +41,10 @@ inline V log2Of (V x) noexcept
 
 // 2^x; arguments are held to -126 .. 126, so the result is a normal float.
 template <typename V>
-inline V exp2Of (V x) noexcept
+inline V exp2Of (const V& power) noexcept
 {
     using I = typename simd::IntOf<V>::type;
-    x = x < -126.0f ? -126.0f + V{} : (126.0f < x ? 126.0f + V{} : x);
+    const V x = power < -126.0f ? -126.0f + V{} : (126.0f < power ? 126.0f + V{} : power);
     // Round to the nearest integer in the low mantissa bits of 1.5 x 2^23.
     const V shifted = x + 12582912.0f;
     const V n = shifted - 12582912.0f;
@@ -54,8 +54,8 @@ inline V exp2Of (V x) noexcept
     p = p * f + 5.550332471162809e-2f;
     p = p * f + 2.402264791363012e-1f;
     p = p * f + 6.931472028550421e-1f;
-    const V power = (V) ((((I) shifted - 0x4B400000) + 127) << 23);
-    return (p * f + 1.0f) * power;
+    const V scale = (V) ((((I) shifted - 0x4B400000) + 127) << 23);
+    return (p * f + 1.0f) * scale;
 }
 } // namespace qx
 
