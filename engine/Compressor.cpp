@@ -146,14 +146,14 @@ void Compressor::updateKnee() noexcept
 
 float Compressor::computeGain (float peak) noexcept
 {
-    // Lane 0 of the block's vector steps, so both give the same results.
+    // The block's vector steps on one float: the same operations, so the same results.
     updateKnee();
     const Curve curve{ kneeStartPeak, threshold, knee, 1.0f - 1.0f / ratio };
-    const float r = reductionOf (simd::broadcast<Float4> (peak), curve)[0];
+    const float r = peak < kneeStartPeak ? 0.0f : reductionOf (peak, curve);
     const float c = r > envelope ? attackCoef : releaseCoef;
     envelope = r + (envelope - r) * c;
     maxReduction = std::max (maxReduction, envelope);
-    return gainOf (simd::broadcast<Float4> (makeup - envelope))[0];
+    return gainOf (makeup - envelope);
 }
 
 void Compressor::computeGains (const float* peaks, float* gains, int numSamples) noexcept

@@ -8,22 +8,23 @@
 
 namespace qx
 {
-// Base-2 logarithm and power on float vectors, within two float roundings of the library's
-// log2f and exp2f and without a library call, so the compressors' level and gain loops
-// vectorise. Every lane computes the same operations, whatever the vector width.
+// Base-2 logarithm and power on floats and float vectors, within two float roundings of the
+// library's log2f and exp2f and without a library call, so the compressors' level and gain
+// loops vectorise. Every lane computes the same operations as the float version, whatever the
+// vector width.
 
 // log2 x for positive, normal x.
 template <typename V>
 inline V log2Of (const V& x) noexcept
 {
     using I = typename simd::IntOf<V>::type;
-    const I bits = (I) x;
+    const I bits = simd::bitsOf (x);
     I e = ((bits >> 23) & 0xff) - 127;
-    V m = (V) ((bits & 0x007fffff) | 0x3f800000); // 1 <= m < 2
+    V m = simd::fromBits<V> ((bits & 0x007fffff) | 0x3f800000); // 1 <= m < 2
     // Mantissa in [sqrt(1/2), sqrt(2)), so the polynomial runs on a small argument either side of 0.
-    const I high = m > 1.41421356f;
+    const auto high = m > 1.41421356f;
     m = high ? m * 0.5f : m;
-    e -= high; // true is -1
+    e = high ? e + 1 : e;
     const V f = m - 1.0f;
     const V z = f * f;
     // ln(1 + f) with the minimax coefficients of the classic single-precision logarithm.
@@ -36,14 +37,13 @@ inline V log2Of (const V& x) noexcept
     p = p * f - 2.4999993993e-1f;
     p = p * f + 3.3333331174e-1f;
     const V ln = f + (p * f * z - 0.5f * z);
-    return ln * 1.44269504088896341f + __builtin_convertvector(e, V);
+    return ln * 1.44269504088896341f + simd::toFloats<V> (e);
 }
 
 // 2^x; arguments are held to -126 .. 126, so the result is a normal float.
 template <typename V>
 inline V exp2Of (const V& power) noexcept
 {
-    using I = typename simd::IntOf<V>::type;
     const V x = power < -126.0f ? -126.0f + V{} : (126.0f < power ? 126.0f + V{} : power);
     // Round to the nearest integer in the low mantissa bits of 1.5 x 2^23.
     const V shifted = x + 12582912.0f;
@@ -54,7 +54,7 @@ inline V exp2Of (const V& power) noexcept
     p = p * f + 5.550332471162809e-2f;
     p = p * f + 2.402264791363012e-1f;
     p = p * f + 6.931472028550421e-1f;
-    const V scale = (V) ((((I) shifted - 0x4B400000) + 127) << 23);
+    const V scale = simd::fromBits<V> (((simd::bitsOf (shifted) - 0x4B400000) + 127) << 23);
     return (p * f + 1.0f) * scale;
 }
 } // namespace qx

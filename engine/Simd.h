@@ -35,6 +35,11 @@ typedef double Double4 __attribute__ ((vector_size (32)));
 template <typename V>
 struct IntOf;
 template <>
+struct IntOf<float>
+{
+    using type = int32_t;
+};
+template <>
 struct IntOf<Float4>
 {
     using type = Int4;
@@ -72,6 +77,33 @@ QX_INLINE void store (float* p, const V& v) noexcept
     std::memcpy (p, &v, sizeof (V));
 }
 
+// The bits of each lane as an integer, and back.
+template <typename V>
+QX_INLINE typename IntOf<V>::type bitsOf (const V& x) noexcept
+{
+    typename IntOf<V>::type bits;
+    std::memcpy (&bits, &x, sizeof (V));
+    return bits;
+}
+
+template <typename V>
+QX_INLINE V fromBits (const typename IntOf<V>::type& bits) noexcept
+{
+    V x;
+    std::memcpy (&x, &bits, sizeof (V));
+    return x;
+}
+
+// Each lane's integer value as a float.
+template <typename V>
+QX_INLINE V toFloats (const typename IntOf<V>::type& i) noexcept
+{
+    if constexpr (sizeof (V) == sizeof (float))
+        return (V) i;
+    else
+        return __builtin_convertvector(i, V);
+}
+
 template <typename V>
 QX_INLINE V broadcast (float x) noexcept
 {
@@ -81,8 +113,7 @@ QX_INLINE V broadcast (float x) noexcept
 template <typename V>
 QX_INLINE V abs (const V& x) noexcept
 {
-    using I = typename IntOf<V>::type;
-    return (V) ((I) x & 0x7fffffff);
+    return fromBits<V> (bitsOf (x) & 0x7fffffff);
 }
 
 // The larger / smaller of each lane, as std::max / std::min take them (the first argument
