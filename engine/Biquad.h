@@ -37,6 +37,12 @@ struct Biquad
 
     void reset() noexcept;
 
+    // A cascade of sections over a block in place, each sample through the sections in order,
+    // with exactly the arithmetic of process(): both channels (left 0, right 1), or one.
+    static void processCascade (Biquad* const* sections, int count, float* left, float* right,
+                                int n) noexcept;
+    static void processCascade (Biquad* const* sections, int count, float* x, int channel, int n) noexcept;
+
     // Designs change the coefficients only, so a running filter moves without a click.
     // Frequencies are held to 5 Hz .. 0.49 x sampleRate.
     void setHighPass (double sampleRate, double frequency, double q) noexcept;

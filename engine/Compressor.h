@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace qx
 {
 // Stereo-linked feed-forward compressor with a soft knee. The detector is the instantaneous
@@ -26,7 +28,21 @@ struct Compressor
     // One sample: advances the envelope and returns the linear gain for both channels.
     float computeGain (float peak) noexcept;
 
+    // computeGain over a block, sample by sample in order and with the same results:
+    // gains[i] = computeGain (peaks[i]). gains may be peaks.
+    void computeGains (const float* peaks, float* gains, int numSamples) noexcept;
+
+    // The same for up to four compressors at once (compressor k reads peaks[k] and writes
+    // gains[k]); their envelopes advance side by side.
+    static void computeGains (Compressor* const* compressors, const float* const* peaks, float* const* gains,
+                              int count, int numSamples) noexcept;
+
 private:
+    template <size_t N>
+    static void run (Compressor* const* compressors, const float* const* peaks, float* const* gains,
+                     int numSamples) noexcept;
+    void updateKnee() noexcept;
+
     // setTimes runs every chunk; the exponentials only when an input moved.
     float timesFor[2]{ -1.0f, -1.0f };
     double rateFor = 0.0;

@@ -117,6 +117,7 @@ public:
     std::unique_ptr<qx::Oversampler> oversampler;
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> scratchBuffer; // the render path's per-sample working values
     std::vector<float> dryDelayL, dryDelayR;
     int dryDelayIndex = 0;
     int dryDelayLength = 1;

@@ -1,10 +1,11 @@
 // The processor's chain: set-up (prepareToPlay, updateDsp) and the render path.
 #include "engine/MasterProcessor.h"
 
+#include "engine/BandSplit.h"
 #include "engine/LevelMatch.h"
 #include "engine/Oversampler.h"
+#include "engine/Saturation.h"
 #include "engine/Smoothing.h"
-#include "engine/Tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,108 @@ float blend (float in, float processed, float fade) noexcept
     return in * (1.0f - fade) + processed * fade;
 }
 
+// The render path's working arrays in scratchBuffer, each a chunk long.
+enum Scratch
+{
+    rampA,
+    rampB,
+    rampC,
+    bandGain0,
+    bandGain1,
+    bandGain2,
+    bandLowL,
+    bandLowR,
+    bandMidL,
+    bandMidR,
+    bandHighL,
+    bandHighR,
+    numScratch
+};
+
+// Loops of the render path over one channel of a chunk; the arrays never overlap, so they
+// vectorise.
+
+// x := x x g
+void scaleBy (float* __restrict x, const float* __restrict g, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= g[i];
+}
+
+// x := blend (x, processed, fade)
+void blendTo (float* __restrict x, const float* __restrict processed, const float* __restrict fade,
+              int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = blend (x[i], processed[i], fade[i]);
+}
+
+// x := blend (x, x x g, fade)
+void blendToScaled (float* __restrict x, const float* __restrict g, const float* __restrict fade,
+                    int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = blend (x[i], x[i] * g[i], fade[i]);
+}
+
+// out := the louder channel's magnitude, the compressors' detector
+void linkedPeaks (const float* __restrict l, const float* __restrict r, float* __restrict out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::max (std::abs (l[i]), std::abs (r[i]));
+}
+
+// x := blend (x, the bands, each times its gain, summed from 0 in band order, fade)
+void blendToBands (float* __restrict x, const float* __restrict low, const float* __restrict mid,
+                   const float* __restrict high, const float* __restrict lowGain,
+                   const float* __restrict midGain, const float* __restrict highGain,
+                   const float* __restrict fade, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        sum += low[i] * lowGain[i];
+        sum += mid[i] * midGain[i];
+        sum += high[i] * highGain[i];
+        x[i] = blend (x[i], sum, fade[i]);
+    }
+}
+
+// Mid and side: l, r := blend towards (M + S x width, M - S x width); side is the side signal
+// as the bass-mono sections left it.
+void blendToWidth (float* __restrict l, float* __restrict r, const float* __restrict side,
+                   const float* __restrict width, const float* __restrict fade, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float mid = (l[i] + r[i]) * 0.5f;
+        const float s = side[i] * width[i];
+        l[i] = blend (l[i], mid + s, fade[i]);
+        r[i] = blend (r[i], mid - s, fade[i]);
+    }
+}
+
+void clampTo (const float* __restrict in, float* __restrict out, float ceiling, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::clamp (in[i], -ceiling, ceiling);
+}
+
+// The monitor: x := x x wet x (1 - bypass) + dry x dryGain x bypass
+void monitorMix (float* __restrict x, const float* __restrict dry, const float* __restrict wet,
+                 const float* __restrict dryGain, const float* __restrict bypass, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * wet[i] * (1.0f - bypass[i]) + dry[i] * dryGain[i] * bypass[i];
+}
+
+// The largest magnitude of x, exactly.
+float magnitudeOf (const float* x, int n) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
+    return std::max (-range.getStart(), range.getEnd());
+}
+
 // A device can hand over NaN or infinity; one such sample would poison every filter state
 // until the next prepareToPlay. Absurdly large values would overflow the chain the same way.
 void sanitise (float* x, int n) noexcept
@@ -54,6 +157,7 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     workBuffer.setSize (2, preparedBlockSize, false, true, false);
     dryBuffer.setSize (2, preparedBlockSize, false, true, false);
+    scratchBuffer.setSize (numScratch, preparedBlockSize, false, true, false);
 
     for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
                      &bassMonoFilter[1] })
@@ -246,95 +350,91 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
 
     // Base-rate modules, one after the other over the chunk. Every module computes while it is
     // off and every smoother advances once per sample, so the result equals a per-sample loop.
-    for (int i = 0; i < c; ++i)
-    {
-        const float g = rp.inputGainSmooth.getNextValue();
-        L[i] *= g;
-        R[i] *= g;
-    }
+    // The smoothers' values go to arrays first, so the loops over the samples vectorise.
+    float* const* scratch = scratchBuffer.getArrayOfWritePointers();
+    float* a = scratch[rampA];
+    float* b = scratch[rampB];
+    float* eqL = scratch[bandLowL];
+    float* eqR = scratch[bandLowR];
 
-    for (int i = 0; i < c; ++i)
-    {
-        float l = L[i], r = R[i];
-        lowCutFilter.processPair (l, r);
-        lowShelfFilter.processPair (l, r);
-        midFilter.processPair (l, r);
-        highShelfFilter.processPair (l, r);
-        const float f = rp.eqFade.getNextValue();
-        L[i] = blend (L[i], l, f);
-        R[i] = blend (R[i], r, f);
-    }
+    qx::fillNext (rp.inputGainSmooth, a, c);
+    scaleBy (L, a, c);
+    scaleBy (R, a, c);
 
-    for (int i = 0; i < c; ++i)
-    {
-        const float gain = glueComp.computeGain (std::max (std::abs (L[i]), std::abs (R[i])));
-        const float f = rp.compFade.getNextValue();
-        L[i] = blend (L[i], L[i] * gain, f);
-        R[i] = blend (R[i], R[i] * gain, f);
-    }
+    std::copy (L, L + c, eqL);
+    std::copy (R, R + c, eqR);
+    qx::Biquad* const eq[] = { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter };
+    qx::Biquad::processCascade (eq, 4, eqL, eqR, c);
+    qx::fillNext (rp.eqFade, a, c);
+    blendTo (L, eqL, a, c);
+    blendTo (R, eqR, a, c);
 
-    for (int i = 0; i < c; ++i)
+    float* glue = scratch[bandGain0];
+    linkedPeaks (L, R, glue, c);
+    glueComp.computeGains (glue, glue, c);
+    qx::fillNext (rp.compFade, a, c);
+    blendToScaled (L, glue, a, c);
+    blendToScaled (R, glue, a, c);
+
     {
-        float band[3][2];
-        const float in[2] = { L[i], R[i] };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float upper = xoLowHighPass.process (in[ch], ch);
-            band[0][ch] = xoHighAllPass.process (xoLowLowPass.process (in[ch], ch), ch);
-            band[1][ch] = xoHighLowPass.process (upper, ch);
-            band[2][ch] = xoHighHighPass.process (upper, ch);
-        }
-        float sum[2] = { 0.0f, 0.0f };
+        float* const bands[6] = { scratch[bandLowL], scratch[bandLowR],  scratch[bandMidL],
+                                  scratch[bandMidR], scratch[bandHighL], scratch[bandHighR] };
+        const qx::BandSplit split{ &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass,
+                                   &xoHighAllPass };
+        split.process (L, R, bands, c);
+        float* const gains[3] = { scratch[bandGain0], scratch[bandGain1], scratch[bandGain2] };
+        for (int k = 0; k < 3; ++k)
+            linkedPeaks (bands[2 * k], bands[2 * k + 1], gains[k], c);
+        qx::Compressor* const comps[3] = { &bandComp[0], &bandComp[1], &bandComp[2] };
+        qx::Compressor::computeGains (comps, gains, gains, 3, c);
         for (int k = 0; k < 3; ++k)
         {
-            const float gain =
-                bandComp[k].computeGain (std::max (std::abs (band[k][0]), std::abs (band[k][1]))) *
-                rp.bandGainSmooth[k].getNextValue();
-            sum[0] += band[k][0] * gain;
-            sum[1] += band[k][1] * gain;
+            qx::fillNext (rp.bandGainSmooth[k], a, c);
+            scaleBy (gains[k], a, c);
         }
-        const float f = rp.mbFade.getNextValue();
-        L[i] = blend (in[0], sum[0], f);
-        R[i] = blend (in[1], sum[1], f);
+        qx::fillNext (rp.mbFade, a, c);
+        blendToBands (L, bands[0], bands[2], bands[4], gains[0], gains[1], gains[2], a, c);
+        blendToBands (R, bands[1], bands[3], bands[5], gains[0], gains[1], gains[2], a, c);
     }
 
-    for (int i = 0; i < c; ++i)
     {
-        const float w = rp.widthSmooth.getNextValue();
-        const float mid = (L[i] + R[i]) * 0.5f;
-        float side = (L[i] - R[i]) * 0.5f;
+        float* side = scratch[bandGain0];
+        for (int i = 0; i < c; ++i)
+            side[i] = (L[i] - R[i]) * 0.5f;
         if (monoBass)
-            side = bassMonoFilter[1].process (bassMonoFilter[0].process (side, 0), 0);
-        side *= w;
-        const float f = rp.stereoFade.getNextValue();
-        L[i] = blend (L[i], mid + side, f);
-        R[i] = blend (R[i], mid - side, f);
+        {
+            qx::Biquad* const sections[] = { &bassMonoFilter[0], &bassMonoFilter[1] };
+            qx::Biquad::processCascade (sections, 2, side, 0, c);
+        }
+        qx::fillNext (rp.widthSmooth, a, c);
+        qx::fillNext (rp.stereoFade, b, c);
+        blendToWidth (L, R, side, a, b, c);
     }
 
-    // Saturation and limiter at four times the rate.
+    // Saturation and limiter at four times the rate (the oversampler's fixed factor).
     workBuffer.copyFrom (0, 0, L, c);
     workBuffer.copyFrom (1, 0, R, c);
     juce::dsp::AudioBlock<float> work (workBuffer.getArrayOfWritePointers(), 2, (size_t) c);
     auto up = oversampler->processSamplesUp (work);
     const int upN = (int) up.getNumSamples();
-    const int factor = upN / std::max (c, 1);
     float* ul = up.getChannelPointer (0);
     float* ur = up.getChannelPointer (1);
     const float drive = dbToGain (rp.get (RawParams::satDrive));
     // The four smoothers of this section advance once per base-rate sample.
-    for (int base = 0; base * factor < upN; ++base)
     {
-        const float satMix = rp.satMixSmooth.getNextValue();
-        const float gain = rp.limGainSmooth.getNextValue();
-        const float mix = rp.satFade.getNextValue() * satMix;
-        const float limGain = (gain - 1.0f) * rp.limFade.getNextValue() + 1.0f;
-        for (int j = base * factor; j < (base + 1) * factor; ++j)
-        {
-            const float yl = qx::tanhFast (drive * ul[j]) / drive;
-            const float yr = qx::tanhFast (drive * ur[j]) / drive;
-            ul[j] = (ul[j] + (yl - ul[j]) * mix) * limGain;
-            ur[j] = (ur[j] + (yr - ur[j]) * mix) * limGain;
-        }
+        float* mix = scratch[rampA];
+        float* limGain = scratch[rampB];
+        float* fade = scratch[rampC];
+        qx::fillNext (rp.satMixSmooth, mix, c);
+        qx::fillNext (rp.limGainSmooth, limGain, c);
+        qx::fillNext (rp.satFade, fade, c);
+        for (int i = 0; i < c; ++i)
+            mix[i] = fade[i] * mix[i];
+        qx::fillNext (rp.limFade, fade, c);
+        for (int i = 0; i < c; ++i)
+            limGain[i] = (limGain[i] - 1.0f) * fade[i] + 1.0f;
+        qx::saturate (ul, mix, limGain, drive, c);
+        qx::saturate (ur, mix, limGain, drive, c);
     }
     blockLimiterGain = std::min (blockLimiterGain, limiter.process (ul, ur, upN, limiterOn));
     oversampler->processSamplesDown (work);
@@ -348,11 +448,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     if (limiterOn)
     {
         const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
-        for (int i = 0; i < c; ++i)
-        {
-            L[i] = std::clamp (wl[i], -ceiling, ceiling);
-            R[i] = std::clamp (wr[i], -ceiling, ceiling);
-        }
+        clampTo (wl, L, ceiling, c);
+        clampTo (wr, R, ceiling, c);
     }
     else
     {
@@ -371,22 +468,29 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     dryGain.setTargetValue (dbToGain (match.dryDb));
     bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
+    float* const delayed[2] = { scratch[bandLowL], scratch[bandLowR] };
     for (int i = 0; i < c; ++i)
     {
-        const float dL = dryDelayL[(size_t) dryDelayIndex], dR = dryDelayR[(size_t) dryDelayIndex];
+        delayed[0][i] = dryDelayL[(size_t) dryDelayIndex];
+        delayed[1][i] = dryDelayR[(size_t) dryDelayIndex];
         dryDelayL[(size_t) dryDelayIndex] = dryL[i];
         dryDelayR[(size_t) dryDelayIndex] = dryR[i];
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
-        const float b = bypassFade.getNextValue(), w = wetGain.getNextValue(), d = dryGain.getNextValue();
-        L[i] = L[i] * w * (1.0f - b) + dL * d * b;
-        R[i] = R[i] * w * (1.0f - b) + dR * d * b;
     }
+    float* bypassRamp = scratch[rampA];
+    float* wetRamp = scratch[rampB];
+    float* dryRamp = scratch[rampC];
+    qx::fillNext (bypassFade, bypassRamp, c);
+    qx::fillNext (wetGain, wetRamp, c);
+    qx::fillNext (dryGain, dryRamp, c);
+    monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
+    monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
 
+    blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
+    blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
     int s = scopeWriteIndex.load (std::memory_order_relaxed);
     for (int i = 0; i < c; ++i)
     {
-        blockInputPeak[0] = std::max (blockInputPeak[0], std::abs (dryL[i]));
-        blockInputPeak[1] = std::max (blockInputPeak[1], std::abs (dryR[i]));
         scope[0][s].store ((dryL[i] + dryR[i]) * 0.5f, std::memory_order_relaxed);
         scope[1][s].store ((L[i] + R[i]) * 0.5f, std::memory_order_relaxed);
         s = (s + 1) & 4095;

@@ -1,12 +1,71 @@
 #include "engine/Oversampler.h"
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cstring>
+
+// The wide vectors stay inside functions built for their units (see Simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace qx
 {
 namespace
 {
+// acc[i] = sum over m of (h[i + m] + h[i + span - 1 - m]) x side[m], in ascending m for every
+// i, as the framework's per-sample loop adds them, starting from 0. A tile of outputs keeps its
+// sums in registers over all taps; every lane does the arithmetic of the plain loop.
+template <typename V>
+QX_INLINE void convolveTiles (const float* side, int taps, int span, const float* h, float* acc,
+                              int n) noexcept
+{
+    using namespace simd;
+    constexpr int w = lanes<V>, tile = 4;
+    int i = 0;
+    for (; i + tile * w <= n; i += tile * w)
+    {
+        V sum[tile]{};
+        for (int m = 0; m < taps; ++m)
+        {
+            const float c = side[m];
+            const float* a = h + i + m;
+            const float* b = h + i + span - 1 - m;
+            for (int t = 0; t < tile; ++t)
+                sum[t] += (load<V> (a + t * w) + load<V> (b + t * w)) * c;
+        }
+        for (int t = 0; t < tile; ++t)
+            store (acc + i + t * w, sum[t]);
+    }
+    for (; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int m = 0; m < taps; ++m)
+            sum += (h[i + m] + h[i + span - 1 - m]) * side[m];
+        acc[i] = sum;
+    }
+}
+
+void convolveGeneric (const float* side, int taps, int span, const float* h, float* acc, int n) noexcept
+{
+    convolveTiles<simd::Float4> (side, taps, span, h, acc, n);
+}
+
+#if QX_SIMD_DISPATCH
+// No fused multiply-add: the sums round exactly as the framework's.
+QX_TARGET_AVX2_EXACT void convolveAvx2 (const float* side, int taps, int span, const float* h, float* acc,
+                                        int n) noexcept
+{
+    convolveTiles<simd::Float8> (side, taps, span, h, acc, n);
+}
+
+QX_TARGET_AVX512_EXACT void convolveAvx512 (const float* side, int taps, int span, const float* h, float* acc,
+                                            int n) noexcept
+{
+    convolveTiles<simd::Float16> (side, taps, span, h, acc, n);
+}
+
+#endif
+
 // One half-band FIR of odd length N in polyphase form: the side taps act on every other
 // sample (M of them, symmetric), the centre tap (0.5) on the other phase alone.
 struct HalfBand
@@ -30,19 +89,21 @@ struct HalfBand
 
     int order() const noexcept { return length - 1; }
 
-    // acc[i] = sum over m of (h[i + m] + h[i + span - 1 - m]) x side[m], in ascending m for
-    // every i, as the framework's per-sample loop adds them.
     void convolve (const float* h, float* acc, int n) const noexcept
     {
-        std::fill (acc, acc + n, 0.0f);
-        for (size_t m = 0; m < side.size(); ++m)
+#if QX_SIMD_DISPATCH
+        if (simd::cpuTier == simd::Tier::avx512)
         {
-            const float c = side[m];
-            const float* a = h + m;
-            const float* b = h + (span - 1) - (int) m;
-            for (int i = 0; i < n; ++i)
-                acc[i] += (a[i] + b[i]) * c;
+            convolveAvx512 (side.data(), (int) side.size(), span, h, acc, n);
+            return;
         }
+        if (simd::cpuTier == simd::Tier::avx2)
+        {
+            convolveAvx2 (side.data(), (int) side.size(), span, h, acc, n);
+            return;
+        }
+#endif
+        convolveGeneric (side.data(), (int) side.size(), span, h, acc, n);
     }
 };
 

@@ -9,4 +9,7 @@ using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
 // Sets the ramp length and jumps to value, with no ramp in progress.
 void prepareSmoother (Smoother& smoother, double sampleRate, double seconds, float value) noexcept;
+
+// The next n values, as n calls of getNextValue() return them.
+void fillNext (Smoother& smoother, float* out, int n) noexcept;
 } // namespace qx

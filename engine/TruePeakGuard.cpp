@@ -4,76 +4,23 @@
 #include <cmath>
 #include <cstring>
 
+// The wide vectors stay inside functions built for their units (see Simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace qx
 {
 namespace
 {
-// Eight floats; lowered to whatever vector unit the function is compiled for.
-typedef float Float8 __attribute__ ((vector_size (32)));
+using namespace simd;
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QX_MULTIVERSION __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#else
-#define QX_MULTIVERSION
-#endif
-
-// The largest magnitude of the 16 interpolated points of each channel: every phase at once, tap
-// by tap, so the inner loop runs over contiguous phases. Even and odd taps sum apart to keep
-// two independent chains of additions in flight. Built twice: with AVX2 and FMA where the CPU
-// has them (the guard is the chain's most expensive block), and for any x86-64.
-QX_MULTIVERSION
-void interpolatedPeaks (const float (*taps)[TruePeakGuard::numPhases], const float* hl, const float* hr,
-                        float& peakL, float& peakR) noexcept
-{
-    Float8 l[4] = {}, r[4] = {};
-    for (int k = 0; k < TruePeakGuard::numTaps; k += 2)
-        for (int odd = 0; odd < 2; ++odd)
-        {
-            Float8 t0, t1;
-            std::memcpy (&t0, &taps[k + odd][0], sizeof (Float8));
-            std::memcpy (&t1, &taps[k + odd][8], sizeof (Float8));
-            const float xl = hl[k + odd], xr = hr[k + odd];
-            l[2 * odd] += t0 * xl;
-            l[2 * odd + 1] += t1 * xl;
-            r[2 * odd] += t0 * xr;
-            r[2 * odd + 1] += t1 * xr;
-        }
-    const Float8 sl[2] = { l[0] + l[2], l[1] + l[3] }, sr[2] = { r[0] + r[2], r[1] + r[3] };
-    float pl = 0.0f, pr = 0.0f;
-    for (int half = 0; half < 2; ++half)
-        for (int j = 0; j < 8; ++j)
-        {
-            pl = std::max (pl, std::abs (sl[half][j]));
-            pr = std::max (pr, std::abs (sr[half][j]));
-        }
-    peakL = pl;
-    peakR = pr;
-}
-
-// The rings are scanned afresh every sample (no running value can drift), with four
-// independent partial results so the scan is not one long chain of dependent operations.
-float smallestOf (const float* x, int n) noexcept
-{
-    float m[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        for (int k = 0; k < 4; ++k)
-            m[k] = std::min (m[k], x[j + k]);
-    for (; j < n; ++j)
-        m[0] = std::min (m[0], x[j]);
-    return std::min (std::min (m[0], m[1]), std::min (m[2], m[3]));
-}
+constexpr int halfTaps = TruePeakGuard::numTaps / 2;
 
 double sumOf (const float* x, int n) noexcept
 {
-    double s[4] = {};
-    int j = 0;
-    for (; j + 4 <= n; j += 4)
-        for (int k = 0; k < 4; ++k)
-            s[k] += x[j + k];
-    for (; j < n; ++j)
-        s[0] += x[j];
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    double s = 0.0;
+    for (int j = 0; j < n; ++j)
+        s += x[j];
+    return s;
 }
 
 // Modified Bessel function of the first kind, order 0: the first 30 terms of its series.
@@ -118,16 +65,24 @@ void TruePeakGuard::prepare (double newSampleRate)
         }
         for (int k = 0; k < numTaps; ++k)
             taps[k][p] = (float) (h[k] / sum);
+        if (p >= 1 && p <= numPhases / 2)
+            for (int k = 0; k < halfTaps; ++k)
+            {
+                const double a = h[k] / sum, b = h[numTaps - 1 - k] / sum;
+                mirrorSumTaps[k][p - 1] = (float) (0.5 * (a + b));
+                mirrorDiffTaps[k][p - 1] = p == numPhases / 2 ? 0.0f : (float) (0.5 * (a - b));
+            }
     }
 
     historyL.assign (2 * numTaps, 0.0f);
     historyR.assign (2 * numTaps, 0.0f);
     delayL.assign ((size_t) window - 1, 0.0f);
     delayR.assign ((size_t) window - 1, 0.0f);
-    gainRing.assign ((size_t) window, 1.0f);
+    targets.assign ((size_t) (window - 1 + subBlock + 16), 1.0f);
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     historyIndex = delayIndex = ringIndex = 0;
+    avgSum = window;
     gain = 1.0f;
     releaseFor = -1.0f;
 }
@@ -146,47 +101,151 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
 {
     if (historyL.empty())
         return 0.0f;
+    float highest = 0.0f;
+    for (int start = 0; start < numSamples; start += subBlock)
+        highest = std::max (highest, guardSubBlock (left + start, right + start,
+                                                    std::min (subBlock, numSamples - start), on));
+    return highest;
+}
+
+// The largest interpolated magnitude of each sample of the sub-block over both channels, lanes
+// running over consecutive samples; then its target gain and the smallest target of its
+// window. Whole vectors: the lanes past numSamples compute values nobody reads.
+template <typename V, size_t together>
+QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
+{
+    constexpr int w = lanes<V>;
+    const int W = window;
+    float* const t = targets.data();
+    for (int i = 0; i < n; i += w)
+    {
+        V peak{};
+        // `together` channels at a time share each coefficient they load (where the registers
+        // hold both channels' sums).
+        for (size_t first = 0; first < 2; first += together)
+        {
+            const float* x[together];
+            for (size_t c = 0; c < together; ++c)
+                x[c] = line[first + c] + i;
+            V s[together][8]{}, d[together][7]{};
+            for (int k = 0; k < halfTaps; ++k)
+            {
+                V sum[together];
+                for (size_t c = 0; c < together; ++c)
+                    sum[c] = load<V> (x[c] + k) + load<V> (x[c] + 63 - k);
+                for (int p = 0; p < 8; ++p)
+                    for (size_t c = 0; c < together; ++c)
+                        s[c][p] += mirrorSumTaps[k][p] * sum[c];
+            }
+            for (int k = 0; k < halfTaps; ++k)
+            {
+                V diff[together];
+                for (size_t c = 0; c < together; ++c)
+                    diff[c] = load<V> (x[c] + k) - load<V> (x[c] + 63 - k);
+                for (int p = 0; p < 7; ++p)
+                    for (size_t c = 0; c < together; ++c)
+                        d[c][p] += mirrorDiffTaps[k][p] * diff[c];
+            }
+            for (size_t c = 0; c < together; ++c)
+            {
+                // Phase 0 is the sample itself (its taps are a single 1 at the centre).
+                V m = abs (load<V> (x[c] + centreTap));
+                for (int p = 0; p < 7; ++p)
+                    m = max (m, abs (s[c][p]) + abs (d[c][p]));
+                peak = max (peak, max (m, abs (s[c][7])));
+            }
+        }
+        store (peaks + i, peak);
+        const V c = broadcast<V> (ceiling);
+        const V one = broadcast<V> (1.0f);
+        store (t + W - 1 + i, on ? (peak > c ? c / peak : one) : one);
+    }
+    for (int i = 0; i < n; i += w)
+    {
+        V m = load<V> (t + i + W - 1);
+        for (int j = 0; j < W - 1; ++j)
+            m = min (m, load<V> (t + i + j));
+        store (windowMin + i, m);
+    }
+}
+
+void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
+{
+    analyse<Float4, 1> (n, on);
+}
+
+#if QX_SIMD_DISPATCH
+// The guard is the chain's most expensive block: built for AVX2 and AVX-512 as well.
+void TruePeakGuard::analyseAvx2 (int n, bool on) noexcept
+{
+    analyse<Float8, 1> (n, on);
+}
+
+void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
+{
+    analyse<Float16, 2> (n, on);
+}
+#endif
+
+float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) noexcept
+{
+    // The input in time order from 63 samples back; then the history takes the new samples.
+    float* const in[2] = { left, right };
+    std::vector<float>* const history[2] = { &historyL, &historyR };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* h = history[ch]->data();
+        std::memcpy (line[ch], h + historyIndex + 1, sizeof (float) * (numTaps - 1));
+        std::memcpy (line[ch] + numTaps - 1, in[ch], sizeof (float) * (size_t) n);
+        int index = historyIndex;
+        for (int i = 0; i < n; ++i)
+        {
+            h[index] = h[index + numTaps] = in[ch][i];
+            index = (index + 1) & (numTaps - 1);
+        }
+    }
+    historyIndex = (historyIndex + n) & (numTaps - 1);
+
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier == simd::Tier::avx512)
+        analyseAvx512 (n, on);
+    else if (simd::cpuTier == simd::Tier::avx2)
+        analyseAvx2 (n, on);
+    else
+#endif
+        analyseGeneric (n, on);
 
     const int W = window;
     const int delayLength = W - 1;
     float highest = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < n; ++i)
     {
-        historyL[(size_t) historyIndex] = historyL[(size_t) historyIndex + numTaps] = left[i];
-        historyR[(size_t) historyIndex] = historyR[(size_t) historyIndex + numTaps] = right[i];
-        const float* hl = historyL.data() + historyIndex + 1;
-        const float* hr = historyR.data() + historyIndex + 1;
-        const float dL = hl[centreTap], dR = hr[centreTap];
-
-        float tpL = 0.0f, tpR = 0.0f;
-        interpolatedPeaks (taps, hl, hr, tpL, tpR);
-        // Phase 0 is the sample itself (its taps are a single 1 at the centre).
-        tpL = std::max (tpL, std::abs (dL));
-        tpR = std::max (tpR, std::abs (dR));
-        historyIndex = (historyIndex + 1) & (numTaps - 1);
-        const float peak = std::max (tpL, tpR);
-
-        const float target = on && peak > ceiling ? ceiling / peak : 1.0f;
-        gainRing[(size_t) ringIndex] = target;
-        const float m = smallestOf (gainRing.data(), W);
-
+        const float m = windowMin[i];
         gain = gain > m ? m : m + (gain - m) * releaseCoef;
 
+        // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times the
+        // ceiling) every partial sum is exact and equals the sum taken afresh; it is taken afresh
+        // once a round as well, so nothing can drift.
+        avgSum += (double) gain - (double) avgRing[(size_t) ringIndex];
         avgRing[(size_t) ringIndex] = gain;
-        const float g = (float) std::min (1.0, sumOf (avgRing.data(), W) / W);
-
         const int next = ringIndex + 1 == W ? 0 : ringIndex + 1;
+        if (next == 0)
+            avgSum = sumOf (avgRing.data(), W);
+        const float g = (float) std::min (1.0, avgSum / W);
+
         highest = std::max (highest, peakRing[(size_t) next] * g);
-        peakRing[(size_t) ringIndex] = peak;
+        peakRing[(size_t) ringIndex] = peaks[i];
         ringIndex = next;
 
+        // The sample 32 steps back is the one the guard works on now.
         left[i] = delayL[(size_t) delayIndex] * g;
         right[i] = delayR[(size_t) delayIndex] * g;
-        delayL[(size_t) delayIndex] = dL;
-        delayR[(size_t) delayIndex] = dR;
+        delayL[(size_t) delayIndex] = line[0][i + centreTap];
+        delayR[(size_t) delayIndex] = line[1][i + centreTap];
         delayIndex = delayIndex + 1 == delayLength ? 0 : delayIndex + 1;
     }
+    // The targets of the last W - 1 samples open the next sub-block's windows.
+    std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (W - 1));
     return highest;
 }
 } // namespace qx

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Simd.h"
+
+#include <cstddef>
 #include <vector>
 
 namespace qx
@@ -22,7 +25,8 @@ struct TruePeakGuard
     alignas (64) float taps[numTaps][numPhases]{}; // tap k of phase p, stored tap by tap
     std::vector<float> historyL, historyR;         // last 64 inputs, each written twice (no wrap in the sums)
     std::vector<float> delayL, delayR;             // W - 1 samples
-    std::vector<float> gainRing, avgRing, peakRing; // W entries each
+    std::vector<float> targets;                    // the W - 1 target gains before a sub-block, then its own
+    std::vector<float> avgRing, peakRing;          // W entries each
     int historyIndex = 0, delayIndex = 0, ringIndex = 0;
 
     void prepare (double newSampleRate);
@@ -36,7 +40,32 @@ struct TruePeakGuard
     int latency() const noexcept { return window + centreTap; }
 
 private:
+    // Up to this many samples at a time: first everything that depends on the input alone
+    // (interpolated peaks, target gains and their minimum over the window), vectorised over
+    // time; then the release and the average, which depend on the previous sample.
+    static constexpr int subBlock = 64;
+
+    float guardSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
+    template <typename V, size_t together>
+    void analyse (int numSamples, bool on) noexcept;
+    void analyseGeneric (int numSamples, bool on) noexcept;
+#if QX_SIMD_DISPATCH
+    QX_TARGET_AVX2 void analyseAvx2 (int numSamples, bool on) noexcept;
+    QX_TARGET_AVX512 void analyseAvx512 (int numSamples, bool on) noexcept;
+#endif
+
     float releaseFor = -1.0f;
     double rateFor = 0.0;
+    double avgSum = 0.0; // sum of avgRing
+    // Phase p and phase 16 - p are mirror images, so both follow from one sum over the 32 sums
+    // and one over the 32 differences of mirrored history samples: the interpolated values are
+    // S + D and S - D, and the larger magnitude of the two is |S| + |D|. Row k, column p - 1
+    // for phases 1 to 8 (phase 8 is its own mirror and has no difference part).
+    alignas (64) float mirrorSumTaps[numTaps / 2][8]{};
+    alignas (64) float mirrorDiffTaps[numTaps / 2][8]{};
+    // The last 63 inputs and the sub-block, in time order, per channel.
+    alignas (64) float line[2][2 * subBlock]{};
+    alignas (64) float peaks[subBlock]{};
+    alignas (64) float windowMin[subBlock]{}; // the smallest target of each sample's window
 };
 } // namespace qx

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -194,5 +195,61 @@ TEST (Biquad, PairMatchesTwoSingleChannelCalls)
         b.processPair (l, r);
         ASSERT_EQ (l, el);
         ASSERT_EQ (r, er);
+    }
+}
+
+// A cascade over a block computes exactly what process() computes sample by sample through the
+// sections in turn, on both channels or one, and the state carries over between blocks.
+TEST (Biquad, CascadeOverABlockEqualsSectionBySection)
+{
+    const double rate = 48000.0;
+    auto design = [rate] (qx::Biquad* s)
+    {
+        s[0].setHighPass (rate, 30.0, 0.7071);
+        s[1].setLowShelf (rate, 120.0, 3.0, 0.7071);
+        s[2].setPeak (rate, 900.0, -4.0, 1.3);
+        s[3].setHighShelf (rate, 7000.0, 2.0, 0.7071);
+        s[4].setLowPass (rate, 15000.0, 0.7071);
+    };
+    juce::Random rng (4);
+    const int n = 2000;
+    std::vector<float> left ((size_t) n), right ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) i] = rng.nextFloat() * 2.0f - 1.0f;
+        right[(size_t) i] = rng.nextFloat() * 2.0f - 1.0f;
+    }
+    for (int count : { 1, 2, 4, 5 })
+    {
+        qx::Biquad reference[5], stereo[5], mono[5];
+        design (reference);
+        design (stereo);
+        design (mono);
+        std::vector<float> expectedL (left), expectedR (right), gotL (left), gotR (right), gotMono (right);
+        // Each section's output passes through a float in memory: when the two channels' calls
+        // sit side by side, the optimiser may vectorise them and drop the rounding to float.
+        for (int ch = 0; ch < 2; ++ch)
+            for (float& x : ch == 0 ? expectedL : expectedR)
+                for (int k = 0; k < count; ++k)
+                {
+                    volatile float rounded = reference[k].process (x, ch);
+                    x = rounded;
+                }
+        qx::Biquad* stereoSections[5];
+        qx::Biquad* monoSections[5];
+        for (int k = 0; k < 5; ++k)
+        {
+            stereoSections[k] = &stereo[k];
+            monoSections[k] = &mono[k];
+        }
+        for (int start = 0, len = 1; start < n; start += len, len = len * 3 + 1)
+        {
+            len = std::min (len, n - start);
+            qx::Biquad::processCascade (stereoSections, count, gotL.data() + start, gotR.data() + start, len);
+            qx::Biquad::processCascade (monoSections, count, gotMono.data() + start, 1, len);
+        }
+        EXPECT_EQ (gotL, expectedL) << count << " sections";
+        EXPECT_EQ (gotR, expectedR) << count << " sections";
+        EXPECT_EQ (gotMono, expectedR) << count << " sections, one channel";
     }
 }

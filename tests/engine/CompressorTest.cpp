@@ -1,8 +1,12 @@
 #include "engine/Compressor.h"
+#include "tests/engine/SimdTiers.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -95,4 +99,76 @@ TEST (Compressor, AttackAndReleaseFollowTheirTimeConstants)
     EXPECT_NEAR (c.envelope, 6.0f * std::exp (-1.0f), 0.01f);
     EXPECT_NEAR (c.maxReduction, 6.0f, 1e-3f); // held until the owner clears it
     EXPECT_GE (c.envelope, 0.0f);
+}
+
+// The block form gives sample for sample what computeGain gives, on every unit, for one
+// compressor or several side by side, in blocks of any length; envelope and maxReduction end
+// the same.
+TEST (Compressor, BlockEqualsSampleBySample)
+{
+    struct Setting
+    {
+        float threshold, ratio, makeup, attackMs, releaseMs;
+    };
+    const Setting settings[] = {
+        { -18.0f, 2.0f, 0.0f, 10.0f, 100.0f },
+        { -30.0f, 8.0f, 3.0f, 0.0f, 5.0f },
+        { -6.0f, 1.0f, -2.0f, 1.0f, 0.0f },
+    };
+    auto make = [] (const Setting& s)
+    {
+        qx::Compressor c;
+        c.sampleRate = 48000.0;
+        c.threshold = s.threshold;
+        c.ratio = s.ratio;
+        c.makeup = s.makeup;
+        c.setTimes (s.attackMs, s.releaseMs);
+        return c;
+    };
+    const int n = 3001;
+    std::vector<float> peaks[3];
+    juce::Random rng (21);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < n; ++i)
+        {
+            // Silence, levels around each knee and loud bursts.
+            const float level =
+                i % 700 < 50 ? 0.0f : std::pow (10.0f, (rng.nextFloat() * 70.0f - 60.0f) / 20.0f);
+            peaks[k].push_back (i % 1000 < 100 ? 4.0f * level : level);
+        }
+    simdtest::forEachTier (
+        [&] (qx::simd::Tier)
+        {
+            std::vector<float> expected[3];
+            qx::Compressor reference[3] = { make (settings[0]), make (settings[1]), make (settings[2]) };
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < n; ++i)
+                    expected[k].push_back (reference[k].computeGain (peaks[k][(size_t) i]));
+
+            for (int count : { 1, 3 })
+            {
+                qx::Compressor tested[3] = { make (settings[0]), make (settings[1]), make (settings[2]) };
+                qx::Compressor* comps[3] = { &tested[0], &tested[1], &tested[2] };
+                std::vector<float> gains[3] = { peaks[0], peaks[1], peaks[2] };
+                for (int start = 0, len = 5; start < n; start += len, len = len * 2 + 3)
+                {
+                    len = std::min (len, n - start);
+                    const float* in[3];
+                    float* out[3];
+                    for (int k = 0; k < 3; ++k)
+                        in[k] = out[k] = gains[k].data() + start;
+                    if (count == 1)
+                        for (int k = 0; k < 3; ++k)
+                            tested[k].computeGains (in[k], out[k], len);
+                    else
+                        qx::Compressor::computeGains (comps, in, out, 3, len);
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    EXPECT_EQ (gains[k], expected[k]) << "compressor " << k << ", " << count << " at once";
+                    EXPECT_EQ (tested[k].envelope, reference[k].envelope);
+                    EXPECT_EQ (tested[k].maxReduction, reference[k].maxReduction);
+                }
+            }
+        });
 }

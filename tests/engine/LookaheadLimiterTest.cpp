@@ -1,5 +1,6 @@
 #include "engine/LookaheadLimiter.h"
 #include "tests/engine/DspTestSignals.h"
+#include "tests/engine/SimdTiers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,7 +28,8 @@ TEST (LookaheadLimiter, PreparedSizes)
     lim.prepare (192000.0, 288);
     EXPECT_EQ (lim.lookahead, 288);
     EXPECT_EQ (lim.window, 289);
-    EXPECT_EQ (lim.minGains.size(), 290u);
+    // The targets of a window's history and of a sub-block, so process never allocates.
+    EXPECT_GE (lim.targets.size(), (size_t) (lim.window - 1 + qx::LookaheadLimiter::subBlock));
     EXPECT_EQ (lim.avgRing.size(), 289u);
     EXPECT_EQ (lim.avgSum, 289.0);
     EXPECT_EQ (lim.delayL.size(), 288u);
@@ -176,4 +178,117 @@ TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHostileSignals)
                     << c.name << " rate " << rate << " release " << release;
                 EXPECT_GT (worst, 0.9f * ceiling) << c.name; // and it does not over-limit
             }
+}
+
+namespace
+{
+// The limiter as its steps read, one sample at a time: the window minimum by a plain scan, the
+// release step by step, the average as a running sum in double.
+struct StepByStepLimiter
+{
+    int lookahead;
+    float ceiling, releaseCoef, gain = 1.0f, amount = 1.0f, step;
+    std::vector<float> targets, gains, delayL, delayR;
+    double sum;
+
+    StepByStepLimiter (double rate, int la, float c, float coef)
+        : lookahead (la), ceiling (c), releaseCoef (coef), step ((float) (1.0 / std::max (1.0, 0.02 * rate))),
+          targets ((size_t) la + 1, 1.0f), gains ((size_t) la + 1, 1.0f), delayL ((size_t) la, 0.0f),
+          delayR ((size_t) la, 0.0f), sum (la + 1)
+    {
+    }
+
+    float process (float& l, float& r, bool on, size_t t)
+    {
+        const size_t w = targets.size();
+        amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
+        const float peak = std::max (std::abs (l), std::abs (r));
+        targets[t % w] = peak > ceiling ? ceiling / peak : 1.0f;
+        const float m = *std::min_element (targets.begin(), targets.end());
+        gain = gain > m ? m : m + (gain - m) * releaseCoef;
+        sum += (double) gain - (double) gains[t % w];
+        gains[t % w] = gain;
+        const float g = (float) std::min (sum / (double) w, 1.0) * amount + (1.0f - amount);
+        const size_t d = t % delayL.size();
+        const float inL = l, inR = r;
+        l = delayL[d] * g;
+        r = delayR[d] * g;
+        delayL[d] = inL;
+        delayR[d] = inR;
+        return amount > 0.0f ? g : 1.0f;
+    }
+};
+} // namespace
+
+// The limiter in sub-blocks (window minima found in advance, the release in closed form over
+// runs of one minimum) computes what the steps compute within float rounding, on every unit;
+// and how the input is split into calls changes no bit.
+TEST (LookaheadLimiter, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
+{
+    const double rate = 192000.0;
+    const int lookahead = 288, n = 30000;
+    juce::Random rng (8);
+    std::vector<float> inL ((size_t) n), inR ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = (i / 3000) % 2 == 0 ? 1.5f : 0.3f; // loud and quiet stretches
+        inL[(size_t) i] = level * (rng.nextFloat() * 2.0f - 1.0f);
+        inR[(size_t) i] = level * (float) std::sin (i * 0.01);
+    }
+    const bool onAt[] = { true, true, false, true }; // switched off and on again by quarters
+    for (float release : { 1.0f, 50.0f, 500.0f })
+    {
+        qx::LookaheadLimiter probe;
+        probe.prepare (rate, lookahead);
+        probe.setParameters (0.5f, release);
+        StepByStepLimiter reference (rate, lookahead, 0.5f, probe.releaseCoef);
+        auto expectedL = inL, expectedR = inR;
+        float expectedSmallest = 1.0f;
+        for (int i = 0; i < n; ++i)
+            expectedSmallest =
+                std::min (expectedSmallest, reference.process (expectedL[(size_t) i], expectedR[(size_t) i],
+                                                               onAt[i * 4 / n], (size_t) i));
+
+        simdtest::forEachTier (
+            [&] (qx::simd::Tier)
+            {
+                std::vector<float> first[2];
+                for (int pattern : { 0, 1 })
+                {
+                    qx::LookaheadLimiter lim;
+                    lim.prepare (rate, lookahead);
+                    lim.setParameters (0.5f, release);
+                    auto l = inL, r = inR;
+                    float smallest = 1.0f;
+                    for (int start = 0, k = 0; start < n; ++k)
+                    {
+                        // Calls inside one quarter, of 4096 samples or of varied odd lengths.
+                        const int quarterEnd = (start * 4 / n + 1) * n / 4;
+                        const int len =
+                            std::min (pattern == 0 ? 4096 : 1 + (k * 37) % 700, quarterEnd - start);
+                        smallest = std::min (smallest, lim.process (l.data() + start, r.data() + start, len,
+                                                                    onAt[start * 4 / n]));
+                        start += len;
+                    }
+                    if (pattern == 0)
+                    {
+                        first[0] = l;
+                        first[1] = r;
+                        EXPECT_NEAR (smallest, expectedSmallest, 1.0e-6f) << "release " << release;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            ASSERT_NEAR (l[(size_t) i], expectedL[(size_t) i], 2.0e-6f)
+                                << i << " release " << release;
+                            ASSERT_NEAR (r[(size_t) i], expectedR[(size_t) i], 2.0e-6f)
+                                << i << " release " << release;
+                        }
+                    }
+                    else
+                    {
+                        EXPECT_EQ (l, first[0]) << "release " << release;
+                        EXPECT_EQ (r, first[1]) << "release " << release;
+                    }
+                }
+            });
+    }
 }

@@ -2,6 +2,7 @@
 #include "engine/MasterProcessor.h"
 #include "tests/engine/DspTestSignals.h"
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/engine/SimdTiers.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,36 @@ TEST (MasterProcessorChain, HostBlockSizeChangesNothing)
             EXPECT_TRUE (identical (run (hostBlock), reference))
                 << "host block " << hostBlock << " at " << row.rate;
     }
+}
+
+// Every unit this CPU offers renders the whole chain alike: bit for bit whatever the host's
+// block size, and within float rounding of the other units (they round a few steps
+// differently: fused multiply-adds in the guard and the saturation).
+TEST (MasterProcessorChain, EveryInstructionSetRendersTheSameChain)
+{
+    const double rate = 48000.0;
+    const int n = 12000;
+    const auto in = loudProgramme (n, rate);
+    juce::AudioBuffer<float> generic;
+    simdtest::forEachTier (
+        [&] (qx::simd::Tier tier)
+        {
+            auto run = [&] (int hostBlock)
+            {
+                MasterProcessor p;
+                setParam (p, "limGain", 6.0f);
+                setParam (p, "bassMono", 100.0f);
+                setParam (p, "satDrive", 6.0f);
+                p.prepareToPlay (rate, 512);
+                return harness::render (p, in, hostBlock);
+            };
+            const auto out = run (512);
+            EXPECT_TRUE (identical (run (333), out));
+            if (tier == qx::simd::Tier::generic)
+                generic = out;
+            else
+                EXPECT_LT (worstDeviation (generic, out, 0, 0), 1.0e-4f);
+        });
 }
 
 TEST (MasterProcessorChain, ChunksOfAnOversizedBlock)

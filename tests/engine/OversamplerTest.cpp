@@ -1,6 +1,7 @@
 #include "engine/Oversampler.h"
 #include "engine/Smoothing.h"
 #include "tests/engine/DspTestSignals.h"
+#include "tests/engine/SimdTiers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,65 +15,71 @@ TEST (Oversampler, FactorAndLatency)
     EXPECT_EQ (framework->getLatencyInSamples(), 59.5f);
 }
 
+// On every unit this CPU offers: the wider paths add in the same order and do not fuse.
 TEST (Oversampler, ComputesExactlyWhatTheFrameworkComputes)
 {
-    constexpr int maxBlock = 512;
-    qx::Oversampler os;
-    auto framework = qx::Oversampler::makeFrameworkEquivalent();
-    os.initProcessing (maxBlock);
-    framework->initProcessing (maxBlock);
-    framework->reset();
+    simdtest::forEachTier (
+        [] (qx::simd::Tier)
+        {
+            constexpr int maxBlock = 512;
+            qx::Oversampler os;
+            auto framework = qx::Oversampler::makeFrameworkEquivalent();
+            os.initProcessing (maxBlock);
+            framework->initProcessing (maxBlock);
+            framework->reset();
 
-    juce::Random rng (17);
-    juce::AudioBuffer<float> a (2, maxBlock), b (2, maxBlock);
-    for (int block = 0; block < 200; ++block)
-    {
-        const int n = block % 7 == 0 ? maxBlock : 1 + rng.nextInt (maxBlock);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
+            juce::Random rng (17);
+            juce::AudioBuffer<float> a (2, maxBlock), b (2, maxBlock);
+            for (int block = 0; block < 200; ++block)
             {
-                const float x = rng.nextFloat() * 2.0f - 1.0f;
-                a.setSample (ch, i, x);
-                b.setSample (ch, i, x);
+                const int n = block % 7 == 0 ? maxBlock : 1 + rng.nextInt (maxBlock);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float x = rng.nextFloat() * 2.0f - 1.0f;
+                        a.setSample (ch, i, x);
+                        b.setSample (ch, i, x);
+                    }
+                juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, (size_t) n);
+                juce::dsp::AudioBlock<float> blockB (b.getArrayOfWritePointers(), 2, (size_t) n);
+                auto upA = os.processSamplesUp (blockA);
+                auto upB = framework->processSamplesUp (blockB);
+                ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
+                ASSERT_EQ (upA.getNumSamples(), (size_t) n * 4);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (size_t i = 0; i < upA.getNumSamples(); ++i)
+                    {
+                        ASSERT_EQ (upA.getSample (ch, (int) i), upB.getSample (ch, (int) i))
+                            << "block " << block << " ch " << ch << " i " << i;
+                        // Something to carry down: a gentle non-linearity, the same on both.
+                        const float y = std::tanh (upA.getSample (ch, (int) i));
+                        upA.setSample (ch, (int) i, y);
+                        upB.setSample (ch, (int) i, y);
+                    }
+                os.processSamplesDown (blockA);
+                framework->processSamplesDown (blockB);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i))
+                            << "block " << block << " sample " << i;
             }
-        juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, (size_t) n);
-        juce::dsp::AudioBlock<float> blockB (b.getArrayOfWritePointers(), 2, (size_t) n);
-        auto upA = os.processSamplesUp (blockA);
-        auto upB = framework->processSamplesUp (blockB);
-        ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
-        ASSERT_EQ (upA.getNumSamples(), (size_t) n * 4);
-        for (int ch = 0; ch < 2; ++ch)
-            for (size_t i = 0; i < upA.getNumSamples(); ++i)
-            {
-                ASSERT_EQ (upA.getSample (ch, (int) i), upB.getSample (ch, (int) i))
-                    << "block " << block << " ch " << ch << " i " << i;
-                // Something to carry down: a gentle non-linearity, the same on both.
-                const float y = std::tanh (upA.getSample (ch, (int) i));
-                upA.setSample (ch, (int) i, y);
-                upB.setSample (ch, (int) i, y);
-            }
-        os.processSamplesDown (blockA);
-        framework->processSamplesDown (blockB);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << " sample " << i;
-    }
 
-    // Reset clears the state like the framework's.
-    os.reset();
-    framework->reset();
-    a.clear();
-    b.clear();
-    a.setSample (0, 0, 1.0f);
-    b.setSample (0, 0, 1.0f);
-    juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, 64),
-        blockB (b.getArrayOfWritePointers(), 2, 64);
-    os.processSamplesUp (blockA);
-    framework->processSamplesUp (blockB);
-    os.processSamplesDown (blockA);
-    framework->processSamplesDown (blockB);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
+            // Reset clears the state like the framework's.
+            os.reset();
+            framework->reset();
+            a.clear();
+            b.clear();
+            a.setSample (0, 0, 1.0f);
+            b.setSample (0, 0, 1.0f);
+            juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), 2, 64),
+                blockB (b.getArrayOfWritePointers(), 2, 64);
+            os.processSamplesUp (blockA);
+            framework->processSamplesUp (blockB);
+            os.processSamplesDown (blockA);
+            framework->processSamplesDown (blockB);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
+        });
 }
 
 TEST (Oversampler, RoundTripIsASineDelayedByTheReportedLatency)
@@ -147,4 +154,28 @@ TEST (Smoothing, LinearRampsOfFloorSecondsTimesRate)
     s.setTargetValue (0.75f);
     EXPECT_EQ (s.getCurrentValue(), 0.75f);
     EXPECT_EQ (s.getNextValue(), 0.75f);
+}
+
+// fillNext writes what as many getNextValue() calls return, a ramp ending inside the block
+// included, and leaves the smoother where they would.
+TEST (Smoothing, FillNextEqualsSuccessiveValues)
+{
+    for (int ramp : { 0, 1, 100, 700 })
+    {
+        qx::Smoother filled, stepped;
+        qx::prepareSmoother (filled, 48000.0, ramp / 48000.0, 0.2f);
+        qx::prepareSmoother (stepped, 48000.0, ramp / 48000.0, 0.2f);
+        filled.setTargetValue (0.9f);
+        stepped.setTargetValue (0.9f);
+        std::vector<float> values (512);
+        for (int block = 0; block < 3; ++block)
+        {
+            qx::fillNext (filled, values.data(), (int) values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                ASSERT_EQ (values[i], stepped.getNextValue())
+                    << "ramp " << ramp << " block " << block << " " << i;
+            EXPECT_EQ (filled.getCurrentValue(), stepped.getCurrentValue());
+            EXPECT_EQ (filled.isSmoothing(), stepped.isSmoothing());
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "engine/TruePeakGuard.h"
 #include "tests/engine/DspTestSignals.h"
+#include "tests/engine/SimdTiers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -179,4 +180,131 @@ TEST (TruePeakGuard, KeepsMeasuredTruePeakAtTheCeilingOnHostileSignals)
                 EXPECT_LE (toDb (measured), toDb (ceiling) + 0.1)
                     << c.name << " at " << rate << " release " << release;
             }
+}
+
+namespace
+{
+// The guard as its steps read, one sample at a time, with the interpolation table itself: 16
+// dot products of 64 taps per channel, the window's minimum and sum taken afresh.
+struct StepByStepGuard
+{
+    const qx::TruePeakGuard& table;
+    int W;
+    float gain = 1.0f;
+    std::vector<float> histL, histR, gains, avgs, peaks, delayL, delayR;
+
+    explicit StepByStepGuard (const qx::TruePeakGuard& prepared)
+        : table (prepared), W (prepared.window), histL (64, 0.0f), histR (64, 0.0f), gains ((size_t) W, 1.0f),
+          avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f), delayL ((size_t) W - 1, 0.0f),
+          delayR ((size_t) W - 1, 0.0f)
+    {
+    }
+
+    float truePeakOf (const std::vector<float>& h, size_t t) const
+    {
+        float tp = std::abs (h[(t + 1 + 31) % 64]);
+        for (int p = 1; p < 16; ++p)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 64; ++k)
+                sum += table.taps[k][p] * h[(t + 1 + (size_t) k) % 64];
+            tp = std::max (tp, std::abs (sum));
+        }
+        return tp;
+    }
+
+    float process (float& l, float& r, bool on, size_t t)
+    {
+        histL[t % 64] = l;
+        histR[t % 64] = r;
+        const float dL = histL[(t + 32) % 64], dR = histR[(t + 32) % 64];
+        const float peak = std::max (truePeakOf (histL, t), truePeakOf (histR, t));
+        const size_t i = t % (size_t) W, next = (t + 1) % (size_t) W;
+        gains[i] = on && peak > table.ceiling ? table.ceiling / peak : 1.0f;
+        const float m = *std::min_element (gains.begin(), gains.end());
+        gain = gain > m ? m : m + (gain - m) * table.releaseCoef;
+        avgs[i] = gain;
+        double sum = 0.0;
+        for (float a : avgs)
+            sum += a;
+        const float g = (float) std::min (1.0, sum / W);
+        const float highest = peaks[next] * g;
+        peaks[i] = peak;
+        const size_t d = t % delayL.size();
+        l = delayL[d] * g;
+        r = delayR[d] * g;
+        delayL[d] = dL;
+        delayR[d] = dR;
+        return highest;
+    }
+};
+} // namespace
+
+// The guard in sub-blocks (mirrored phases sharing one pass, everything that depends on the
+// input alone vectorised over time) computes what the steps compute within float rounding, on
+// every unit; and how the input is split into calls changes no bit.
+TEST (TruePeakGuard, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
+{
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const int n = 6000;
+        std::vector<float> inL ((size_t) n), inR ((size_t) n);
+        const auto signals = hostileSignals();
+        for (int i = 0; i < n; ++i)
+        {
+            inL[(size_t) i] = signals[(size_t) (i / 1000) % signals.size()].signal (i, 0, rate);
+            inR[(size_t) i] = signals[(size_t) (i / 1000 + 3) % signals.size()].signal (i, 1, rate);
+        }
+        for (bool on : { true, false })
+        {
+            qx::TruePeakGuard prepared;
+            prepared.prepare (rate);
+            prepared.setParameters (0.5f, 20.0f);
+            StepByStepGuard reference (prepared);
+            auto expectedL = inL, expectedR = inR;
+            float expectedHighest = 0.0f;
+            for (int i = 0; i < n; ++i)
+                expectedHighest =
+                    std::max (expectedHighest, reference.process (expectedL[(size_t) i],
+                                                                  expectedR[(size_t) i], on, (size_t) i));
+            simdtest::forEachTier (
+                [&] (qx::simd::Tier)
+                {
+                    std::vector<float> first[2];
+                    for (int pattern : { 0, 1 })
+                    {
+                        qx::TruePeakGuard g;
+                        g.prepare (rate);
+                        g.setParameters (0.5f, 20.0f);
+                        auto l = inL, r = inR;
+                        float highest = 0.0f;
+                        for (int start = 0, k = 0; start < n; ++k)
+                        {
+                            const int len = std::min (pattern == 0 ? 512 : 1 + (k * 29) % 150, n - start);
+                            highest =
+                                std::max (highest, g.process (l.data() + start, r.data() + start, len, on));
+                            start += len;
+                        }
+                        if (pattern == 0)
+                        {
+                            first[0] = l;
+                            first[1] = r;
+                            EXPECT_NEAR (highest, expectedHighest, 2.0e-6f * expectedHighest);
+                            for (int i = 0; i < n; ++i)
+                            {
+                                ASSERT_NEAR (l[(size_t) i], expectedL[(size_t) i], 4.0e-6f)
+                                    << i << " at " << rate;
+                                ASSERT_NEAR (r[(size_t) i], expectedR[(size_t) i], 4.0e-6f)
+                                    << i << " at " << rate;
+                            }
+                        }
+                        else
+                        {
+                            EXPECT_EQ (l, first[0]) << rate;
+                            EXPECT_EQ (r, first[1]) << rate;
+                        }
+                    }
+                });
+        }
+    }
 }
