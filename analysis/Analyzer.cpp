@@ -12,7 +12,7 @@ constexpr double powerScale = 3.1789143880208332e-7;
 
 float centreOf (int bin) noexcept
 {
-    return -100.0f + 0.5f * ((float)bin + 0.5f);
+    return -100.0f + 0.5f * ((float) bin + 0.5f);
 }
 
 bool allFinite (const float* x, int n) noexcept
@@ -22,7 +22,7 @@ bool allFinite (const float* x, int n) noexcept
     {
         uint32_t bits;
         std::memcpy (&bits, x + i, sizeof bits);
-        bad |= (uint32_t)((bits & 0x7f800000u) == 0x7f800000u);
+        bad |= (uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
     }
     return bad == 0;
 }
@@ -40,15 +40,15 @@ void Analyzer::prepare (double newSampleRate)
 
     readPos.store (0);
     writePos.store (0);
-    fifoL.assign ((size_t)capacity, 0.0f);
-    fifoR.assign ((size_t)capacity, 0.0f);
-    frameL.assign ((size_t)frameSize, 0.0f);
-    frameR.assign ((size_t)frameSize, 0.0f);
-    fftMid.assign (2 * (size_t)frameSize, 0.0f);
-    fftSide.assign (2 * (size_t)frameSize, 0.0f);
-    window.resize ((size_t)frameSize);
+    fifoL.assign ((size_t) capacity, 0.0f);
+    fifoR.assign ((size_t) capacity, 0.0f);
+    frameL.assign ((size_t) frameSize, 0.0f);
+    frameR.assign ((size_t) frameSize, 0.0f);
+    fftMid.assign (2 * (size_t) frameSize, 0.0f);
+    fftSide.assign (2 * (size_t) frameSize, 0.0f);
+    window.resize ((size_t) frameSize);
     for (int i = 0; i < frameSize; ++i)
-        window[(size_t)i] = 0.5f - 0.5f * std::cos ((float)i * 6.2831855f * (1.0f / (float)frameSize));
+        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f * (1.0f / (float) frameSize));
 
     meter.prepare (sampleRate);
     clearAnalysis();
@@ -66,12 +66,12 @@ void Analyzer::push (const float* left, const float* right, int numSamples)
         return;
 
     const int first = std::min (numSamples, capacity - w);
-    std::memcpy (fifoL.data() + w, left, sizeof (float) * (size_t)first);
-    std::memcpy (fifoR.data() + w, right, sizeof (float) * (size_t)first);
+    std::memcpy (fifoL.data() + w, left, sizeof (float) * (size_t) first);
+    std::memcpy (fifoR.data() + w, right, sizeof (float) * (size_t) first);
     if (numSamples > first)
     {
-        std::memcpy (fifoL.data(), left + first, sizeof (float) * (size_t)(numSamples - first));
-        std::memcpy (fifoR.data(), right + first, sizeof (float) * (size_t)(numSamples - first));
+        std::memcpy (fifoL.data(), left + first, sizeof (float) * (size_t) (numSamples - first));
+        std::memcpy (fifoR.data(), right + first, sizeof (float) * (size_t) (numSamples - first));
     }
     writePos.store ((w + numSamples) % capacity, std::memory_order_release);
 }
@@ -139,10 +139,10 @@ void Analyzer::analyseFrame()
     float peak = 0.0f;
     for (int i = hop; i < frameSize; ++i)
     {
-        power += 0.5 * (double)(L[i] * L[i] + R[i] * R[i]);
-        lr += (double)(L[i] * R[i]);
-        ll += (double)(L[i] * L[i]);
-        rr += (double)(R[i] * R[i]);
+        power += 0.5 * (double) (L[i] * L[i] + R[i] * R[i]);
+        lr += (double) (L[i] * R[i]);
+        ll += (double) (L[i] * L[i]);
+        rr += (double) (R[i] * R[i]);
         peak = std::max (peak, std::max (std::abs (L[i]), std::abs (R[i])));
     }
 
@@ -167,8 +167,8 @@ void Analyzer::analyseFrame()
     float* side = fftSide.data();
     for (int i = 0; i < frameSize; ++i)
     {
-        mid[i] = (L[i] + R[i]) * 0.5f * window[(size_t)i];
-        side[i] = (L[i] - R[i]) * 0.5f * window[(size_t)i];
+        mid[i] = (L[i] + R[i]) * 0.5f * window[(size_t) i];
+        side[i] = (L[i] - R[i]) * 0.5f * window[(size_t) i];
     }
     std::fill (mid + frameSize, mid + 2 * frameSize, 0.0f);
     std::fill (side + frameSize, side + 2 * frameSize, 0.0f);
@@ -181,7 +181,7 @@ void Analyzer::analyseFrame()
         for (int j = 0; j <= frameSize / 2; ++j)
         {
             const double re = buffer[2 * j], im = buffer[2 * j + 1];
-            buffer[j] = (float)std::sqrt (re * re + im * im);
+            buffer[j] = (float) std::sqrt (re * re + im * im);
         }
         std::fill (buffer + frameSize / 2 + 1, buffer + 2 * frameSize, 0.0f);
     }
@@ -190,11 +190,11 @@ void Analyzer::analyseFrame()
     int band = 0;
     for (int j = 1; j <= frameSize / 2; ++j)
     {
-        const float f = (float)((double)j * sampleRate / frameSize);
+        const float f = (float) ((double) j * sampleRate / frameSize);
         if (f < 20.0f)
             continue;
-        const double m2 = (double)mid[j] * mid[j];
-        const double s2 = (double)side[j] * side[j];
+        const double m2 = (double) mid[j] * mid[j];
+        const double s2 = (double) side[j] * side[j];
         const double a = (m2 + s2) * powerScale;
 
         while (band < BandInfo::numBands && f >= BandInfo::edges[band + 1])
@@ -217,7 +217,7 @@ void Analyzer::analyseFrame()
     }
 
     for (int k = 0; k < 3; ++k)
-        ++regionHist[k][levelBin (10.0f * std::log10 ((float)region[k] + 1.0e-12f))];
+        ++regionHist[k][levelBin (10.0f * std::log10 ((float) region[k] + 1.0e-12f))];
 }
 
 int Analyzer::levelBin (float level) noexcept
@@ -225,9 +225,9 @@ int Analyzer::levelBin (float level) noexcept
     const float x = (level + 100.0f) * 2.0f;
     if (!(x >= 1.0f)) // below bin 1, and not-a-number
         return 0;
-    if (x >= (float)(histBins - 1))
+    if (x >= (float) (histBins - 1))
         return histBins - 1;
-    return (int)x;
+    return (int) x;
 }
 
 float Analyzer::percentile (const int64_t (&hist)[histBins], float q) noexcept
@@ -238,12 +238,12 @@ float Analyzer::percentile (const int64_t (&hist)[histBins], float q) noexcept
     if (n == 0)
         return -100.0f;
 
-    const double target = std::ceil ((double)n * (double)q);
+    const double target = std::ceil ((double) n * (double) q);
     int64_t running = 0;
     for (int i = 0; i < histBins; ++i)
     {
         running += hist[i];
-        if ((double)running >= target)
+        if ((double) running >= target)
             return centreOf (i);
     }
     return 10.0f;
@@ -256,21 +256,21 @@ AnalysisResult Analyzer::getResult() const
     if (frames == 0)
         return result;
 
-    result.seconds = (double)frames * hop / sampleRate;
+    result.seconds = (double) frames * hop / sampleRate;
 
-    const float nyquist = (float)(sampleRate * 0.5);
+    const float nyquist = (float) (sampleRate * 0.5);
     for (int k = 0; k < BandInfo::numBands; ++k)
     {
         const float lo = BandInfo::edges[k], hi = BandInfo::edges[k + 1];
         const float octaves = std::max (0.1f, std::log2 (nyquist < hi ? nyquist / lo : hi / lo));
-        const float p = (float)(bandPower[k] / (double)frames);
+        const float p = (float) (bandPower[k] / (double) frames);
         result.bandDb[k] = 10.0f * std::log10 (p / octaves + 1.0e-20f);
     }
 
     result.integratedLufs = meter.integrated.load();
-    result.sideMidDb = 10.0f * std::log10 ((float)((sideHi + 1.0e-20) / (midHi + 1.0e-20)));
-    result.lowSideMidDb = 10.0f * std::log10 ((float)((sideLo + 1.0e-20) / (midLo + 1.0e-20)));
-    result.correlation = (float)(sumLR / std::sqrt (sumLL * sumRR + 1.0e-30));
+    result.sideMidDb = 10.0f * std::log10 ((float) ((sideHi + 1.0e-20) / (midHi + 1.0e-20)));
+    result.lowSideMidDb = 10.0f * std::log10 ((float) ((sideLo + 1.0e-20) / (midLo + 1.0e-20)));
+    result.correlation = (float) (sumLR / std::sqrt (sumLL * sumRR + 1.0e-30));
 
     result.peakDb = percentile (peakHist, 0.9f);
     result.lowDb = percentile (regionHist[0], 0.9f);
@@ -283,11 +283,11 @@ AnalysisResult Analyzer::getResult() const
     double count = 0.0, energy = 0.0;
     for (int i = 0; i < histBins; ++i)
     {
-        count += (double)shortTermHist[i];
-        energy += (double)shortTermHist[i] * std::pow (10.0, 0.1 * centreOf (i));
+        count += (double) shortTermHist[i];
+        energy += (double) shortTermHist[i] * std::pow (10.0, 0.1 * centreOf (i));
     }
     const float gate =
-        count > 0.0 ? std::max ((float)(10.0 * std::log10 (energy / count)) - 20.0f, -70.0f) : -70.0f;
+        count > 0.0 ? std::max ((float) (10.0 * std::log10 (energy / count)) - 20.0f, -70.0f) : -70.0f;
     int64_t gated[histBins]{};
     for (int i = 0; i < histBins; ++i)
         gated[i] = centreOf (i) >= gate ? shortTermHist[i] : 0;

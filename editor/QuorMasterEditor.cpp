@@ -44,16 +44,16 @@ void QuorMasterEditor::Content::resized()
 void QuorMasterEditor::Content::paint (juce::Graphics& g)
 {
     const auto& p = getPalette (currentSkin());
-    const float W = (float)getWidth(), H = (float)getHeight();
+    const float W = (float) getWidth(), H = (float) getHeight();
     g.fillAll (p.bg);
 
     if (p.glow)
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c0b1830), 0.72f * W, 0.2f * H,
-                                                 p.bg.withAlpha ((juce::uint8)0), 0.2f * W, H, true));
+                                                 p.bg.withAlpha ((juce::uint8) 0), 0.2f * W, H, true));
         g.fillRect (0.0f, 0.0f, W, H);
 
-        g.setColour (p.accent.withAlpha ((juce::uint8)9));
+        g.setColour (p.accent.withAlpha ((juce::uint8) 9));
         for (int x = 0; x < getWidth(); x += 40)
             g.fillRect (x, 0, 1, getHeight());
         for (int y = 0; y < getHeight(); y += 40)
@@ -70,14 +70,14 @@ void QuorMasterEditor::Content::paint (juce::Graphics& g)
 
     const auto headingFont = LnF::heading (22.0f);
     g.setFont (headingFont);
-    const int gap = (int)headingFont.getStringWidthFloat ("QUOR ");
+    const int gap = (int) headingFont.getStringWidthFloat ("QUOR ");
     g.setColour (p.text);
     g.drawText ("QUOR", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, true);
     g.setColour (p.accent);
     g.drawText ("DAZURE", juce::Rectangle<int> (24 + gap, 12, 200, 32), juce::Justification::centredLeft,
                 true);
 
-    const int T = (int)headingFont.getStringWidthFloat ("QUOR DAZURE");
+    const int T = (int) headingFont.getStringWidthFloat ("QUOR DAZURE");
     g.setFont (LnF::font (10.5f));
     const auto label = quor::legible::reach (p.dim, p.panel, 5.0f);
     const struct
@@ -101,9 +101,9 @@ void QuorMasterEditor::Content::paint (juce::Graphics& g)
     }
 
     const auto b = owner.presetButton.getBounds();
-    const juce::Rectangle<float> field ((float)(b.getX() - 34), (float)b.getY(),
-                                        (float)juce::jmax (0, b.getWidth() + 68),
-                                        (float)juce::jmax (0, b.getHeight()));
+    const juce::Rectangle<float> field ((float) (b.getX() - 34), (float) b.getY(),
+                                        (float) juce::jmax (0, b.getWidth() + 68),
+                                        (float) juce::jmax (0, b.getHeight()));
     if (p.glow)
     {
         LnF::drawField (g, field, false);
@@ -165,8 +165,8 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     content.addAndMakeVisible (skinButton);
 
     settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
-    currentSkin() = settings->getIntValue ("skin", 1) != 0 ? (int)quor::master::Skin::space
-                                                           : (int)quor::master::Skin::quor;
+    currentSkin() = settings->getIntValue ("skin", 1) != 0 ? (int) quor::master::Skin::space
+                                                           : (int) quor::master::Skin::quor;
     lookAndFeel.applyColours();
 
     masterPage.showDisplay (settings->getIntValue ("masterDisplay", 1));
@@ -202,9 +202,9 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     setSize (designWidth, designHeight);
     if (settings != nullptr)
     {
-        const float scale = juce::jlimit (0.7f, 1.75f, (float)settings->getDoubleValue ("scale", 1.0));
-        setSize (juce::roundToInt ((float)designWidth * scale),
-                 juce::roundToInt ((float)designHeight * scale));
+        const float scale = juce::jlimit (0.7f, 1.75f, (float) settings->getDoubleValue ("scale", 1.0));
+        setSize (juce::roundToInt ((float) designWidth * scale),
+                 juce::roundToInt ((float) designHeight * scale));
     }
 
     startTimer (50);
@@ -242,16 +242,16 @@ juce::PropertiesFile::Options QuorMasterEditor::settingsOptions()
 
 int QuorMasterEditor::titleWidth()
 {
-    return (int)LnF::heading (22.0f).getStringWidthFloat ("QUOR DAZURE");
+    return (int) LnF::heading (22.0f).getStringWidthFloat ("QUOR DAZURE");
 }
 
 int QuorMasterEditor::litSegments (float level)
 {
-    const double db = level > 0.0f ? juce::jmax (-60.0, 20.0 * std::log10 ((double)level)) : -60.0;
+    const double db = level > 0.0f ? juce::jmax (-60.0, 20.0 * std::log10 ((double) level)) : -60.0;
     const double x = 10.0 * juce::jlimit (0.0, 1.0, (db + 60.0) / 60.0);
     // A level that is exactly on a segment's edge must not light the next one through a
     // rounding error of the dB conversion.
-    return (int)std::ceil (x - 1.0e-4);
+    return (int) std::ceil (x - 1.0e-4);
 }
 
 juce::Rectangle<int> QuorMasterEditor::resetPanelArea (int chips)
@@ -269,7 +269,7 @@ void QuorMasterEditor::paint (juce::Graphics& g)
 void QuorMasterEditor::resized()
 {
     content.setBounds (0, 0, designWidth, designHeight);
-    const float s = (float)getWidth() / (float)designWidth;
+    const float s = (float) getWidth() / (float) designWidth;
     content.setTransform (juce::AffineTransform::scale (s, s));
 }
 

@@ -55,7 +55,7 @@ void LoudnessMeter::prepare (double newSampleRate)
             highPass.a2 = (1.0 - k / q + k * k) / a0;
         }
 
-        blockSize = (int)std::max (1L, std::lround (std::min (0.1 * sampleRate, 1.0e9)));
+        blockSize = (int) std::max (1L, std::lround (std::min (0.1 * sampleRate, 1.0e9)));
     }
     reset();
 }
@@ -120,7 +120,7 @@ void LoudnessMeter::filterRun (const float* left, const float* right, int numSam
         s1R = sb1 * xR - sa1 * uR + s2R;
         s2L = sb2 * xL - sa2 * uL;
         s2R = sb2 * xR - sa2 * uR;
-        const double mL = (float)uL, mR = (float)uR;
+        const double mL = (float) uL, mR = (float) uR;
 
         const double vL = hb0 * mL + h1L;
         const double vR = hb0 * mR + h1R;
@@ -128,7 +128,7 @@ void LoudnessMeter::filterRun (const float* left, const float* right, int numSam
         h1R = hb1 * mR - ha1 * vR + h2R;
         h2L = hb2 * mL - ha2 * vL;
         h2R = hb2 * mR - ha2 * vR;
-        const double yL = (float)vL, yR = (float)vR;
+        const double yL = (float) vL, yR = (float) vR;
 
         energy += yL * yL + yR * yR;
     }
@@ -173,7 +173,7 @@ void LoudnessMeter::completeBlock() noexcept
         }
         else
         {
-            const float m = (float)loudnessOf (em);
+            const float m = (float) loudnessOf (em);
             momentary.store (m);
             if (m > -70.0f)
                 updateIntegrated (m, em);
@@ -181,14 +181,14 @@ void LoudnessMeter::completeBlock() noexcept
     }
 
     const double es = meanOfLast (blockRing, ringSize, newest, std::min (blocks, ringSize));
-    shortTerm.store (es > 0.0 ? (float)loudnessOf (es) : -100.0f);
+    shortTerm.store (es > 0.0 ? (float) loudnessOf (es) : -100.0f);
 }
 
 // Histogram of 0.1 LU bins from -70 LUFS: the relative gate picks whole bins, the value itself
 // comes from the exact block energies, in constant memory however long the measurement runs.
 void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) noexcept
 {
-    const int bin = std::clamp ((int)((momentaryLufs + 70.0f) * 10.0f), 0, gateBins - 1);
+    const int bin = std::clamp ((int) ((momentaryLufs + 70.0f) * 10.0f), 0, gateBins - 1);
     ++gateCount[bin];
     gateEnergy[bin] += meanEnergy;
 
@@ -199,14 +199,14 @@ void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) no
         count += gateCount[c];
         energy += gateEnergy[c];
     }
-    const double mean = energy / (double)count;
-    const float gate = mean > 0.0 ? (float)loudnessOf (mean) - 10.0f : -110.0f;
+    const double mean = energy / (double) count;
+    const float gate = mean > 0.0 ? (float) loudnessOf (mean) - 10.0f : -110.0f;
 
     int64_t gatedCount = 0;
     double gatedEnergy = 0.0;
     for (int c = 0; c < gateBins; ++c)
     {
-        if (-70.0f + ((float)c + 0.5f) * 0.1f >= gate)
+        if (-70.0f + ((float) c + 0.5f) * 0.1f >= gate)
         {
             gatedCount += gateCount[c];
             gatedEnergy += gateEnergy[c];
@@ -215,8 +215,8 @@ void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) no
 
     if (gatedCount > 0)
     {
-        const double gatedMean = gatedEnergy / (double)gatedCount;
-        integrated.store (gatedMean > 0.0 ? (float)loudnessOf (gatedMean) : -100.0f);
+        const double gatedMean = gatedEnergy / (double) gatedCount;
+        integrated.store (gatedMean > 0.0 ? (float) loudnessOf (gatedMean) : -100.0f);
     }
 }
 } // namespace qx

@@ -14,7 +14,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     static const float defaults[4] = { 0.5f, 0.5f, 0.0f, 0.0f };
     for (int i = 0; i < 4; ++i)
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { juce::String ("pad") + letters[i], 1 }, juce::String ("PAD ") + letters[i],
+            juce::ParameterID{ juce::String ("pad") + letters[i], 1 }, juce::String ("PAD ") + letters[i],
             juce::NormalisableRange<float> (0.0f, 1.0f), defaults[i]));
     return layout;
 }
@@ -42,7 +42,7 @@ MasterProcessor::MasterProcessor()
 
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (! isUnlistened (ranged->getParameterID()))
+            if (!isUnlistened (ranged->getParameterID()))
                 apvts.addParameterListener (ranged->getParameterID(), this);
 
     {
@@ -84,7 +84,7 @@ std::vector<juce::AudioParameterFloat*> MasterProcessor::padCandidates (juce::Au
     std::vector<juce::AudioParameterFloat*> list;
     for (auto* p : processor.getParameters())
         if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (p))
-            if (f->getParameterID() != "targetLufs" && ! isUnlistened (f->getParameterID()))
+            if (f->getParameterID() != "targetLufs" && !isUnlistened (f->getParameterID()))
                 list.push_back (f);
     return list;
 }
@@ -92,7 +92,8 @@ std::vector<juce::AudioParameterFloat*> MasterProcessor::padCandidates (juce::Au
 std::function<juce::String (int)>
 MasterProcessor::makeGroupName (std::vector<juce::AudioParameterFloat*> candidates)
 {
-    return [candidates] (int index) -> juce::String {
+    return [candidates] (int index) -> juce::String
+    {
         if (index < 0 || index >= (int) candidates.size() || candidates[(size_t) index] == nullptr)
             return {};
         const auto id = candidates[(size_t) index]->getParameterID();
@@ -146,8 +147,9 @@ juce::File MasterProcessor::getUserPresetFolder()
 
 juce::File MasterProcessor::getUserTemplateFolder (int module)
 {
-    return productFolder().getChildFile ("Templates").getChildFile (
-        quor::master::moduleLabel ((quor::master::Module) module));
+    return productFolder()
+        .getChildFile ("Templates")
+        .getChildFile (quor::master::moduleLabel ((quor::master::Module) module));
 }
 
 void MasterProcessor::parameterChanged (const juce::String&, float)

@@ -87,24 +87,25 @@ public:
 
     // The pad engine's candidate targets and the menu group of each.
     static std::vector<juce::AudioParameterFloat*> padCandidates (juce::AudioProcessor& processor);
-    static std::function<juce::String (int)> makeGroupName (std::vector<juce::AudioParameterFloat*> candidates);
+    static std::function<juce::String (int)>
+    makeGroupName (std::vector<juce::AudioParameterFloat*> candidates);
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
-    std::atomic<float> glueReductionDb { 0.0f };
-    std::atomic<float> limiterReductionDb { 0.0f };
-    std::atomic<float> outputPeakDb[2] { { -100.0f }, { -100.0f } };
-    std::atomic<float> truePeakHoldDb { -100.0f };
-    std::atomic<float> inputPeakDb[2] { { -100.0f }, { -100.0f } };
-    std::atomic<float> bandReductionDb[3] { { 0.0f }, { 0.0f }, { 0.0f } };
+    std::atomic<float> glueReductionDb{ 0.0f };
+    std::atomic<float> limiterReductionDb{ 0.0f };
+    std::atomic<float> outputPeakDb[2]{ { -100.0f }, { -100.0f } };
+    std::atomic<float> truePeakHoldDb{ -100.0f };
+    std::atomic<float> inputPeakDb[2]{ { -100.0f }, { -100.0f } };
+    std::atomic<float> bandReductionDb[3]{ { 0.0f }, { 0.0f }, { 0.0f } };
     qx::LoudnessMeter outputLoudness;
     qx::LoudnessMeter inputLoudness;
     std::unique_ptr<RawParams> rawParams;
     double sampleRate = 44100.0;
     float blockLimiterGain = 1.0f;
-    float blockInputPeak[2] { 0.0f, 0.0f };
+    float blockInputPeak[2]{ 0.0f, 0.0f };
     int preparedBlockSize = 512;
-    std::atomic<int> factoryIndex { 0 };
+    std::atomic<int> factoryIndex{ 0 };
 
     // The chain (prepared by prepareToPlay, run by the render path).
     qx::Biquad lowCutFilter, lowShelfFilter, midFilter, highShelfFilter;
@@ -123,14 +124,14 @@ public:
     int dryDelayLength = 1;
     juce::SmoothedValue<float> bypassFade, wetGain, dryGain;
     bool hostBypassed = false;
-    float dspCache[11] {};
+    float dspCache[11]{};
 
     Analyzer inputAnalyzer;
     Analyzer outputAnalyzer;
-    std::atomic<bool> listening { false };
-    std::atomic<bool> analysisResetPending { false };
-    std::atomic<int64_t> samplesProcessed { 0 };
-    std::atomic<int64_t> analysisResetAt { 0 };
+    std::atomic<bool> listening{ false };
+    std::atomic<bool> analysisResetPending{ false };
+    std::atomic<int64_t> samplesProcessed{ 0 };
+    std::atomic<int64_t> analysisResetAt{ 0 };
     std::vector<Assistant::Suggestion> suggestions;
     int suggestionGeneration = 0;
     int tickCount = 0;
@@ -143,15 +144,15 @@ public:
     float autoLoudnessLastGain = 0.0f;
     float autoLoudnessLastLufs = 0.0f;
     juce::String statusLine;
-    std::atomic<int> genreIndex { 0 };
-    juce::String currentPresetName { "Default (Flat)" };
-    std::atomic<float> scope[2][4096] {};
-    std::atomic<int> scopeWriteIndex { 0 };
+    std::atomic<int> genreIndex{ 0 };
+    juce::String currentPresetName{ "Default (Flat)" };
+    std::atomic<float> scope[2][4096]{};
+    std::atomic<int> scopeWriteIndex{ 0 };
     std::unique_ptr<quor::MidiMap> midiMap;
-    std::atomic<int> midiChannel { 0 };
-    std::atomic<int> midiOutChannel { 1 };
-    std::atomic<bool> programChangeOn { true };
-    std::atomic<bool> midiThru { false };
+    std::atomic<int> midiChannel{ 0 };
+    std::atomic<int> midiOutChannel{ 1 };
+    std::atomic<bool> programChangeOn{ true };
+    std::atomic<bool> midiThru{ false };
     juce::MidiBuffer midiScratch;
     std::unique_ptr<quor::pad::Engine> padEngine;
     juce::ValueTree abSlots[2];

@@ -52,7 +52,7 @@ bool keptByPresets (const juce::String& id)
 // tree, on its own timer. Copying the state forces that write now.
 void flushParameterWrites (juce::AudioProcessorValueTreeState& state)
 {
-    (void)state.copyState();
+    (void) state.copyState();
 }
 
 void setPlain (juce::RangedAudioParameter& p, float plain)
@@ -84,24 +84,24 @@ void endHearing (MasterProcessor& processor)
 // reading accepts "nan" and "inf", so every reading is checked.
 bool isFiniteNumber (const juce::var& v)
 {
-    return std::isfinite ((double)v);
+    return std::isfinite ((double) v);
 }
 
 int toInt (double d)
 {
-    return (int)juce::jlimit ((double)std::numeric_limits<int>::min(),
-                              (double)std::numeric_limits<int>::max(), d);
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                               (double) std::numeric_limits<int>::max(), d);
 }
 
 float toFloat (double d)
 {
-    return (float)juce::jlimit ((double)-std::numeric_limits<float>::max(),
-                                (double)std::numeric_limits<float>::max(), d);
+    return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(),
+                                 (double) std::numeric_limits<float>::max(), d);
 }
 
 int intProperty (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
 {
-    return tree.hasProperty (key) ? toInt ((double)tree[key]) : fallback;
+    return tree.hasProperty (key) ? toInt ((double) tree[key]) : fallback;
 }
 
 // Text that is nothing but a non-finite number ("nan", "-inf", "1e999").
@@ -221,7 +221,7 @@ bool MasterProcessor::restoreStateTree (const juce::ValueTree& tree)
         if (auto* p = apvts.getParameter (child["id"].toString()))
         {
             const auto& range = p->getNormalisableRange();
-            const double v = (double)child["value"];
+            const double v = (double) child["value"];
             if (v < range.start || v > range.end)
                 child.setProperty ("value", juce::jlimit (range.start, range.end, toFloat (v)), nullptr);
         }
@@ -289,8 +289,8 @@ void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     midiChannel.store (juce::jlimit (0, 16, intProperty (settings, "channel", 0)));
-    programChangeOn.store (settings.hasProperty ("programChange") ? (bool)settings["programChange"] : true);
-    midiThru.store (settings.hasProperty ("thru") ? (bool)settings["thru"] : false);
+    programChangeOn.store (settings.hasProperty ("programChange") ? (bool) settings["programChange"] : true);
+    midiThru.store (settings.hasProperty ("thru") ? (bool) settings["thru"] : false);
     midiOutChannel.store (juce::jlimit (1, 16, intProperty (settings, "outChannel", 1)));
 
     if (map.isValid())
@@ -358,9 +358,9 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
 void MasterProcessor::loadFactoryPreset (int index)
 {
     const auto& presets = quor::master::getFactoryPresets();
-    if (index < 0 || (size_t)index >= presets.size())
+    if (index < 0 || (size_t) index >= presets.size())
         return;
-    const auto& row = presets[(size_t)index];
+    const auto& row = presets[(size_t) index];
     applyPreset (
         [&row] (const juce::String& id) -> std::optional<float>
         {
@@ -389,7 +389,7 @@ bool MasterProcessor::loadUserPreset (const juce::File& file)
         {
             for (const auto& child : tree)
                 if (child.hasProperty ("value") && child["id"].toString() == id)
-                    return toFloat ((double)child["value"]);
+                    return toFloat ((double) child["value"]);
             return std::nullopt;
         },
         file.getFileNameWithoutExtension(), juce::jlimit (0, numGenres - 1, program), factory);
@@ -407,7 +407,7 @@ bool MasterProcessor::applyModuleTemplate (int module,
 
     endHearing (*this);
 
-    for (const auto& id : quor::master::getModuleParams ((quor::master::Module)module))
+    for (const auto& id : quor::master::getModuleParams ((quor::master::Module) module))
     {
         auto* param = apvts.getParameter (id);
         if (param == nullptr)

@@ -89,13 +89,13 @@ void MasterProcessor::restartAnalysisOrSampleReduction()
 
 void MasterProcessor::runLoudnessPass()
 {
-    if (! autoLoudnessActive || analysisResetPending.load())
+    if (!autoLoudnessActive || analysisResetPending.load())
         return;
 
     const auto r = outputAnalyzer.getResult();
     const double needed = autoLoudnessPass == 0 ? 10.0 : 8.0;
     const float measured = r.integratedLufs;
-    if (! (r.seconds >= needed) || ! (measured > -70.0f))
+    if (!(r.seconds >= needed) || !(measured > -70.0f))
         return;
 
     const float target = rawParams->get (RawParams::targetLufs);
@@ -111,12 +111,12 @@ void MasterProcessor::runLoudnessPass()
     {
         autoLoudnessActive = false;
         if (onTarget)
-            statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with limiter gain "
-                         + oneDecimal (gain) + " dB. Assistant suggestions follow shortly.";
+            statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with limiter gain " +
+                         oneDecimal (gain) + " dB. Assistant suggestions follow shortly.";
         else
-            statusLine = "Loudness not on target after " + juce::String (mostPasses) + " passes: measured "
-                         + oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target)
-                         + " LUFS, limiter gain " + oneDecimal (gain) + " dB.";
+            statusLine = "Loudness not on target after " + juce::String (mostPasses) + " passes: measured " +
+                         oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target) +
+                         " LUFS, limiter gain " + oneDecimal (gain) + " dB.";
         return;
     }
 
@@ -146,14 +146,15 @@ void MasterProcessor::runLoudnessPass()
     if (atLimit && std::abs (target - expected) > onTargetTolerance)
     {
         autoLoudnessActive = false;
-        statusLine = "Loudness can't reach the target: limiter gain at its limit of " + oneDecimal (next)
-                     + " dB, measured " + oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target)
-                     + " LUFS.";
+        statusLine = "Loudness can't reach the target: limiter gain at its limit of " + oneDecimal (next) +
+                     " dB, measured " + oneDecimal (measured) + " LUFS for a target of " +
+                     oneDecimal (target) + " LUFS.";
         return;
     }
 
-    statusLine = "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured "
-                 + oneDecimal (measured) + " LUFS, limiter gain now " + oneDecimal (next) + " dB. Keep playing...";
+    statusLine = "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured " +
+                 oneDecimal (measured) + " LUFS, limiter gain now " + oneDecimal (next) +
+                 " dB. Keep playing...";
 }
 
 void MasterProcessor::runAssistant()
@@ -166,7 +167,7 @@ void MasterProcessor::runAssistant()
             return;
 
     const auto r = outputAnalyzer.getResult();
-    if (! (r.seconds >= 8.0) || ! (r.integratedLufs > -70.0f) || analysisResetPending.load())
+    if (!(r.seconds >= 8.0) || !(r.integratedLufs > -70.0f) || analysisResetPending.load())
         return;
 
     const float average = limiterGrCount > 0 ? (float) (limiterGrSum / limiterGrCount) : 0.0f;

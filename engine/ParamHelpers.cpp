@@ -28,13 +28,13 @@ void addFloat (Layout& layout, const char* id, const char* name, float start, fl
                bool geometric, float def, juce::AudioParameterFloatAttributes attributes)
 {
     juce::NormalisableRange<float> range (start, end, step, geometric ? geometricSkew (start, end) : 1.0f);
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, def,
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, 1 }, name, range, def,
                                                              std::move (attributes)));
 }
 
 void addBool (Layout& layout, const char* id, const char* name, bool def)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, def));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ id, 1 }, name, def));
 }
 } // namespace
 
@@ -47,20 +47,20 @@ float geometricSkew (float start, float end)
 juce::AudioParameterFloatAttributes unit (const juce::String& label, int decimals)
 {
     const bool tight = label.isEmpty() || label.startsWith (":");
-    return juce::AudioParameterFloatAttributes()
-        .withLabel (label)
-        .withStringFromValueFunction ([label, decimals, tight] (float v, int) {
-            return numberText (v, decimals) + (tight ? "" : " ") + label;
-        });
+    return juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (
+        [label, decimals, tight] (float v, int)
+        { return numberText (v, decimals) + (tight ? "" : " ") + label; });
 }
 
 juce::AudioParameterFloatAttributes hz()
 {
-    return juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction ([] (float v, int) {
-        if (v >= 1000.0f)
-            return juce::String ((double) v / 1000.0, 2) + " kHz";
-        return roundedHz (v);
-    });
+    return juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
+        [] (float v, int)
+        {
+            if (v >= 1000.0f)
+                return juce::String ((double) v / 1000.0, 2) + " kHz";
+            return roundedHz (v);
+        });
 }
 
 Layout createLayout()

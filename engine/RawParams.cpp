@@ -1,12 +1,12 @@
 #include "engine/RawParams.h"
 
 const char* const RawParams::slotIds[RawParams::numSlots] = {
-    "inputGain",   "eqOn",        "lowCut",       "lowFreq",     "lowGain",     "midFreq",      "midGain",
-    "midQ",        "highFreq",    "highGain",     "compOn",      "compThresh",  "compRatio",    "compAttack",
-    "compRelease", "compMakeup",  "mbOn",         "xoLow",       "xoHigh",      "mbLowThresh",  "mbMidThresh",
-    "mbHighThresh", "mbLowRatio", "mbMidRatio",   "mbHighRatio", "mbLowGain",   "mbMidGain",    "mbHighGain",
-    "mbAttack",    "mbRelease",   "satOn",        "satDrive",    "satMix",      "stereoOn",     "width",
-    "bassMono",    "limOn",       "limGain",      "limCeiling",  "limRelease",  "targetLufs",   "bypass",
+    "inputGain",    "eqOn",       "lowCut",     "lowFreq",     "lowGain",    "midFreq",     "midGain",
+    "midQ",         "highFreq",   "highGain",   "compOn",      "compThresh", "compRatio",   "compAttack",
+    "compRelease",  "compMakeup", "mbOn",       "xoLow",       "xoHigh",     "mbLowThresh", "mbMidThresh",
+    "mbHighThresh", "mbLowRatio", "mbMidRatio", "mbHighRatio", "mbLowGain",  "mbMidGain",   "mbHighGain",
+    "mbAttack",     "mbRelease",  "satOn",      "satDrive",    "satMix",     "stereoOn",    "width",
+    "bassMono",     "limOn",      "limGain",    "limCeiling",  "limRelease", "targetLufs",  "bypass",
     "levelMatch"
 };
 

@@ -15,20 +15,56 @@ struct RawParams
 
     enum Slot
     {
-        inputGain, eqOn, lowCut, lowFreq, lowGain, midFreq, midGain, midQ, highFreq, highGain,
-        compOn, compThresh, compRatio, compAttack, compRelease, compMakeup,
-        mbOn, xoLow, xoHigh,
-        mbLowThresh, mbMidThresh, mbHighThresh, mbLowRatio, mbMidRatio, mbHighRatio,
-        mbLowGain, mbMidGain, mbHighGain,
-        mbAttack, mbRelease, satOn, satDrive, satMix, stereoOn, width, bassMono,
-        limOn, limGain, limCeiling, limRelease, targetLufs, bypass, levelMatch
+        inputGain,
+        eqOn,
+        lowCut,
+        lowFreq,
+        lowGain,
+        midFreq,
+        midGain,
+        midQ,
+        highFreq,
+        highGain,
+        compOn,
+        compThresh,
+        compRatio,
+        compAttack,
+        compRelease,
+        compMakeup,
+        mbOn,
+        xoLow,
+        xoHigh,
+        mbLowThresh,
+        mbMidThresh,
+        mbHighThresh,
+        mbLowRatio,
+        mbMidRatio,
+        mbHighRatio,
+        mbLowGain,
+        mbMidGain,
+        mbHighGain,
+        mbAttack,
+        mbRelease,
+        satOn,
+        satDrive,
+        satMix,
+        stereoOn,
+        width,
+        bassMono,
+        limOn,
+        limGain,
+        limCeiling,
+        limRelease,
+        targetLufs,
+        bypass,
+        levelMatch
     };
 
     explicit RawParams (juce::AudioProcessorValueTreeState& state);
 
     float get (int slot) const noexcept { return slots[slot]->load (std::memory_order_relaxed); }
 
-    std::atomic<float>* slots[numSlots] {};
+    std::atomic<float>* slots[numSlots]{};
 
     juce::SmoothedValue<float> inputGainSmooth, limGainSmooth, satMixSmooth, widthSmooth;
     juce::SmoothedValue<float> eqFade, compFade, mbFade, satFade, stereoFade, limFade;

@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    unsigned char at (size_t k) const { return k < n ? (unsigned char)text[k] : 0; }
+    unsigned char at (size_t k) const { return k < n ? (unsigned char) text[k] : 0; }
 
     bool startsWith (const char* s) const
     {
@@ -67,8 +67,8 @@ private:
         if (i + len > n)
             return false;
         for (size_t k = 0; k < len; ++k)
-            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar)at (i + k)) !=
-                (juce::juce_wchar)s[k])
+            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) at (i + k)) !=
+                (juce::juce_wchar) s[k])
                 return false;
         return true;
     }
@@ -190,10 +190,10 @@ private:
         int digits = 0;
         for (; at (i) != ';'; ++i, ++digits)
         {
-            const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)at (i));
+            const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) at (i));
             if (digits >= 8 || d < 0 || (!hex && d > 9))
                 return false;
-            code = code * (hex ? 16u : 10u) + (juce::uint32)d;
+            code = code * (hex ? 16u : 10u) + (juce::uint32) d;
         }
         ++i;
         return digits > 0 && code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
@@ -223,11 +223,11 @@ void copyInto (juce::ValueTree& tree, const juce::XmlElement& xml)
 
 bool SafeXml::isParseable (const char* text, size_t numBytes)
 {
-    if (text == nullptr || numBytes == 0 || numBytes > (size_t)std::numeric_limits<int>::max())
+    if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
         return false;
     if (std::memchr (text, 0, numBytes) != nullptr)
         return false;
-    if (!juce::CharPointer_UTF8::isValidString (text, (int)numBytes))
+    if (!juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
         return false;
     return Scanner (text, numBytes).run();
 }
@@ -244,7 +244,7 @@ std::unique_ptr<juce::XmlElement> SafeXml::parse (const void* utf8, size_t numBy
         return nullptr;
 
     // A document made from text has no file beside it, so nothing else is ever read.
-    juce::XmlDocument document (juce::String::fromUTF8 (text, (int)numBytes));
+    juce::XmlDocument document (juce::String::fromUTF8 (text, (int) numBytes));
     return document.getDocumentElement();
 }
 
@@ -253,7 +253,7 @@ std::unique_ptr<juce::XmlElement> SafeXml::parseFile (const juce::File& file)
     if (!file.existsAsFile() || file.getSize() > maxFileBytes)
         return nullptr;
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes) || (juce::int64)bytes.getSize() > maxFileBytes)
+    if (!file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxFileBytes)
         return nullptr;
     return parse (bytes.getData(), bytes.getSize());
 }

@@ -33,7 +33,7 @@ Engine::~Engine()
 juce::ValueTree Engine::padState()
 {
     auto pad = apvts.state.getChildWithName (padType);
-    if (! pad.isValid())
+    if (!pad.isValid())
     {
         pad = juce::ValueTree (padType);
         apvts.state.appendChild (pad, nullptr);
@@ -41,15 +41,42 @@ juce::ValueTree Engine::padState()
     return pad;
 }
 
-bool Engine::isOn() { return padState().getProperty ("on", true); }
-bool Engine::isCorners() { return padState().getProperty ("corners", false); }
-bool Engine::isHold() { return padState().getProperty ("hold", false); }
-bool Engine::isDriveOn() { return padState().getProperty ("drive", false); }
-int Engine::driveRate() { return padState().getProperty ("rate", 2); }
-int Engine::driveShape() { return padState().getProperty ("shape", 0); }
-float Engine::driveSize() { return (float) (double) padState().getProperty ("size", 0.7); }
-juce::String Engine::templateName() { return padState().getProperty ("template").toString(); }
-bool Engine::cornerDown (int i) { return padState().getProperty ("d" + juce::String (i), false); }
+bool Engine::isOn()
+{
+    return padState().getProperty ("on", true);
+}
+bool Engine::isCorners()
+{
+    return padState().getProperty ("corners", false);
+}
+bool Engine::isHold()
+{
+    return padState().getProperty ("hold", false);
+}
+bool Engine::isDriveOn()
+{
+    return padState().getProperty ("drive", false);
+}
+int Engine::driveRate()
+{
+    return padState().getProperty ("rate", 2);
+}
+int Engine::driveShape()
+{
+    return padState().getProperty ("shape", 0);
+}
+float Engine::driveSize()
+{
+    return (float) (double) padState().getProperty ("size", 0.7);
+}
+juce::String Engine::templateName()
+{
+    return padState().getProperty ("template").toString();
+}
+bool Engine::cornerDown (int i)
+{
+    return padState().getProperty ("d" + juce::String (i), false);
+}
 
 int Engine::candidateIndexOf (const juce::String& id) const
 {
@@ -61,9 +88,18 @@ int Engine::candidateIndexOf (const juce::String& id) const
     return -1;
 }
 
-int Engine::axisTarget (int i) { return candidateIndexOf (padState().getProperty ("t" + juce::String (i))); }
-int Engine::cornerTarget (int i) { return candidateIndexOf (padState().getProperty ("c" + juce::String (i))); }
-int Engine::target (int i) { return isCorners() ? cornerTarget (i) : axisTarget (i); }
+int Engine::axisTarget (int i)
+{
+    return candidateIndexOf (padState().getProperty ("t" + juce::String (i)));
+}
+int Engine::cornerTarget (int i)
+{
+    return candidateIndexOf (padState().getProperty ("c" + juce::String (i)));
+}
+int Engine::target (int i)
+{
+    return isCorners() ? cornerTarget (i) : axisTarget (i);
+}
 
 juce::String Engine::valueText (int index, float value) const
 {
@@ -105,7 +141,7 @@ void Engine::ensureSetup()
     auto pad = padState();
     if (pad.hasProperty ("t0") || pad.hasProperty ("c0"))
         return;
-    if (! setup.templates.empty())
+    if (!setup.templates.empty())
         applyTemplate (setup.templates.front(), false);
 }
 
@@ -127,7 +163,8 @@ void Engine::beginTouch()
         const int index = target (i);
         if (index < 0)
             continue;
-        const bool seen = std::any_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
+        const bool seen =
+            std::any_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
         if (seen)
             continue;
         juce::RangedAudioParameter* p = setup.candidates[(size_t) index];
@@ -138,7 +175,7 @@ void Engine::beginTouch()
 
 void Engine::endTouch()
 {
-    if (! touching)
+    if (!touching)
         return;
     touching = false;
     for (auto& [index, value] : touched)

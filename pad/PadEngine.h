@@ -24,7 +24,7 @@ public:
         std::function<juce::String (int)> groupName;
         std::vector<Template> templates;
         juce::File userFile;
-        juce::String prefix { "pad" };
+        juce::String prefix{ "pad" };
     };
 
     Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse);
@@ -54,25 +54,25 @@ public:
 
     juce::AudioProcessorValueTreeState& apvts;
     Setup setup;
-    juce::RangedAudioParameter* padParams[4] {};
-    std::atomic<bool> dirty[4] {};
-    float last[4] {};
+    juce::RangedAudioParameter* padParams[4]{};
+    std::atomic<bool> dirty[4]{};
+    float last[4]{};
     bool touching = false;
     bool held = false;
     bool ignoreChanges = false;
-    std::atomic<bool> stateReplaced { false };
-    float touchOrigin[2] { 0.5f, 0.5f };
+    std::atomic<bool> stateReplaced{ false };
+    float touchOrigin[2]{ 0.5f, 0.5f };
     std::vector<std::pair<int, float>> touched;
     juce::uint32 lastMoveMs = 0;
     int changeCounter = 0;
-    std::atomic<double> bpm { 120.0 };
-    std::atomic<double> ppq { 0.0 };
-    std::atomic<bool> playing { false };
-    float centre[2] { 0.5f, 0.5f };
+    std::atomic<double> bpm{ 120.0 };
+    std::atomic<double> ppq{ 0.0 };
+    std::atomic<bool> playing{ false };
+    float centre[2]{ 0.5f, 0.5f };
     double phase = 0.0;
     double lastTickMs = 0.0;
     int driftQuarter = -1;
-    float driftFrom[2] {}, driftTo[2] {};
+    float driftFrom[2]{}, driftTo[2]{};
     juce::Random random;
 
 private:

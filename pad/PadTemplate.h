@@ -13,7 +13,7 @@ struct Template
     bool corners = false;
     juce::String t[4];
     juce::String c[4];
-    bool d[4] { false, false, false, false };
+    bool d[4]{ false, false, false, false };
 };
 
 // The twelve factory pad templates; the first is the start template.

@@ -11,7 +11,7 @@ const char* const moduleLabels[6] = { "EQ", "GLUE", "MULTIBAND", "STEREO", "SATU
 
 const char* moduleLabel (Module module)
 {
-    const int m = (int)module;
+    const int m = (int) module;
     return m >= 0 && m < 6 ? moduleLabels[m] : "";
 }
 
@@ -27,7 +27,7 @@ const juce::StringArray& getModuleParams (Module module)
         { "limOn", "limGain", "limCeiling", "limRelease", "targetLufs" },
     };
     static const juce::StringArray none;
-    const int m = (int)module;
+    const int m = (int) module;
     return m >= 0 && m < 6 ? lists[m] : none;
 }
 
@@ -120,7 +120,7 @@ void addFactory (std::vector<FactoryPreset>& list)
         PairList params;
         for (const auto& [id, value] : genres[k].params)
             params.emplace_back (juce::String (id), value);
-        add (genres[k].name, "TARGETS", (int)k, std::move (params));
+        add (genres[k].name, "TARGETS", (int) k, std::move (params));
     }
 
     const auto offAll = off ({ "eqOn", "compOn", "mbOn", "satOn", "stereoOn", "limOn" });

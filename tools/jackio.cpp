@@ -13,11 +13,11 @@ namespace
 {
 struct Session
 {
-    jack_port_t* outs[2] {};
-    jack_port_t* ins[2] {};
+    jack_port_t* outs[2]{};
+    jack_port_t* ins[2]{};
     juce::AudioBuffer<float> play, rec;
     int playPos = 0, recPos = 0;
-    std::atomic<bool> armed { false }, done { false };
+    std::atomic<bool> armed{ false }, done{ false };
 };
 
 int process (jack_nframes_t numFrames, void* arg)
@@ -28,10 +28,10 @@ int process (jack_nframes_t numFrames, void* arg)
     for (int ch = 0; ch < 2; ++ch)
     {
         auto* out = static_cast<float*> (jack_port_get_buffer (s.outs[ch], numFrames));
-        auto* in  = static_cast<const float*> (jack_port_get_buffer (s.ins[ch], numFrames));
+        auto* in = static_cast<const float*> (jack_port_get_buffer (s.ins[ch], numFrames));
         juce::FloatVectorOperations::clear (out, n);
 
-        if (! s.armed.load())
+        if (!s.armed.load())
             continue;
 
         const int toPlay = juce::jlimit (0, n, s.play.getNumSamples() - s.playPos);
@@ -57,7 +57,7 @@ juce::String portName (const juce::String& pattern, int oneBasedChannel)
 {
     return pattern.replace ("%d", juce::String (oneBasedChannel));
 }
-}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -73,7 +73,8 @@ int main (int argc, char* argv[])
 
     Session s;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (inFile.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (inFile.createInputStream().release(), true));
     if (reader == nullptr || reader->numChannels != 2)
     {
         std::cerr << "need a 2-channel WAV: " << inFile.getFullPathName() << "\n";
@@ -82,7 +83,7 @@ int main (int argc, char* argv[])
     s.play.setSize (2, (int) reader->lengthInSamples);
     reader->read (&s.play, 0, s.play.getNumSamples(), 0, true, true);
 
-    jack_status_t status {};
+    jack_status_t status{};
     jack_client_t* client = jack_client_open ("qd_jackio", JackNoStartServer, &status);
     if (client == nullptr)
     {
@@ -102,8 +103,10 @@ int main (int argc, char* argv[])
     for (int ch = 0; ch < 2; ++ch)
     {
         const auto n = juce::String (ch + 1);
-        s.outs[ch] = jack_port_register (client, ("play_" + n).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        s.ins[ch]  = jack_port_register (client, ("rec_" + n).toRawUTF8(),  JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        s.outs[ch] = jack_port_register (client, ("play_" + n).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
+                                         JackPortIsOutput, 0);
+        s.ins[ch] = jack_port_register (client, ("rec_" + n).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsInput, 0);
     }
     jack_set_process_callback (client, process, &s);
 
@@ -114,8 +117,8 @@ int main (int argc, char* argv[])
     for (int ch = 0; ch < 2 && rc == 0; ++ch)
     {
         const auto dest = portName (playPattern, ch + 1), src = portName (recPattern, ch + 1);
-        if (jack_connect (client, jack_port_name (s.outs[ch]), dest.toRawUTF8()) != 0
-            || jack_connect (client, src.toRawUTF8(), jack_port_name (s.ins[ch])) != 0)
+        if (jack_connect (client, jack_port_name (s.outs[ch]), dest.toRawUTF8()) != 0 ||
+            jack_connect (client, src.toRawUTF8(), jack_port_name (s.ins[ch])) != 0)
         {
             std::cerr << "cannot connect to " << dest << " / " << src << "\n";
             rc = 1;
@@ -124,13 +127,13 @@ int main (int argc, char* argv[])
 
     if (rc == 0)
     {
-        juce::Thread::sleep (200);   // let every client see the new connections before the first sample
+        juce::Thread::sleep (200); // let every client see the new connections before the first sample
         s.armed = true;
-        const auto deadline = juce::Time::getMillisecondCounter()
-                              + (juce::uint32) (1000.0 * s.rec.getNumSamples() / rate) + 10000;
-        while (! s.done.load() && juce::Time::getMillisecondCounter() < deadline)
+        const auto deadline = juce::Time::getMillisecondCounter() +
+                              (juce::uint32) (1000.0 * s.rec.getNumSamples() / rate) + 10000;
+        while (!s.done.load() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (10);
-        if (! s.done.load())
+        if (!s.done.load())
         {
             std::cerr << "timed out: recorded " << s.recPos << " of " << s.rec.getNumSamples() << " frames\n";
             rc = 1;
@@ -143,9 +146,9 @@ int main (int argc, char* argv[])
         return rc;
 
     outFile.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (outFile.createOutputStream().release(),
-                                                                          rate, 2, 32, {}, 0));
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (s.rec, 0, s.rec.getNumSamples()))
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (outFile.createOutputStream().release(), rate, 2, 32, {}, 0));
+    if (writer == nullptr || !writer->writeFromAudioSampleBuffer (s.rec, 0, s.rec.getNumSamples()))
     {
         std::cerr << "cannot write " << outFile.getFullPathName() << "\n";
         return 1;

@@ -25,7 +25,8 @@ namespace
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& rate)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr)
         return false;
     out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -42,8 +43,8 @@ int generate (const juce::File& file, double seconds, double rate, float peakDb)
     for (int i = 0; i < n; ++i)
     {
         const double t = (double) i / rate;
-        const float l = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * t))
-                        + 0.05f * (rng.nextFloat() * 2.0f - 1.0f);
+        const float l = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * t)) +
+                        0.05f * (rng.nextFloat() * 2.0f - 1.0f);
         buffer.setSample (0, i, scale * l);
         buffer.setSample (1, i, scale * 0.3f * (rng.nextFloat() * 2.0f - 1.0f));
     }
@@ -51,7 +52,7 @@ int generate (const juce::File& file, double seconds, double rate, float peakDb)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (file.createOutputStream().release(), rate, 2, 32, {}, 0));
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+    if (writer == nullptr || !writer->writeFromAudioSampleBuffer (buffer, 0, n))
     {
         std::cerr << "cannot write " << file.getFullPathName() << "\n";
         return 2;
@@ -64,13 +65,13 @@ int compare (const juce::File& refFile, const juce::File& recFile, int offset, f
 {
     juce::AudioBuffer<float> ref, rec;
     double refRate = 0, recRate = 0;
-    if (! readWav (refFile, ref, refRate) || ! readWav (recFile, rec, recRate))
+    if (!readWav (refFile, ref, refRate) || !readWav (recFile, rec, recRate))
     {
         std::cerr << "cannot read the input files\n";
         return 2;
     }
-    if (ref.getNumChannels() != 2 || rec.getNumChannels() != 2 || refRate != recRate
-        || offset < 0 || offset + ref.getNumSamples() > rec.getNumSamples())
+    if (ref.getNumChannels() != 2 || rec.getNumChannels() != 2 || refRate != recRate || offset < 0 ||
+        offset + ref.getNumSamples() > rec.getNumSamples())
     {
         std::cerr << "format or length mismatch\n";
         return 1;
@@ -81,7 +82,8 @@ int compare (const juce::File& refFile, const juce::File& recFile, int offset, f
     for (int ch = 0; ch < 2; ++ch)
     {
         for (int i = 0; i < ref.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (rec.getSample (ch, offset + i) - gain * ref.getSample (ch, i)));
+            worst =
+                std::max (worst, std::abs (rec.getSample (ch, offset + i) - gain * ref.getSample (ch, i)));
         for (int i = 0; i < offset; ++i)
             nonZeroBefore += rec.getSample (ch, i) != 0.0f ? 1 : 0;
     }
@@ -132,7 +134,8 @@ float truePeak4x (const float* x, int length)
 {
     constexpr int half = 128;
     const double pi = juce::MathConstants<double>::pi;
-    auto i0 = [] (double v) {
+    auto i0 = [] (double v)
+    {
         double sum = 1.0, term = 1.0;
         for (int m = 1; m < 50; ++m)
         {
@@ -169,7 +172,7 @@ int truePeak (const juce::File& refFile, const juce::File& recFile, int expected
 {
     juce::AudioBuffer<float> ref, rec;
     double refRate = 0, recRate = 0;
-    if (! readWav (refFile, ref, refRate) || ! readWav (recFile, rec, recRate))
+    if (!readWav (refFile, ref, refRate) || !readWav (recFile, rec, recRate))
     {
         std::cerr << "cannot read the input files\n";
         return 2;

@@ -19,8 +19,8 @@ struct Source
     {
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
-        left.resize ((size_t)samples);
-        right.resize ((size_t)samples);
+        left.resize ((size_t) samples);
+        right.resize ((size_t) samples);
         for (size_t i = 0; i < left.size(); ++i)
         {
             left[i] = dist (rng);
@@ -31,8 +31,8 @@ struct Source
 
 void report (benchmark::State& state, int framesPerIteration)
 {
-    const auto frames = (double)state.iterations() * framesPerIteration;
-    state.SetItemsProcessed ((int64_t)frames);
+    const auto frames = (double) state.iterations() * framesPerIteration;
+    state.SetItemsProcessed ((int64_t) frames);
     state.counters["xRealTime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
     state.counters["perFrame"] =
         benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -25,7 +25,7 @@ struct Source
     {
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
-        const size_t n = (size_t)block * sourceBlocks;
+        const size_t n = (size_t) block * sourceBlocks;
         left.resize (n);
         right.resize (n);
         interleaved.resize (2 * n);
@@ -41,8 +41,8 @@ struct Source
 
 void report (benchmark::State& state)
 {
-    const auto frames = (double)state.iterations() * block;
-    state.SetItemsProcessed ((int64_t)frames);
+    const auto frames = (double) state.iterations() * block;
+    state.SetItemsProcessed ((int64_t) frames);
     state.counters["xRealTime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
     state.counters["perFrame"] =
         benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -56,7 +56,7 @@ void BM_LoudnessMeter (benchmark::State& state)
     int b = 0;
     for (auto _ : state)
     {
-        const size_t offset = (size_t)b * block;
+        const size_t offset = (size_t) b * block;
         meter.process (source.left.data() + offset, source.right.data() + offset, block);
         b = (b + 1) % sourceBlocks;
     }
@@ -70,11 +70,11 @@ BENCHMARK (BM_LoudnessMeter);
 void runReference (benchmark::State& state, int mode)
 {
     const Source source;
-    ebur128_state* st = ebur128_init (2, (unsigned long)rate, mode);
+    ebur128_state* st = ebur128_init (2, (unsigned long) rate, mode);
     int b = 0;
     for (auto _ : state)
     {
-        ebur128_add_frames_float (st, source.interleaved.data() + 2 * (size_t)b * block, block);
+        ebur128_add_frames_float (st, source.interleaved.data() + 2 * (size_t) b * block, block);
         b = (b + 1) % sourceBlocks;
     }
     double value = 0.0;

@@ -16,7 +16,7 @@ constexpr double twoPi = 6.283185307179586;
 struct Stereo
 {
     std::vector<float> l, r;
-    int size() const { return (int)l.size(); }
+    int size() const { return (int) l.size(); }
     void append (const Stereo& other)
     {
         l.insert (l.end(), other.l.begin(), other.l.end());
@@ -27,12 +27,12 @@ struct Stereo
 // A sine; with frequency j * rate / 4096 it sits on the centre of FFT bin j.
 Stereo sine (double rate, double frequency, int samples, float peakL, float peakR)
 {
-    Stereo s{ std::vector<float> ((size_t)samples), std::vector<float> ((size_t)samples) };
+    Stereo s{ std::vector<float> ((size_t) samples), std::vector<float> ((size_t) samples) };
     for (int i = 0; i < samples; ++i)
     {
         const double v = std::sin (twoPi * std::fmod (frequency * i / rate, 1.0));
-        s.l[(size_t)i] = (float)(peakL * v);
-        s.r[(size_t)i] = (float)(peakR * v);
+        s.l[(size_t) i] = (float) (peakL * v);
+        s.r[(size_t) i] = (float) (peakR * v);
     }
     return s;
 }
@@ -41,11 +41,11 @@ Stereo noise (int samples, float level, unsigned seed, float rightFromLeft = 0.5
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-level, level);
-    Stereo s{ std::vector<float> ((size_t)samples), std::vector<float> ((size_t)samples) };
+    Stereo s{ std::vector<float> ((size_t) samples), std::vector<float> ((size_t) samples) };
     for (int i = 0; i < samples; ++i)
     {
-        s.l[(size_t)i] = dist (rng);
-        s.r[(size_t)i] = rightFromLeft * s.l[(size_t)i] + (1.0f - std::abs (rightFromLeft)) * dist (rng);
+        s.l[(size_t) i] = dist (rng);
+        s.r[(size_t) i] = rightFromLeft * s.l[(size_t) i] + (1.0f - std::abs (rightFromLeft)) * dist (rng);
     }
     return s;
 }
@@ -63,7 +63,7 @@ void feed (Analyzer& a, const Stereo& s, float splitLow = 150.0f, float splitHig
 
 int framesOf (const AnalysisResult& r, double rate)
 {
-    return (int)std::lround (r.seconds * rate / 2048.0);
+    return (int) std::lround (r.seconds * rate / 2048.0);
 }
 
 void expectEmpty (const AnalysisResult& r)
@@ -138,7 +138,7 @@ TEST (Analyzer, SilenceGateLooksAtTheNewerHalfOnly)
         Analyzer a;
         a.prepare (48000.0);
         Stereo audio = sine (48000.0, 1000.0, 2048, 0.9f, 0.9f);
-        const float dc = (float)std::sqrt (c.power);
+        const float dc = (float) std::sqrt (c.power);
         audio.append ({ std::vector<float> (2048, dc), std::vector<float> (2048, -dc) });
         feed (a, audio);
         EXPECT_EQ (framesOf (a.getResult(), 48000.0), c.frames) << c.power;

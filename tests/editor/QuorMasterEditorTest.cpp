@@ -109,12 +109,12 @@ TEST_F (EditorTest, LayoutInContentUnitsAtEveryScale)
         for (double scale : { 0.7, 1.0, 1.75 })
         {
             editor.reset();
-            store ("skin", (int)skin);
+            store ("skin", (int) skin);
             store ("scale", scale);
             auto& e = open();
             const auto context =
-                juce::String ("skin ") + juce::String ((int)skin) + " scale " + juce::String (scale);
-            ASSERT_EQ (currentSkin(), (int)skin);
+                juce::String ("skin ") + juce::String ((int) skin) + " scale " + juce::String (scale);
+            ASSERT_EQ (currentSkin(), (int) skin);
             ASSERT_EQ (e.getWidth(), juce::roundToInt (1000 * scale)) << context;
             ASSERT_EQ (e.getHeight(), juce::roundToInt (640 * scale)) << context;
 
@@ -164,7 +164,7 @@ TEST_F (EditorTest, ResizeCornerKeepsRatioAndLimits)
     EXPECT_EQ (constrainer->getMaximumHeight(), 1120);
 
     e.setBoundsConstrained ({ 0, 0, 1300, 700 });
-    EXPECT_NEAR ((double)e.getWidth() / e.getHeight(), 1.5625, 0.01);
+    EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 1.5625, 0.01);
     e.setBoundsConstrained ({ 0, 0, 3000, 3000 });
     EXPECT_LE (e.getWidth(), 1750);
     EXPECT_EQ (e.content.getBoundsInParent(), e.getLocalBounds());
@@ -200,8 +200,8 @@ TEST_F (EditorTest, TabsShowOnePage)
     expectOnly (2);
     EXPECT_EQ (e.tabs[2].getButtonText(), "ASSIST");
     EXPECT_EQ (e.tabs[0].getTooltip(), "DAZURE: the chain at a glance, the spectrum and the loudness.");
-    EXPECT_EQ ((int)e.nextButton.getProperties()["midiTarget"], 100000);
-    EXPECT_EQ ((int)e.prevButton.getProperties()["midiTarget"], 100001);
+    EXPECT_EQ ((int) e.nextButton.getProperties()["midiTarget"], 100000);
+    EXPECT_EQ ((int) e.prevButton.getProperties()["midiTarget"], 100001);
 }
 
 TEST_F (EditorTest, LookAndFeelIsTheDesktopDefaultWhileTheEditorLives)
@@ -248,7 +248,7 @@ TEST_F (EditorTest, StoredSkinIsReadAtOpening)
         if (row.stored != nullptr)
             store ("skin", juce::String (row.stored));
         auto& e = open();
-        EXPECT_EQ (currentSkin(), (int)row.skin) << (row.stored ? row.stored : "none");
+        EXPECT_EQ (currentSkin(), (int) row.skin) << (row.stored ? row.stored : "none");
         EXPECT_EQ (e.lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId),
                    getPalette (row.skin).bg);
     }
@@ -259,7 +259,7 @@ TEST_F (EditorTest, HeaderColoursOfBothSkins)
     for (auto skin : { Skin::quor, Skin::space })
     {
         editor.reset();
-        store ("skin", (int)skin);
+        store ("skin", (int) skin);
         auto& e = open();
         processor.currentPresetName = "Default (Flat)";
         setPeaks (processor, -12.0f, -3.0f);
@@ -273,8 +273,8 @@ TEST_F (EditorTest, HeaderColoursOfBothSkins)
         EXPECT_COLOUR_NEAR (image.getPixelAt (10, 630), p.bg, 0) << name;
         // The title: "QUOR" in text, "DAZURE" in accent.
         const auto heading = quor::master::LookAndFeel::heading (22.0f);
-        const int quorWidth = (int)heading.getStringWidthFloat ("QUOR");
-        const int gap = (int)heading.getStringWidthFloat ("QUOR ");
+        const int quorWidth = (int) heading.getStringWidthFloat ("QUOR");
+        const int gap = (int) heading.getStringWidthFloat ("QUOR ");
         EXPECT_LE (qdtest::closest (image, { 24, 12, quorWidth, 32 }, p.text), 6) << name;
         EXPECT_GT (qdtest::closest (image, { 24, 12, quorWidth, 32 }, p.accent), 60) << name;
         const int T = QuorMasterEditor::titleWidth();
@@ -402,7 +402,7 @@ TEST (StarField, FirstStarAndCount)
     {
         const auto s = stars.next();
         EXPECT_TRUE (s.x >= 0.0f && s.x < 1000.0f && s.y >= 0.0f && s.y < 640.0f);
-        EXPECT_TRUE (s.alpha >= 20 && s.alpha <= 84) << (int)s.alpha;
+        EXPECT_TRUE (s.alpha >= 20 && s.alpha <= 84) << (int) s.alpha;
         big += s.size > 1.0f ? 1 : 0;
     }
     EXPECT_EQ (big, 22);
@@ -416,8 +416,8 @@ TEST_F (EditorTest, StarFieldIsDrawnOnlyInSpace)
 {
     // The first star, magnified eight times: a dot of text colour at alpha 31 over the backdrop.
     const juce::Rectangle<float> around (176.0f, 597.0f, 12.0f, 12.0f);
-    const juce::Point<int> star ((int)((181.49f + 0.5f - 176.0f) * 8.0f),
-                                 (int)((602.70f + 0.5f - 597.0f) * 8.0f));
+    const juce::Point<int> star ((int) ((181.49f + 0.5f - 176.0f) * 8.0f),
+                                 (int) ((602.70f + 0.5f - 597.0f) * 8.0f));
     const juce::Point<int> empty (8, 8);
 
     store ("skin", 1);
@@ -427,7 +427,7 @@ TEST_F (EditorTest, StarFieldIsDrawnOnlyInSpace)
     const auto& sp = getPalette (Skin::space);
     const auto backdrop = glow.getPixelAt (empty.x, empty.y);
     EXPECT_COLOUR_NEAR (glow.getPixelAt (star.x, star.y),
-                        backdrop.overlaidWith (sp.text.withAlpha ((juce::uint8)31)), 3);
+                        backdrop.overlaidWith (sp.text.withAlpha ((juce::uint8) 31)), 3);
     EXPECT_GE (qdtest::distance (glow.getPixelAt (star.x, star.y), backdrop), 20);
 
     editor.reset();

@@ -9,7 +9,7 @@ protected:
     {
         processor->undoManager.beginNewTransaction ("KNOB");
         set ("satDrive", 9.0f);
-        (void)processor->apvts.copyState();
+        (void) processor->apvts.copyState();
         ASSERT_TRUE (processor->undoManager.canUndo());
     }
 
@@ -17,7 +17,7 @@ protected:
     void expectEmptyHistory()
     {
         EXPECT_FALSE (processor->undoManager.canUndo());
-        (void)processor->apvts.copyState();
+        (void) processor->apvts.copyState();
         EXPECT_FALSE (processor->undoManager.canUndo());
         EXPECT_FALSE (processor->undoManager.canRedo());
     }
@@ -79,7 +79,7 @@ TEST_F (ABSlots, EachSlotComesBackAsItWasLeft)
     EXPECT_EQ (processor->genreIndex.load(), 2);
     EXPECT_EQ (processor->factoryIndex.load(), 30);
     EXPECT_EQ (processor->currentPresetName, "A side");
-    EXPECT_DOUBLE_EQ ((double)processor->padEngine->driveSize(), (double)0.25f);
+    EXPECT_DOUBLE_EQ ((double) processor->padEngine->driveSize(), (double) 0.25f);
     EXPECT_EQ (processor->statusLine, "Now on A. Tip: turn Level Match on for a fair comparison.");
     expectEmptyHistory();
 
@@ -87,7 +87,7 @@ TEST_F (ABSlots, EachSlotComesBackAsItWasLeft)
     EXPECT_EQ (values(), b);
     EXPECT_EQ (processor->genreIndex.load(), 4);
     EXPECT_EQ (processor->currentPresetName, "B side");
-    EXPECT_DOUBLE_EQ ((double)processor->padEngine->driveSize(), (double)0.9f);
+    EXPECT_DOUBLE_EQ ((double) processor->padEngine->driveSize(), (double) 0.9f);
 }
 
 TEST_F (ABSlots, MonitoringSwitchesStayAsTheyAre)

@@ -31,10 +31,13 @@ protected:
     // 1 kHz in both channels: a peak of x dBFS is a loudness of x LUFS.
     static juce::AudioBuffer<float> makeTone (float lufs, double seconds)
     {
-        return harness::makeSignal ((int) (seconds * rate), [=] (int i, int) {
-            return harness::dbToGain (lufs)
-                   * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate);
-        });
+        return harness::makeSignal ((int) (seconds * rate),
+                                    [=] (int i, int)
+                                    {
+                                        return harness::dbToGain (lufs) *
+                                               (float) std::sin (2.0 * juce::MathConstants<double>::pi *
+                                                                 1000.0 * i / rate);
+                                    });
     }
 
     float meterOffset = 0.0f;
@@ -56,7 +59,8 @@ protected:
         for (int start = 0; start < n; start += 4096)
         {
             const int len = std::min (4096, n - start);
-            processor->outputAnalyzer.push (tone.getReadPointer (0, start), tone.getReadPointer (1, start), len);
+            processor->outputAnalyzer.push (tone.getReadPointer (0, start), tone.getReadPointer (1, start),
+                                            len);
             processor->outputAnalyzer.pump (150.0f, 4000.0f);
         }
     }
@@ -82,7 +86,7 @@ protected:
 
 TEST_F (BackgroundTasks, MidiLearnCompletionSavesTheMapAndNamesTheLink)
 {
-    const int key = 7; // channel 1, controller 7
+    const int key = 7;                      // channel 1, controller 7
     processor->midiMap->slots[key] = 4 + 1; // lowGain
     processor->midiMap->lastLearned = key + 1;
     processor->runBackgroundTasks();
@@ -121,7 +125,12 @@ TEST_F (BackgroundTasks, NextAndPreviousPresetWrapAround)
         int from, action, expected;
     };
     const Case cases[] = {
-        { 0, 1, 124 }, { 124, 0, 0 }, { -1, 0, 0 }, { -1, 1, 123 }, { 5, 0, 6 }, { 5, 1, 4 },
+        { 0, 1, 124 },
+        { 124, 0, 0 },
+        { -1, 0, 0 },
+        { -1, 1, 123 },
+        { 5, 0, 6 },
+        { 5, 1, 4 },
         { INT_MAX, 0, (int) (((int64_t) INT_MAX + 1) % 125) },
     };
     const auto& presets = quor::master::getFactoryPresets();
@@ -217,8 +226,9 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     pass (-18.0f);
     EXPECT_EQ (processor->autoLoudnessPass, 1);
     EXPECT_FLOAT_EQ (value ("limGain"), 6.0f);
-    EXPECT_EQ (processor->statusLine,
-               "Fine-tuning loudness (pass 1): measured -18.0 LUFS, limiter gain now 6.0 dB. Keep playing...");
+    EXPECT_EQ (
+        processor->statusLine,
+        "Fine-tuning loudness (pass 1): measured -18.0 LUFS, limiter gain now 6.0 dB. Keep playing...");
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "LOUDNESS MATCH");
     ASSERT_TRUE (processor->undoManager.undo());
     EXPECT_FLOAT_EQ (value ("limGain"), 2.0f);
@@ -233,8 +243,9 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
 
     pass (-14.2f, 8.5);
     EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_EQ (processor->statusLine,
-               "Loudness on target: -14.2 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+    EXPECT_EQ (
+        processor->statusLine,
+        "Loudness on target: -14.2 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
 }
 
 TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
@@ -272,8 +283,9 @@ TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
     pass (-30.0f);
     EXPECT_FLOAT_EQ (value ("limGain"), 24.0f);
     EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_EQ (processor->statusLine, "Loudness can't reach the target: limiter gain at its limit of 24.0 dB, "
-                                      "measured -30.0 LUFS for a target of -14.0 LUFS.");
+    EXPECT_EQ (processor->statusLine,
+               "Loudness can't reach the target: limiter gain at its limit of 24.0 dB, "
+               "measured -30.0 LUFS for a target of -14.0 LUFS.");
 
     // Louder than the target with the gain already at 0.
     SetUp();
@@ -292,14 +304,16 @@ TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
     ASSERT_EQ (processor->autoLoudnessPass, 3);
     pass (-15.5f, 8.5);
     EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness not on target after 3 passes: measured -15.5 LUFS"))
+    EXPECT_TRUE (
+        processor->statusLine.startsWith ("Loudness not on target after 3 passes: measured -15.5 LUFS"))
         << processor->statusLine;
 }
 
 TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
 {
     // Thirty ticks hold exactly one assistant turn.
-    auto runsWithin30Ticks = [this] {
+    auto runsWithin30Ticks = [this]
+    {
         const int before = processor->suggestionGeneration;
         for (int i = 0; i < 30; ++i)
             processor->runBackgroundTasks();
@@ -339,11 +353,13 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
     juce::Random rng (11);
     double phase = 0.0;
     int frame = 0;
-    auto programme = [&] (juce::AudioBuffer<float>& b) {
+    auto programme = [&] (juce::AudioBuffer<float>& b)
+    {
         for (int i = 0; i < b.getNumSamples(); ++i, ++frame)
         {
             const double t = frame / rate;
-            const float env = 0.6f + 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * t);
+            const float env =
+                0.6f + 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * t);
             phase += 2.0 * juce::MathConstants<double>::pi * 55.0 / rate;
             const float kick = std::fmod (t, 0.5) < 0.12 ? (float) std::sin (phase) : 0.0f;
             const float common = 0.05f * (rng.nextFloat() * 2.0f - 1.0f);
@@ -359,7 +375,8 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     int sinceTick = 0;
-    auto play = [&] (double seconds, bool recordOutput) {
+    auto play = [&] (double seconds, bool recordOutput)
+    {
         for (int done = 0; done < (int) (seconds * rate); done += blockSize)
         {
             programme (block);
@@ -368,8 +385,10 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
             if (recordOutput)
             {
                 outputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
-                outLeft.insert (outLeft.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
-                outRight.insert (outRight.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
+                outLeft.insert (outLeft.end(), block.getReadPointer (0),
+                                block.getReadPointer (0) + blockSize);
+                outRight.insert (outRight.end(), block.getReadPointer (1),
+                                 block.getReadPointer (1) + blockSize);
             }
             if ((sinceTick += blockSize) >= ticksEvery)
             {
@@ -386,7 +405,8 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
     const float sourceLufs = inputMeter.integrated.load();
     EXPECT_NEAR (sourceLufs, -24.0f, 2.0f);
 
-    const auto result = Assistant::computeAutoMaster (processor->inputAnalyzer.getResult(), 0, processor->apvts);
+    const auto result =
+        Assistant::computeAutoMaster (processor->inputAnalyzer.getResult(), 0, processor->apvts);
     processor->listening = false;
     ASSERT_TRUE (processor->applyAutoMaster (result));
     EXPECT_EQ (processor->autoMasterNotes.size(), 8);

@@ -48,8 +48,8 @@ public:
         {
             while (position >= ends[segment])
                 ++segment;
-            const double cycles = std::fmod (frequency * (double)position / rate, 1.0);
-            left[n] = right[n] = (float)(gains[segment] * std::sin (twoPi * cycles));
+            const double cycles = std::fmod (frequency * (double) position / rate, 1.0);
+            left[n] = right[n] = (float) (gains[segment] * std::sin (twoPi * cycles));
         }
         return n;
     }
@@ -69,18 +69,18 @@ class ProgrammeSource
 public:
     explicit ProgrammeSource (double sampleRate) : rate (sampleRate) {}
 
-    int64_t total() const { return (int64_t)(rate * seconds); }
+    int64_t total() const { return (int64_t) (rate * seconds); }
 
     int next (float* left, float* right, int maxSamples)
     {
         int n = 0;
         for (; n < maxSamples && position < total(); ++n, ++position)
         {
-            const double t = (double)position / rate;
+            const double t = (double) position / rate;
             const double gain = std::pow (10.0, levelDb (t) / 20.0);
             const double a = pinkA.next (rng), b = pinkB.next (rng);
-            left[n] = (float)(gain * a);
-            right[n] = (float)(gain * (0.6 * a + 0.8 * b) * 0.7);
+            left[n] = (float) (gain * a);
+            right[n] = (float) (gain * (0.6 * a + 0.8 * b) * 0.7);
         }
         return n;
     }
@@ -123,26 +123,26 @@ private:
 template <typename Source, typename Observe>
 void feed (qx::LoudnessMeter& meter, Source& source, int chunk, double rate, Observe&& observe)
 {
-    std::vector<float> l ((size_t)chunk), r ((size_t)chunk);
+    std::vector<float> l ((size_t) chunk), r ((size_t) chunk);
     int64_t fed = 0;
     for (int n; (n = source.next (l.data(), r.data(), chunk)) > 0;)
     {
         meter.process (l.data(), r.data(), n);
         fed += n;
-        observe ((double)fed / rate);
+        observe ((double) fed / rate);
     }
 }
 
 void feedTone (qx::LoudnessMeter& meter, double rate, double seconds, float peakL, float peakR,
                double frequency = 997.0)
 {
-    const int n = (int)std::lround (seconds * rate);
-    std::vector<float> l ((size_t)n), r ((size_t)n);
+    const int n = (int) std::lround (seconds * rate);
+    std::vector<float> l ((size_t) n), r ((size_t) n);
     for (int i = 0; i < n; ++i)
     {
-        const float s = (float)std::sin (twoPi * std::fmod (frequency * i / rate, 1.0));
-        l[(size_t)i] = peakL * s;
-        r[(size_t)i] = peakR * s;
+        const float s = (float) std::sin (twoPi * std::fmod (frequency * i / rate, 1.0));
+        l[(size_t) i] = peakL * s;
+        r[(size_t) i] = peakR * s;
     }
     meter.process (l.data(), r.data(), n);
 }
@@ -443,7 +443,7 @@ TEST_P (LoudnessMeterEbu, ReadsTheExpectedLoudnessWithinATenthOfALu)
           });
     if (c.checkFrom < 0.0)
     {
-        check ((double)tone.total() / rate);
+        check ((double) tone.total() / rate);
         ++checks;
     }
     EXPECT_GT (checks, 0);
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P (Tech3341, LoudnessMeterEbu,
                           [] (const auto& param)
                           {
                               return std::string (ebuCases()[std::get<0> (param.param)].name) + "_" +
-                                     std::to_string ((int)std::get<1> (param.param));
+                                     std::to_string ((int) std::get<1> (param.param));
                           });
 
 #if QD_HAVE_EBUR128
@@ -473,12 +473,12 @@ TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinATenthOfALu)
     const double rate = GetParam();
     qx::LoudnessMeter meter;
     meter.prepare (rate);
-    ebur128_state* ref = ebur128_init (2, (unsigned long)rate, EBUR128_MODE_S | EBUR128_MODE_I);
+    ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_S | EBUR128_MODE_I);
     ASSERT_NE (ref, nullptr);
 
     ProgrammeSource source (rate);
     const int chunk = meter.getBlockSize();
-    std::vector<float> l ((size_t)chunk), r ((size_t)chunk), interleaved (2 * (size_t)chunk);
+    std::vector<float> l ((size_t) chunk), r ((size_t) chunk), interleaved (2 * (size_t) chunk);
     int64_t fed = 0;
     int compared = 0;
     double worstS = 0.0, worstI = 0.0;
@@ -486,13 +486,13 @@ TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinATenthOfALu)
     {
         for (int i = 0; i < n; ++i)
         {
-            interleaved[2 * (size_t)i] = l[(size_t)i];
-            interleaved[2 * (size_t)i + 1] = r[(size_t)i];
+            interleaved[2 * (size_t) i] = l[(size_t) i];
+            interleaved[2 * (size_t) i + 1] = r[(size_t) i];
         }
         meter.process (l.data(), r.data(), n);
-        ASSERT_EQ (ebur128_add_frames_float (ref, interleaved.data(), (size_t)n), EBUR128_SUCCESS);
+        ASSERT_EQ (ebur128_add_frames_float (ref, interleaved.data(), (size_t) n), EBUR128_SUCCESS);
         fed += n;
-        if ((double)fed / rate < 3.0 - 1e-9)
+        if ((double) fed / rate < 3.0 - 1e-9)
             continue;
 
         double s = 0.0, g = 0.0;
@@ -500,12 +500,12 @@ TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinATenthOfALu)
         ASSERT_EQ (ebur128_loudness_global (ref, &g), EBUR128_SUCCESS);
         if (std::isfinite (s) && s > -70.0)
         {
-            EXPECT_NEAR (meter.shortTerm.load(), s, 0.1) << "at " << (double)fed / rate << " s";
+            EXPECT_NEAR (meter.shortTerm.load(), s, 0.1) << "at " << (double) fed / rate << " s";
             worstS = std::max (worstS, std::abs (meter.shortTerm.load() - s));
         }
-        if (std::isfinite (g) && (double)fed / rate >= 10.0 - 1e-9)
+        if (std::isfinite (g) && (double) fed / rate >= 10.0 - 1e-9)
         {
-            EXPECT_NEAR (meter.integrated.load(), g, 0.1) << "at " << (double)fed / rate << " s";
+            EXPECT_NEAR (meter.integrated.load(), g, 0.1) << "at " << (double) fed / rate << " s";
             worstI = std::max (worstI, std::abs (meter.integrated.load() - g));
         }
         ++compared;
@@ -517,5 +517,5 @@ TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinATenthOfALu)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, LoudnessMeterReference, ::testing::Values (44100.0, 48000.0, 96000.0),
-                          [] (const auto& param) { return std::to_string ((int)param.param); });
+                          [] (const auto& param) { return std::to_string ((int) param.param); });
 #endif

@@ -19,7 +19,7 @@ juce::MemoryBlock bytesOf (const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.write ("VC2!", 4);
-    out.writeInt ((int)xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
     out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
     out.writeByte (0);
     out.flush();
@@ -28,12 +28,12 @@ juce::MemoryBlock bytesOf (const juce::String& xmlText)
 
 juce::String xmlTextOf (const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)block.getSize() - 9);
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
 }
 
 void load (MasterProcessor& p, const juce::MemoryBlock& block)
 {
-    p.setStateInformation (block.getData(), (int)block.getSize());
+    p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 int slotOf (int channel, int cc)
@@ -105,7 +105,7 @@ protected:
         makeDistinct();
         processor->undoManager.beginNewTransaction ("KNOB");
         set ("satDrive", 7.0f);
-        (void)processor->apvts.copyState();
+        (void) processor->apvts.copyState();
         ASSERT_TRUE (processor->undoManager.canUndo());
     }
 };
@@ -120,7 +120,7 @@ TEST_F (PluginState, BytesRoundTripExactlyAndLeaveNoUndoHistory)
     MasterProcessor fresh;
     fresh.undoManager.beginNewTransaction ("KNOB");
     fresh.apvts.getParameter ("width")->setValueNotifyingHost (0.1f);
-    (void)fresh.apvts.copyState();
+    (void) fresh.apvts.copyState();
     load (fresh, saved);
 
     for (const auto& [id, v] : before)
@@ -166,7 +166,7 @@ TEST_F (PluginState, BytesAreTheFrameworksBinaryXmlWithMidiChildrenLast)
 
     ASSERT_GT (block.getSize(), 9u);
     EXPECT_EQ (std::memcmp (b, "VC2!", 4), 0);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 4), (juce::uint32)block.getSize() - 9);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 4), (juce::uint32) block.getSize() - 9);
     EXPECT_EQ (b[block.getSize() - 1], 0);
 
     const auto text = xmlTextOf (block);
@@ -257,7 +257,7 @@ TEST_F (PluginState, MalformedInputChangesNothing)
         { "zero length", withLength (0) },
         { "absurd length", withLength (0xfffffff0u) },
         { "length with the sign bit", withLength (0x80000000u) },
-        { "length past the block", withLength ((juce::uint32)valid.getNumBytesAsUTF8() + 2) },
+        { "length past the block", withLength ((juce::uint32) valid.getNumBytesAsUTF8() + 2) },
         { "truncated text", truncated (40) },
         { "not XML", bytesOf ("hello, this is not a state") },
         { "empty text", bytesOf (" ") },
@@ -329,7 +329,8 @@ TEST_F (PluginState, RestoreFollowsTheFieldRules)
         load (*processor, bytesOf (c.xml));
         EXPECT_EQ (processor->genreIndex.load(), c.genre) << c.xml;
         EXPECT_EQ (processor->factoryIndex.load(), c.factory) << c.xml;
-        const juce::String name = c.name != nullptr ? juce::String (c.name) : processor->getProgramName (c.factory);
+        const juce::String name =
+            c.name != nullptr ? juce::String (c.name) : processor->getProgramName (c.factory);
         EXPECT_EQ (processor->currentPresetName, name) << c.xml;
     }
 }
@@ -387,8 +388,8 @@ TEST_F (PluginState, ParameterChildrenSetDefaultsKeepValuesAndClamp)
     // ... and the tree says what the parameters hold.
     auto tree = processor->makeStateTree();
     auto child = [&tree] (const char* id) { return tree.getChildWithProperty ("id", id); };
-    EXPECT_EQ ((float)child ("lowCut")["value"], 10.0f);
-    EXPECT_EQ ((float)child ("highFreq")["value"], 18000.0f);
+    EXPECT_EQ ((float) child ("lowCut")["value"], 10.0f);
+    EXPECT_EQ ((float) child ("highFreq")["value"], 18000.0f);
 }
 
 TEST_F (PluginState, MidiChildrenNeverReachTheLiveState)
@@ -462,20 +463,20 @@ TEST_F (PluginState, MutatedStatesAreTakenWholeOrNotAtAll)
         const int edits = 1 + random.nextInt (4);
         for (int e = 0; e < edits; ++e)
         {
-            const int at = random.nextInt ((int)block.getSize());
+            const int at = random.nextInt ((int) block.getSize());
             switch (random.nextInt (4))
             {
             case 0:
-                b[at] = (char)random.nextInt (256);
+                b[at] = (char) random.nextInt (256);
                 break;
             case 1:
-                b[at] = alphabet[random.nextInt ((int)sizeof (alphabet) - 1)];
+                b[at] = alphabet[random.nextInt ((int) sizeof (alphabet) - 1)];
                 break;
             case 2:
-                block.removeSection ((size_t)at, (size_t)random.nextInt (16));
+                block.removeSection ((size_t) at, (size_t) random.nextInt (16));
                 break;
             default:
-                block.setSize ((size_t)juce::jmax (0, at), false);
+                block.setSize ((size_t) juce::jmax (0, at), false);
                 break;
             }
             b = static_cast<char*> (block.getData());

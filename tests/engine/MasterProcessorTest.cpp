@@ -89,9 +89,9 @@ TEST (MasterProcessorShell, OnlyStereoInAndOutIsSupported)
 TEST (MasterProcessorShell, ListenedParametersFlagAnAnalysisRestart)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "targetLufs", true }, { "width", true }, { "inputGain", true }, { "eqOn", true },
-        { "limRelease", true }, { "bypass", false }, { "levelMatch", false }, { "padX", false },
-        { "padW", false },
+        { "targetLufs", true },  { "width", true },      { "inputGain", true },
+        { "eqOn", true },        { "limRelease", true }, { "bypass", false },
+        { "levelMatch", false }, { "padX", false },      { "padW", false },
     };
     for (auto [id, listened] : cases)
     {
@@ -114,9 +114,9 @@ TEST (MasterProcessorShell, PadCandidatesAndTheirGroups)
 
     const auto group = MasterProcessor::makeGroupName (candidates);
     const std::pair<int, const char*> cases[] = {
-        { 0, "INPUT" }, { 1, "EQ" },        { 8, "EQ" },      { 9, "GLUE" },     { 13, "GLUE" },
-        { 14, "MULTIBAND" }, { 26, "MULTIBAND" }, { 27, "SATURATE" }, { 28, "SATURATE" },
-        { 29, "STEREO" }, { 30, "STEREO" }, { 31, "LIMITER" }, { 33, "LIMITER" },
+        { 0, "INPUT" },      { 1, "EQ" },         { 8, "EQ" },        { 9, "GLUE" },      { 13, "GLUE" },
+        { 14, "MULTIBAND" }, { 26, "MULTIBAND" }, { 27, "SATURATE" }, { 28, "SATURATE" }, { 29, "STEREO" },
+        { 30, "STEREO" },    { 31, "LIMITER" },   { 33, "LIMITER" },
     };
     for (auto [index, name] : cases)
         EXPECT_EQ (group (index), name) << index;
@@ -155,8 +155,8 @@ TEST (MasterProcessorShell, NoMidiMapFileIsCreatedAtStart)
         EXPECT_EQ (p.midiMap->parameters.size(), 47u);
     }
     EXPECT_FALSE (file.exists());
-    EXPECT_TRUE (file.getFullPathName().startsWith (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                        .getFullPathName()));
+    EXPECT_TRUE (file.getFullPathName().startsWith (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
 }
 
 TEST (MasterProcessorShell, ResetMetersTouchesOnlyLoudnessAndTruePeak)
@@ -206,7 +206,8 @@ TEST (MasterProcessorShell, StartsWithAMidiMapFileThatCannotBeRead)
     const auto file = quor::MidiMap::defaultFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     // Text then a processing instruction inside an element: the framework's parser never returns.
-    const char* const contents[] = { "<MIDI_MAP> <?x?>-</MIDI_MAP>", "not xml at all", "<OTHER><LINK/></OTHER>" };
+    const char* const contents[] = { "<MIDI_MAP> <?x?>-</MIDI_MAP>", "not xml at all",
+                                     "<OTHER><LINK/></OTHER>" };
     for (const char* text : contents)
     {
         ASSERT_TRUE (file.replaceWithText (text));

@@ -120,7 +120,7 @@ TEST_F (HostParameters, EveryParameterInHostOrderWithItsRangeDefaultAndText)
 TEST_F (HostParameters, SkewsPutTheMiddleOfTheTravelOnTheGeometricMean)
 {
     const std::pair<const char*, float> cases[] = {
-        { "lowCut", 38.73f }, { "midFreq", 1095.4f }, { "highFreq", 6000.0f },
+        { "lowCut", 38.73f },    { "midFreq", 1095.4f },  { "highFreq", 6000.0f },
         { "compAttack", 3.16f }, { "limRelease", 70.7f },
     };
     for (auto [id, expected] : cases)
@@ -130,14 +130,22 @@ TEST_F (HostParameters, SkewsPutTheMiddleOfTheTravelOnTheGeometricMean)
 TEST_F (HostParameters, ValueTexts)
 {
     const std::tuple<const char*, float, const char*> cases[] = {
-        { "midFreq", 999.6f, "1000 Hz" },      { "midFreq", 1000.0f, "1.00 kHz" },
-        { "highFreq", 18000.0f, "18.00 kHz" }, { "lowCut", 20.5f, "20 Hz" },
-        { "lowCut", 21.5f, "22 Hz" },          { "bassMono", 0.0f, "Off" },
-        { "bassMono", 19.0f, "Off" },          { "bassMono", 20.0f, "20 Hz" },
-        { "bassMono", 300.0f, "300 Hz" },      { "compRelease", 150.0f, "150 ms" },
-        { "midQ", 0.7f, "0.70" },              { "compRatio", 2.0f, "2.0:1" },
-        { "satMix", 50.0f, "50 %" },           { "limCeiling", -1.0f, "-1.0 dBTP" },
-        { "compThresh", -18.0f, "-18.0 dB" },  { "targetLufs", -14.0f, "-14.0 LUFS" },
+        { "midFreq", 999.6f, "1000 Hz" },
+        { "midFreq", 1000.0f, "1.00 kHz" },
+        { "highFreq", 18000.0f, "18.00 kHz" },
+        { "lowCut", 20.5f, "20 Hz" },
+        { "lowCut", 21.5f, "22 Hz" },
+        { "bassMono", 0.0f, "Off" },
+        { "bassMono", 19.0f, "Off" },
+        { "bassMono", 20.0f, "20 Hz" },
+        { "bassMono", 300.0f, "300 Hz" },
+        { "compRelease", 150.0f, "150 ms" },
+        { "midQ", 0.7f, "0.70" },
+        { "compRatio", 2.0f, "2.0:1" },
+        { "satMix", 50.0f, "50 %" },
+        { "limCeiling", -1.0f, "-1.0 dBTP" },
+        { "compThresh", -18.0f, "-18.0 dB" },
+        { "targetLufs", -14.0f, "-14.0 LUFS" },
     };
     for (auto [id, plain, text] : cases)
         EXPECT_EQ (textAt (id, plain), text) << id << " " << plain;
@@ -170,7 +178,7 @@ TEST_F (HostParameters, RawSlotsFollowHostOrderButGroupTheBandsByKind)
         const juce::String id (RawParams::slotIds[k]);
         EXPECT_EQ (processor.rawParams->slots[k], processor.apvts.getRawParameterValue (id)) << k;
         const bool band = k >= 19 && k <= 27;
-        if (! band)
+        if (!band)
         {
             EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[k])->getParameterID(), id) << k;
         }

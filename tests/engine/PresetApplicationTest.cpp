@@ -76,7 +76,7 @@ TEST_F (PresetApplication, SetsEveryPresetParameterAndKeepsSessionParameters)
 {
     setNonDefaults();
     setSession();
-    (void)processor->apvts.copyState(); // those changes are a step of their own
+    (void) processor->apvts.copyState(); // those changes are a step of their own
     const int stepsBefore = undoSteps().size();
     const auto before = values();
 
@@ -96,7 +96,7 @@ TEST_F (PresetApplication, SetsEveryPresetParameterAndKeepsSessionParameters)
         EXPECT_EQ (processor->genreIndex.load(), 2);
         EXPECT_EQ (processor->factoryIndex.load(), 9);
         EXPECT_EQ (HistoryPanel::labelOf (processor->undoManager.getUndoDescription()), "PRESET  Empty");
-        EXPECT_TRUE (processor->undoManager.getUndoDescription().containsChar ((juce::juce_wchar)0x1f));
+        EXPECT_TRUE (processor->undoManager.getUndoDescription().containsChar ((juce::juce_wchar) 0x1f));
     }
     EXPECT_EQ (undoSteps().size(), stepsBefore + 3);
 }
@@ -121,7 +121,7 @@ TEST_F (PresetApplication, UndoRightAfterAPresetRestoresEverythingAndRedoBringsI
     EXPECT_TRUE (metersWereReset());
 
     // The parameter state's timer runs between undo and redo, as it does for a user.
-    (void)processor->apvts.copyState();
+    (void) processor->apvts.copyState();
     ASSERT_TRUE (processor->undoManager.canRedo());
     dirtyMeters();
     processor->undoManager.redo();
@@ -165,7 +165,7 @@ TEST_F (PresetApplication, AChangeJustBeforeAPresetIsNotPartOfItsStep)
 TEST_F (PresetApplication, ThePresetStaysOneStepAfterTheParameterStateWrites)
 {
     ASSERT_TRUE (processor->applyPreset (sourceOf (warm), "Warm", 3, 12));
-    (void)processor->apvts.copyState();
+    (void) processor->apvts.copyState();
     ASSERT_EQ (undoSteps().size(), 1);
     processor->undoManager.undo();
     EXPECT_FALSE (processor->undoManager.canUndo());
@@ -191,7 +191,7 @@ TEST_F (PresetApplication, FactoryPresetsInsideTheListOnly)
 {
     setNonDefaults();
     const auto before = values();
-    const int count = (int)quor::master::getFactoryPresets().size();
+    const int count = (int) quor::master::getFactoryPresets().size();
     for (int index : { -1, count, 1 << 30 })
     {
         processor->loadFactoryPreset (index);
@@ -236,7 +236,7 @@ TEST_F (PresetApplication, UserPresetFileLoadsUnderItsFileName)
     processor->loadFactoryPreset (0);
     setSession();
     const auto session = values();
-    (void)processor->apvts.copyState();
+    (void) processor->apvts.copyState();
     processor->undoManager.clearUndoHistory();
 
     ASSERT_TRUE (processor->loadUserPreset (file));
@@ -278,7 +278,7 @@ TEST_F (PresetApplication, FilesThatAreNoPresetChangeNothing)
     juce::MemoryBlock junk (4096);
     juce::Random random (7);
     for (size_t i = 0; i < junk.getSize(); ++i)
-        junk[i] = (char)random.nextInt (256);
+        junk[i] = (char) random.nextInt (256);
 
     const struct
     {
@@ -350,9 +350,9 @@ TEST_F (PresetApplication, ModuleTemplateJoinsTheOpenStep)
 {
     processor->undoManager.beginNewTransaction ("KNOB");
     set ("width", 30.0f);
-    (void)processor->apvts.copyState();
+    (void) processor->apvts.copyState();
     ASSERT_TRUE (processor->applyModuleTemplate (1, { { "compRatio", 6.0f } }, "Tight"));
-    (void)processor->apvts.copyState();
+    (void) processor->apvts.copyState();
 
     EXPECT_EQ (undoSteps().size(), 1);
     processor->undoManager.undo();

@@ -100,8 +100,8 @@ TEST (SafeXml, FilesAreReadWithinTheirLimit)
     const auto big = folder.getChildFile ("big.xml");
     juce::FileOutputStream out (big);
     out.writeText ("<a b=\"1\"/><!--", false, false, nullptr);
-    out.write (juce::String::repeatedString ("x", (int)quor::SafeXml::maxFileBytes).toRawUTF8(),
-               (size_t)quor::SafeXml::maxFileBytes);
+    out.write (juce::String::repeatedString ("x", (int) quor::SafeXml::maxFileBytes).toRawUTF8(),
+               (size_t) quor::SafeXml::maxFileBytes);
     out.writeText ("-->", false, false, nullptr);
     out.flush();
     EXPECT_EQ (quor::SafeXml::parseFile (big), nullptr);

@@ -4,7 +4,10 @@
 
 namespace
 {
-juce::ValueTree padOf (MasterProcessor& p) { return p.apvts.state.getChildWithName ("PAD"); }
+juce::ValueTree padOf (MasterProcessor& p)
+{
+    return p.apvts.state.getChildWithName ("PAD");
+}
 } // namespace
 
 TEST (PadEngineSetup, ConfiguredPadChildIsLeftAlone)

@@ -15,7 +15,7 @@ constexpr int seconds = 3;
 // inter-sample peaks sit above its samples.
 juce::AudioBuffer<float> loudProgramme()
 {
-    const int n = (int)rate * seconds;
+    const int n = (int) rate * seconds;
     juce::AudioBuffer<float> buffer (2, n);
     juce::Random random (7);
     const double twoPi = juce::MathConstants<double>::twoPi;
@@ -36,7 +36,7 @@ juce::AudioBuffer<float> loudProgramme()
             const double hat = 0.3 * hatEnv * (random.nextDouble() * 2.0 - 1.0);
             const double pan = ch == 0 ? 1.0 : 0.7;
             buffer.setSample (ch, i,
-                              (float)(kick + bass + chord * pan + hat + tone * (ch == 0 ? 1.0 : -1.0)));
+                              (float) (kick + bass + chord * pan + hat + tone * (ch == 0 ? 1.0 : -1.0)));
         }
     }
     buffer.applyGain (1.0f / buffer.getMagnitude (0, n));
@@ -59,7 +59,7 @@ class FactoryPresetAudio : public ::testing::TestWithParam<int>
 TEST_P (FactoryPresetAudio, LoudProgrammeStaysFiniteAndUnderTheCeiling)
 {
     const int index = GetParam();
-    const auto& row = quor::master::getFactoryPresets()[(size_t)index];
+    const auto& row = quor::master::getFactoryPresets()[(size_t) index];
     SCOPED_TRACE (row.name.toStdString());
 
     static const auto programme = loudProgramme();
@@ -100,7 +100,7 @@ TEST_P (FactoryPresetAudio, LoudProgrammeStaysFiniteAndUnderTheCeiling)
 INSTANTIATE_TEST_SUITE_P (AllRows, FactoryPresetAudio, ::testing::Range (0, 125),
                           [] (const ::testing::TestParamInfo<int>& row)
                           {
-                              auto name = quor::master::getFactoryPresets()[(size_t)row.param].name;
+                              auto name = quor::master::getFactoryPresets()[(size_t) row.param].name;
                               juce::String clean;
                               for (auto c : name)
                                   if (juce::CharacterFunctions::isLetterOrDigit (c))

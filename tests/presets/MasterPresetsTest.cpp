@@ -317,7 +317,7 @@ TEST (MasterPresetsModules, ListsLabelsAndCoverage)
     std::set<juce::String> inModules;
     for (int m = 0; m < 6; ++m)
     {
-        const auto module = (qm::Module)m;
+        const auto module = (qm::Module) m;
         EXPECT_EQ (qm::getModuleParams (module), moduleIds().at (keys[m])) << labels[m];
         EXPECT_EQ (&qm::getModuleParams (module), &qm::getModuleParams (module));
         EXPECT_STREQ (qm::moduleLabel (module), labels[m]);
@@ -325,10 +325,10 @@ TEST (MasterPresetsModules, ListsLabelsAndCoverage)
         for (const auto& id : qm::getModuleParams (module))
             EXPECT_TRUE (inModules.insert (id).second) << id << " in two modules";
     }
-    EXPECT_STREQ (qm::moduleLabel ((qm::Module)6), "");
-    EXPECT_STREQ (qm::moduleLabel ((qm::Module)-1), "");
-    EXPECT_TRUE (qm::getModuleParams ((qm::Module)6).isEmpty());
-    EXPECT_TRUE (qm::getModuleParams ((qm::Module)-1).isEmpty());
+    EXPECT_STREQ (qm::moduleLabel ((qm::Module) 6), "");
+    EXPECT_STREQ (qm::moduleLabel ((qm::Module) -1), "");
+    EXPECT_TRUE (qm::getModuleParams ((qm::Module) 6).isEmpty());
+    EXPECT_TRUE (qm::getModuleParams ((qm::Module) -1).isEmpty());
 
     // With the input gain and the two monitor switches, the lists hold every layout parameter.
     MasterProcessor processor;
@@ -424,8 +424,8 @@ TEST (FactoryPresets, TargetRowsAreTheGenreStartingPresets)
     {
         List expected;
         for (int i = 0; i < order.size(); ++i)
-            expected.emplace_back (order[i], values[(size_t)(g - 1)][(size_t)i]);
-        EXPECT_EQ (presets[(size_t)g].params, expected) << presets[(size_t)g].name;
+            expected.emplace_back (order[i], values[(size_t) (g - 1)][(size_t) i]);
+        EXPECT_EQ (presets[(size_t) g].params, expected) << presets[(size_t) g].name;
     }
 }
 
@@ -564,7 +564,7 @@ TEST (FactoryPresets, ValuesSpelledOutAreExact)
         {
             const auto* v = findValue (row->params, limIds[k]);
             ASSERT_NE (v, nullptr) << name << " " << limIds[k];
-            EXPECT_EQ (*v, values[(size_t)k]) << name << " " << limIds[k];
+            EXPECT_EQ (*v, values[(size_t) k]) << name << " " << limIds[k];
         }
     }
 
@@ -607,7 +607,7 @@ TEST (FactoryPresets, AreTheProcessorsPrograms)
     const auto& presets = qm::getFactoryPresets();
     ASSERT_EQ (processor.getNumPrograms(), 125);
     for (int i = 0; i < 125; ++i)
-        EXPECT_EQ (processor.getProgramName (i), presets[(size_t)i].name);
+        EXPECT_EQ (processor.getProgramName (i), presets[(size_t) i].name);
     EXPECT_EQ (processor.getProgramName (-1), juce::String());
     EXPECT_EQ (processor.getProgramName (125), juce::String());
 }
@@ -703,9 +703,9 @@ TEST (ModuleTemplates, NamesModulesAndForms)
         }
         else
         {
-            ASSERT_EQ ((int)row.params.size(), ids.size());
+            ASSERT_EQ ((int) row.params.size(), ids.size());
             for (int k = 0; k < ids.size(); ++k)
-                EXPECT_EQ (row.params[(size_t)k].first, ids[k]);
+                EXPECT_EQ (row.params[(size_t) k].first, ids[k]);
             EXPECT_EQ (row.params[0].second, 1.0f);
         }
         expectLegal (processor, row.params, row.name);

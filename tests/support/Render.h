@@ -12,8 +12,8 @@ namespace qdtest
 {
 inline juce::Image render (juce::Component& c, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)c.getWidth() * scale),
-                       juce::roundToInt ((float)c.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -51,9 +51,9 @@ inline void save (const juce::Image& image, const juce::String& name)
 // Largest channel difference of two colours (alpha ignored).
 inline int distance (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (std::abs ((int)a.getRed() - (int)b.getRed()),
-                       std::abs ((int)a.getGreen() - (int)b.getGreen()),
-                       std::abs ((int)a.getBlue() - (int)b.getBlue()));
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()));
 }
 
 inline juce::String hex (juce::Colour c)

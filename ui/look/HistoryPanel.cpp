@@ -6,7 +6,7 @@ namespace
 {
 const juce::String& separator()
 {
-    static const juce::String text = juce::String::charToString ((juce::juce_wchar)0x1f);
+    static const juce::String text = juce::String::charToString ((juce::juce_wchar) 0x1f);
     return text;
 }
 } // namespace

@@ -43,10 +43,10 @@ IconKey::~IconKey() = default;
 void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& p = getPalette (currentSkin());
-    const float w = (float)getWidth(), h = (float)getHeight();
+    const float w = (float) getWidth(), h = (float) getHeight();
     const bool on = getToggleState();
 
-    const auto ink = !isEnabled()  ? p.dim.withAlpha ((juce::uint8)0x59)
+    const auto ink = !isEnabled()  ? p.dim.withAlpha ((juce::uint8) 0x59)
                      : on          ? p.accent
                      : highlighted ? p.text
                                    : p.dim;
@@ -88,7 +88,7 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawEllipse (o.x, o.y, 14.0f, 14.0f, 1.3f);
         for (int k = -2; k <= 2; ++k)
         {
-            const float a = juce::MathConstants<float>::pi + (float)k * 1.1f;
+            const float a = juce::MathConstants<float>::pi + (float) k * 1.1f;
             fillDot (g, c + juce::Point<float> (4.0f * std::sin (a), -4.0f * std::cos (a)), 2.2f);
         }
         g.fillRect (c.x - 1.3f, o.y + 0.6f, 2.6f, 2.0f);

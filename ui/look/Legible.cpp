@@ -8,7 +8,7 @@ namespace
 {
 float linear (juce::uint8 v) noexcept
 {
-    const float c = (float)v / 255.0f;
+    const float c = (float) v / 255.0f;
     return c <= 0.03928f ? c / 12.92f : std::pow ((c + 0.055f) / 1.055f, 2.4f);
 }
 
@@ -32,7 +32,7 @@ float contrast (juce::Colour a, juce::Colour b) noexcept
 
 juce::Colour reach (juce::Colour fg, juce::Colour bg, float minContrast) noexcept
 {
-    const auto opaque = fg.withAlpha ((juce::uint8)255);
+    const auto opaque = fg.withAlpha ((juce::uint8) 255);
     const float lb = luminance (bg);
     if (contrast (luminance (opaque), lb) >= minContrast)
         return opaque;
@@ -44,8 +44,8 @@ juce::Colour reach (juce::Colour fg, juce::Colour bg, float minContrast) noexcep
     float hue = 0.0f;
     if (hi != 0 && hi != lo)
     {
-        const float d = (float)(hi - lo);
-        const float rr = (float)(hi - r) / d, gg = (float)(hi - g) / d, bb = (float)(hi - b) / d;
+        const float d = (float) (hi - lo);
+        const float rr = (float) (hi - r) / d, gg = (float) (hi - g) / d, bb = (float) (hi - b) / d;
         if (r == hi)
             hue = bb - gg;
         else if (g == hi)
@@ -56,13 +56,13 @@ juce::Colour reach (juce::Colour fg, juce::Colour bg, float minContrast) noexcep
         if (hue < 0.0f)
             hue += 1.0f;
     }
-    const float sat = hi == 0 ? 0.0f : (float)(hi - lo) / (float)hi;
-    const float light = (float)(hi + lo) / 2.0f / 255.0f;
+    const float sat = hi == 0 ? 0.0f : (float) (hi - lo) / (float) hi;
+    const float light = (float) (hi + lo) / 2.0f / 255.0f;
     const bool upward = lb < darkBackground;
 
     for (int i = 1; i <= 100; ++i)
     {
-        const float step = (float)i / 100.0f;
+        const float step = (float) i / 100.0f;
         const float li = upward ? light + step * (1.0f - light) : (1.0f - step) * light;
         const auto candidate = juce::Colour::fromHSL (hue, sat, li, 1.0f);
         if (contrast (luminance (candidate), lb) >= minContrast)

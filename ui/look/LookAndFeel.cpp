@@ -17,7 +17,7 @@ const Palette& palette()
 
 juce::Colour alpha (juce::Colour c, int byte)
 {
-    return c.withAlpha ((juce::uint8)byte);
+    return c.withAlpha ((juce::uint8) byte);
 }
 
 juce::String styleOf (const juce::Component& c)
@@ -60,7 +60,7 @@ public:
 private:
     DisplayFace()
         : face (juce::Typeface::createSystemTypefaceFor (BinaryData::SyncopateBold_ttf,
-                                                         (size_t)BinaryData::SyncopateBold_ttfSize))
+                                                         (size_t) BinaryData::SyncopateBold_ttfSize))
     {
     }
 
@@ -72,7 +72,7 @@ private:
 LookAndFeel::LookAndFeel()
 {
     saira = juce::Typeface::createSystemTypefaceFor (BinaryData::SairaCondensedSemiBold_ttf,
-                                                     (size_t)BinaryData::SairaCondensedSemiBold_ttfSize);
+                                                     (size_t) BinaryData::SairaCondensedSemiBold_ttfSize);
     // Also clears the framework's typeface cache, so default fonts resolve to Saira from now on.
     setDefaultSansSerifTypeface (saira);
     applyColours();
@@ -231,7 +231,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                         bool highlighted, bool down)
 {
     const auto& p = palette();
-    const float w = (float)button.getWidth(), h = (float)button.getHeight();
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> r (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f));
     const auto style = styleOf (button);
     const bool toggled = button.getToggleState();
@@ -302,7 +302,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
     if (!button.isEnabled())
     {
-        c = p.dim.withAlpha ((juce::uint8)255).interpolatedWith (p.panel, 0.35f);
+        c = p.dim.withAlpha ((juce::uint8) 255).interpolatedWith (p.panel, 0.35f);
         if (legible::contrast (c, p.panel) < 3.0f)
             c = legible::reach (c, p.panel, 3.0f);
     }
@@ -343,14 +343,14 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
                                     float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const auto& p = palette();
-    const float cy = (float)y + (float)height / 2.0f;
+    const float cy = (float) y + (float) height / 2.0f;
     const float t = p.glow ? 2.0f : 3.0f;
     const bool bipolar = slider.getMinimum() < 0.0;
 
     g.setColour (p.edge);
-    g.fillRoundedRectangle ((float)x, cy - t / 2.0f, (float)width, t, t / 2.0f);
+    g.fillRoundedRectangle ((float) x, cy - t / 2.0f, (float) width, t, t / 2.0f);
 
-    const float s = bipolar ? (float)x + (float)width / 2.0f : (float)x;
+    const float s = bipolar ? (float) x + (float) width / 2.0f : (float) x;
     const float from = juce::jmin (s, sliderPos), span = std::abs (sliderPos - s);
 
     if (p.glow)
@@ -378,8 +378,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
                                     juce::Slider& slider)
 {
     const auto& p = palette();
-    const juce::Rectangle<float> box ((float)x + 2.0f, (float)y + 2.0f, (float)juce::jmax (0, width - 4),
-                                      (float)juce::jmax (0, height - 4));
+    const juce::Rectangle<float> box ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
+                                      (float) juce::jmax (0, height - 4));
     const auto centre = box.getCentre();
     const float size = juce::jmin (box.getWidth(), box.getHeight());
     const float R = size / 2.0f;
@@ -387,7 +387,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const bool enabled = slider.isEnabled();
 
     const float to = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
-    const bool bipolar = (bool)slider.getProperties()["bipolar"];
+    const bool bipolar = (bool) slider.getProperties()["bipolar"];
     const float a0 = bipolar ? (rotaryStartAngle + rotaryEndAngle) / 2.0f : rotaryStartAngle;
     const float lo = juce::jmin (a0, to), hi = juce::jmax (a0, to);
     const bool hasSpan = std::abs (to - a0) > 0.01f;
@@ -399,7 +399,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         const int n = big ? 36 : 24;
         for (int i = 0; i <= n; ++i)
         {
-            const float a = rotaryStartAngle + (float)i * (rotaryEndAngle - rotaryStartAngle) / (float)n;
+            const float a = rotaryStartAngle + (float) i * (rotaryEndAngle - rotaryStartAngle) / (float) n;
             const bool lit = enabled && lo - 0.001f <= a && a <= hi + 0.001f;
             g.setColour (lit ? alpha (p.accent, 0xe6) : p.edge.brighter (0.25f));
             const auto outer = onCircle (centre, R - 1.0f, a);
@@ -459,8 +459,8 @@ juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText,
                                                     juce::Rectangle<int> parentArea)
 {
     const auto layout = tooltipLayout (tipText, 300.0f);
-    const int w = (int)std::ceil (layout.getWidth()) + 22;
-    const int h = (int)std::ceil (layout.getHeight()) + 16;
+    const int w = (int) std::ceil (layout.getWidth()) + 22;
+    const int h = (int) std::ceil (layout.getHeight()) + 16;
     const int x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - (w + 12)
                                                                               : screenPos.x + 16;
     const int y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - (h + 8)
@@ -472,7 +472,7 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 {
     const auto& p = palette();
     const float radius = p.glow ? 3.0f : 6.0f;
-    const float w = (float)width, h = (float)height;
+    const float w = (float) width, h = (float) height;
     g.setColour (alpha (p.well, 0xf7));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, radius);
     g.setColour (p.glow ? alpha (p.accent, 0x80) : p.raised.brighter (0.2f));

@@ -4,7 +4,7 @@ namespace quor::master
 {
 int& currentSkin()
 {
-    static int skin = (int)Skin::space;
+    static int skin = (int) Skin::space;
     return skin;
 }
 
@@ -17,11 +17,11 @@ const Palette& getPalette (int skin)
     static const Palette spacePalette{ C (0xff05070b), C (0xff0a0e15), C (0xff1b2b38), C (0xff03050a),
                                        C (0xff0f1620), C (0xff2a3c4e), C (0xff1a2633), C (0xff5f7a8f),
                                        C (0xffdcf4ff), C (0xff3ee6ff), C (0xffb06cff), true };
-    return skin == (int)Skin::space ? spacePalette : quorPalette;
+    return skin == (int) Skin::space ? spacePalette : quorPalette;
 }
 
 const Palette& getPalette (Skin skin)
 {
-    return getPalette ((int)skin);
+    return getPalette ((int) skin);
 }
 } // namespace quor::master

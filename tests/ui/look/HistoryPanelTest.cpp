@@ -10,7 +10,7 @@ TEST (HistoryPanel, NameIsLabelSeparatorAndTheTimeInMilliseconds)
     const auto name = HistoryPanel::name ("PRESET  Warm");
     const auto after = juce::Time::currentTimeMillis();
 
-    const auto separator = juce::String::charToString ((juce::juce_wchar)0x1f);
+    const auto separator = juce::String::charToString ((juce::juce_wchar) 0x1f);
     ASSERT_TRUE (name.startsWith ("PRESET  Warm" + separator));
     const auto time = name.fromFirstOccurrenceOf (separator, false, false);
     EXPECT_TRUE (time.containsOnly ("0123456789"));
@@ -26,7 +26,7 @@ TEST (HistoryPanel, NameIsLabelSeparatorAndTheTimeInMilliseconds)
 
 TEST (HistoryPanel, LabelIsTheTextBeforeTheFirstSeparator)
 {
-    const juce::String us = juce::String::charToString ((juce::juce_wchar)0x1f);
+    const juce::String us = juce::String::charToString ((juce::juce_wchar) 0x1f);
     const struct
     {
         juce::String name;

@@ -33,7 +33,7 @@ protected:
 
     void useSkin (Skin skin)
     {
-        currentSkin() = (int)skin;
+        currentSkin() = (int) skin;
         lnf.applyColours();
     }
 
@@ -163,10 +163,10 @@ TEST_F (LookAndFeelTest, NonAsciiTitlesStayIntact)
     useSkin (Skin::quor);
     const auto title = juce::String::fromUTF8 ("SPECTRUM  \xc2\xb7  LOUDNESS");
     ASSERT_EQ (title.length(), 21);
-    EXPECT_EQ (title[10], (juce::juce_wchar)0xb7);
+    EXPECT_EQ (title[10], (juce::juce_wchar) 0xb7);
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
     ASSERT_EQ (dash.length(), 1);
-    EXPECT_EQ (dash[0], (juce::juce_wchar)0x2014);
+    EXPECT_EQ (dash[0], (juce::juce_wchar) 0x2014);
 
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (LnF::font (13.5f), title, 0.0f, 0.0f);
@@ -457,7 +457,7 @@ TEST_F (LookAndFeelTest, IconKeyStates)
     key.setToggleState (true, juce::dontSendNotification);
     auto on = paint();
     EXPECT_COLOUR_NEAR (on.getPixelAt (4 * 3, 4 * 13),
-                        p.bg.overlaidWith (p.accent.withAlpha ((juce::uint8)0x33)), 1);
+                        p.bg.overlaidWith (p.accent.withAlpha ((juce::uint8) 0x33)), 1);
     EXPECT_LE (qdtest::closest (on, on.getBounds(), p.accent), 3);
 
     // Disabled and toggled: still the background, but translucent dim ink, never accent.
