@@ -1,5 +1,7 @@
 #include "engine/LookaheadLimiter.h"
 
+#include "engine/Smoothing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -37,7 +39,7 @@ void LookaheadLimiter::setParameters (float ceilingLinear, float releaseMs) noex
         return;
     releaseFor = releaseMs;
     rateFor = sampleRate;
-    releaseCoef = (float) std::exp (-1.0 / (std::max ((double) releaseMs, 1.0) * 0.001 * sampleRate));
+    releaseCoef = releaseCoefficient (releaseMs, sampleRate);
 }
 
 float LookaheadLimiter::process (float* left, float* right, int numSamples, bool on) noexcept

@@ -8,7 +8,7 @@
 namespace qx
 {
 // The chain's four-times oversampler on two channels: two half-band equiripple FIR stages of
-// factor 2, designed by the framework with the specifications below and without integer-
+// factor 2, designed by the framework from the stage parameters below and without integer-
 // latency compensation. It computes exactly what juce::dsp::Oversampling computes with the
 // same stages (same coefficients, same order of every sum), but block-wise in polyphase form:
 // the framework's version shifts its whole filter state on every sample.

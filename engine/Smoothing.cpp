@@ -1,6 +1,9 @@
 #include "engine/Smoothing.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 namespace qx
 {
@@ -16,5 +19,10 @@ void fillNext (Smoother& smoother, float* out, int n) noexcept
     for (; i < n && smoother.isSmoothing(); ++i)
         out[i] = smoother.getNextValue();
     std::fill (out + i, out + n, smoother.getTargetValue());
+}
+
+float releaseCoefficient (double releaseMs, double sampleRate) noexcept
+{
+    return (float) std::exp (-1.0 / (std::max (releaseMs, 1.0) * 0.001 * sampleRate));
 }
 } // namespace qx

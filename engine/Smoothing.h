@@ -12,4 +12,7 @@ void prepareSmoother (Smoother& smoother, double sampleRate, double seconds, flo
 
 // The next n values, as n calls of getNextValue() return them.
 void fillNext (Smoother& smoother, float* out, int n) noexcept;
+
+// One-pole release coefficient for a time constant in ms (at least 1 ms) at the given rate.
+float releaseCoefficient (double releaseMs, double sampleRate) noexcept;
 } // namespace qx

@@ -1,5 +1,7 @@
 #include "engine/TruePeakGuard.h"
 
+#include "engine/Smoothing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -94,7 +96,7 @@ void TruePeakGuard::setParameters (float ceilingLinear, float releaseMs) noexcep
         return;
     releaseFor = releaseMs;
     rateFor = sampleRate;
-    releaseCoef = (float) std::exp (-1.0 / (std::max ((double) releaseMs, 1.0) * 0.001 * sampleRate));
+    releaseCoef = releaseCoefficient (releaseMs, sampleRate);
 }
 
 float TruePeakGuard::process (float* left, float* right, int numSamples, bool on) noexcept
