@@ -15,6 +15,7 @@ namespace
 {
 using simd::Double2;
 using simd::Double4;
+using simd::roundPair;
 
 // Four doubles as two pairs, for units with two-lane registers: spelled out, because the
 // compiler lowers a four-lane vector there through memory.
@@ -36,15 +37,6 @@ QX_INLINE Quad operator- (Quad a, Quad b) noexcept
 QX_INLINE Quad operator* (Quad a, Quad b) noexcept
 {
     return { a.lo * b.lo, a.hi * b.hi };
-}
-
-QX_INLINE Double2 roundPair (Double2 x) noexcept
-{
-#if defined(__SSE2__)
-    return (Double2) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) x));
-#else
-    return Double2{ (double) (float) x[0], (double) (float) x[1] };
-#endif
 }
 
 // The operations the split needs on four lanes: A left, A right, B left, B right.

@@ -29,16 +29,7 @@ Trig trigOf (double sampleRate, double frequency) noexcept
 namespace
 {
 using simd::Double2;
-
-// Rounded to float and back, as the next section receives its input.
-QX_INLINE Double2 roundPair (Double2 x) noexcept
-{
-#if defined(__SSE2__)
-    return (Double2) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) x));
-#else
-    return Double2{ (double) (float) x[0], (double) (float) x[1] };
-#endif
-}
+using simd::roundPair;
 
 // The sections' state stays in registers over the block; both channels share one vector.
 template <size_t N>

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QX_SIMD_DISPATCH 1
 #define QX_TARGET_AVX2 __attribute__ ((target ("avx2,fma")))
@@ -30,6 +34,17 @@ typedef int32_t Int8 __attribute__ ((vector_size (32)));
 typedef int32_t Int16 __attribute__ ((vector_size (64)));
 typedef double Double2 __attribute__ ((vector_size (16)));
 typedef double Double4 __attribute__ ((vector_size (32)));
+
+// Both lanes rounded to float and back, as a filter section hands its output to the next one.
+// Explicit conversions: the compiler may drop a (float) round trip on vectors.
+QX_INLINE Double2 roundPair (Double2 x) noexcept
+{
+#if defined(__SSE2__)
+    return (Double2) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) x));
+#else
+    return Double2{ (double) (float) x[0], (double) (float) x[1] };
+#endif
+}
 
 // The integer vector of a float vector's shape.
 template <typename V>
