@@ -10,12 +10,14 @@ namespace
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
     auto layout = ParamHelpers::createLayout();
-    static const char* const letters[4] = { "X", "Y", "Z", "W" };
     static const float defaults[4] = { 0.5f, 0.5f, 0.0f, 0.0f };
     for (int i = 0; i < 4; ++i)
+    {
+        const auto letter = quor::pad::axisLetter (i);
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{ juce::String ("pad") + letters[i], 1 }, juce::String ("PAD ") + letters[i],
+            juce::ParameterID{ "pad" + letter, 1 }, "PAD " + letter,
             juce::NormalisableRange<float> (0.0f, 1.0f), defaults[i]));
+    }
     return layout;
 }
 
