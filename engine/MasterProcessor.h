@@ -55,6 +55,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void resetMeters();
+    // Writes pending parameter changes into the undo history now (the parameter state does it
+    // only on its own timer). Call before every undo, redo, history move and step naming.
+    void flushParameterState();
     void updateDsp();
     juce::String describeMidiTarget (int targetId) const;
     static juce::String getMidiActionName (int action);

@@ -189,6 +189,11 @@ juce::String sanitisedFileName (const juce::String& name)
 }
 } // namespace
 
+void MasterProcessor::flushParameterState()
+{
+    flushParameterWrites (apvts);
+}
+
 //==============================================================================
 juce::ValueTree MasterProcessor::makeStateTree()
 {
