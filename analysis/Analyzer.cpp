@@ -50,6 +50,13 @@ void Analyzer::prepare (double newSampleRate)
     for (int i = 0; i < frameSize; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f * (1.0f / (float) frameSize));
 
+    firstBin = firstBinFrom (1, BandInfo::edges[0]);
+    for (int k = 0; k <= BandInfo::numBands; ++k)
+        bandStart[k] = firstBinFrom (firstBin, BandInfo::edges[k]);
+    binAt150 = firstBinFrom (firstBin, 150.0f);
+    splitLowBin = firstBinFrom (firstBin, splitLow);
+    splitHighBin = std::max (splitLowBin, firstBinFrom (firstBin, splitHigh));
+
     meter.prepare (sampleRate);
     clearAnalysis();
 }
@@ -87,8 +94,13 @@ void Analyzer::pump (float newSplitLow, float newSplitHigh)
 {
     const juce::ScopedLock sl (lock);
     juce::ScopedNoDenormals noDenormals;
-    splitLow = newSplitLow;
-    splitHigh = newSplitHigh;
+    if (!(newSplitLow == splitLow && newSplitHigh == splitHigh))
+    {
+        splitLow = newSplitLow;
+        splitHigh = newSplitHigh;
+        splitLowBin = firstBinFrom (firstBin, splitLow);
+        splitHighBin = std::max (splitLowBin, firstBinFrom (firstBin, splitHigh));
+    }
     if (fifoL.empty())
         return;
 
@@ -170,39 +182,46 @@ void Analyzer::analyseFrame()
         mid[i] = (L[i] + R[i]) * 0.5f * window[(size_t) i];
         side[i] = (L[i] - R[i]) * 0.5f * window[(size_t) i];
     }
-    std::fill (mid + frameSize, mid + 2 * frameSize, 0.0f);
-    std::fill (side + frameSize, side + 2 * frameSize, 0.0f);
+    // Both engines read the first 4096 places only and write bins 0 ... 2048 as re/im pairs.
+    fft.performRealOnlyForwardTransform (mid, true);
+    fft.performRealOnlyForwardTransform (side, true);
 
-    for (float* buffer : { mid, side })
-    {
-        fft.performRealOnlyForwardTransform (buffer, true);
-        // Interleaved re/im of bins 0 ... 2048 become magnitudes in places 0 ... 2048; in
-        // double, rounded once, this is hypot of the two floats without its slow path.
-        for (int j = 0; j <= frameSize / 2; ++j)
-        {
-            const double re = buffer[2 * j], im = buffer[2 * j + 1];
-            buffer[j] = (float) std::sqrt (re * re + im * im);
-        }
-        std::fill (buffer + frameSize / 2 + 1, buffer + 2 * frameSize, 0.0f);
-    }
+    // The bins from 20 Hz up to the Nyquist bin in spans that share one band, one side of
+    // 150 Hz and one region; each span is summed once (|X|² straight from re and im, without
+    // the square root and the square of a magnitude).
+    int cuts[BandInfo::numBands + 5];
+    int numCuts = 0;
+    for (int k = 0; k <= BandInfo::numBands; ++k)
+        cuts[numCuts++] = bandStart[k];
+    cuts[numCuts++] = binAt150;
+    cuts[numCuts++] = splitLowBin;
+    cuts[numCuts++] = splitHighBin;
+    cuts[numCuts++] = numBins;
+    std::sort (cuts, cuts + numCuts);
 
     double region[3]{ 0.0, 0.0, 0.0 };
     int band = 0;
-    for (int j = 1; j <= frameSize / 2; ++j)
+    for (int c = 0; c + 1 < numCuts; ++c)
     {
-        const float f = (float) ((double) j * sampleRate / frameSize);
-        if (f < 20.0f)
+        const int from = cuts[c], to = cuts[c + 1];
+        if (from < firstBin || from >= to)
             continue;
-        const double m2 = (double) mid[j] * mid[j];
-        const double s2 = (double) side[j] * side[j];
+        double m2 = 0.0, s2 = 0.0;
+        for (int j = from; j < to; ++j)
+        {
+            const double mr = mid[2 * j], mi = mid[2 * j + 1];
+            const double sr = side[2 * j], si = side[2 * j + 1];
+            m2 += mr * mr + mi * mi;
+            s2 += sr * sr + si * si;
+        }
         const double a = (m2 + s2) * powerScale;
 
-        while (band < BandInfo::numBands && f >= BandInfo::edges[band + 1])
+        while (band < BandInfo::numBands && from >= bandStart[band + 1])
             ++band;
         if (band < BandInfo::numBands)
             bandPower[band] += a;
 
-        if (f < 150.0f)
+        if (from < binAt150)
         {
             sideLo += s2;
             midLo += m2;
@@ -213,11 +232,19 @@ void Analyzer::analyseFrame()
             midHi += m2;
         }
 
-        region[f < splitLow ? 0 : (f < splitHigh ? 1 : 2)] += a;
+        region[from < splitLowBin ? 0 : (from < splitHighBin ? 1 : 2)] += a;
     }
 
     for (int k = 0; k < 3; ++k)
         ++regionHist[k][levelBin (10.0f * std::log10 ((float) region[k] + 1.0e-12f))];
+}
+
+int Analyzer::firstBinFrom (int from, float hz) const noexcept
+{
+    for (int j = std::max (from, 1); j < numBins; ++j)
+        if (!((float) ((double) j * sampleRate / frameSize) < hz))
+            return j;
+    return numBins;
 }
 
 int Analyzer::levelBin (float level) noexcept
@@ -253,12 +280,14 @@ AnalysisResult Analyzer::getResult() const
 {
     const juce::ScopedLock sl (lock);
     AnalysisResult result;
+    const float nyquist = (float) (sampleRate * 0.5);
+    for (int k = 0; k < BandInfo::numBands; ++k)
+        result.bandCovered[k] = BandInfo::edges[k] < nyquist;
     if (frames == 0)
         return result;
 
     result.seconds = (double) frames * hop / sampleRate;
 
-    const float nyquist = (float) (sampleRate * 0.5);
     for (int k = 0; k < BandInfo::numBands; ++k)
     {
         const float lo = BandInfo::edges[k], hi = BandInfo::edges[k + 1];

@@ -24,6 +24,9 @@ struct AnalysisResult
     float lowDb = -100.0f; // 90th percentiles of the region power per frame
     float midDb = -100.0f;
     float highDb = -100.0f;
+    // False for a band that starts at or above the Nyquist frequency of the analysed audio:
+    // its level reads no power and takes no part in comparisons.
+    bool bandCovered[BandInfo::numBands]{ true, true, true, true, true, true, true, true };
 };
 
 // Spectral, loudness and stereo analysis of a whole song. The audio thread hands audio over
@@ -63,6 +66,9 @@ public:
 private:
     void analyseFrame();
     void clearAnalysis();
+    // First FFT bin at or above `hz` (by the rule !(f < hz), so a split that is not a number
+    // behaves as in a per-bin comparison), searching from `from`; numBins when there is none.
+    int firstBinFrom (int from, float hz) const noexcept;
 
     mutable juce::CriticalSection lock;
     double sampleRate = 44100.0;
@@ -75,6 +81,13 @@ private:
     int frameFill = 0;
     float splitLow = 150.0f;
     float splitHigh = 4000.0f;
+
+    // Bin ranges of the spectrum sums, from the rate (prepare) and the splits (pump).
+    static constexpr int numBins = frameSize / 2 + 1;
+    int firstBin = 1;                        // lowest bin at or above 20 Hz
+    int bandStart[BandInfo::numBands + 1]{}; // band k spans bandStart[k] ... bandStart[k + 1] - 1
+    int binAt150 = 1;                        // first bin of the side/mid sums above 150 Hz
+    int splitLowBin = 1, splitHighBin = 1;   // first bins of the mid and the high region
 
     int64_t frames = 0;
     double bandPower[BandInfo::numBands]{};

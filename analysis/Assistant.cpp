@@ -1,5 +1,7 @@
 #include "analysis/Assistant.h"
 
+#include "presets/MasterPresets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -86,34 +88,71 @@ bool isFinite (float v)
     return std::isfinite (v);
 }
 
-// Deviation of each band from the genre's shape, with the median of the eight removed.
-// False when a band level is not a finite number: the shape is then unknown.
+// Deviation of each band from the genre's shape, with the median removed. Bands above the
+// Nyquist frequency of the analysed audio measured nothing: they read 0 and stay out of the
+// median, so an empty top band cannot tilt the rest. False when a band that counts is not a
+// finite number: the shape is then unknown.
 bool bandDeviations (const AnalysisResult& result, const GenreTarget& target, float dev[BandInfo::numBands])
 {
+    float sorted[BandInfo::numBands];
+    int n = 0;
     for (int k = 0; k < BandInfo::numBands; ++k)
     {
+        dev[k] = 0.0f;
+        if (!result.bandCovered[k])
+            continue;
         if (!isFinite (result.bandDb[k]))
             return false;
         dev[k] = result.bandDb[k] - target.bandOffset[k];
+        sorted[n++] = dev[k];
     }
+    if (n == 0)
+        return false;
 
-    float sorted[BandInfo::numBands];
-    std::copy (dev, dev + BandInfo::numBands, sorted);
-    std::sort (sorted, sorted + BandInfo::numBands);
-    const float median = (sorted[3] + sorted[4]) * 0.5f;
+    std::sort (sorted, sorted + n);
+    const float median = (n % 2 == 0) ? (sorted[n / 2 - 1] + sorted[n / 2]) * 0.5f : sorted[n / 2];
     for (int k = 0; k < BandInfo::numBands; ++k)
-        dev[k] -= median;
+        if (result.bandCovered[k])
+            dev[k] -= median;
     return true;
 }
 
 // The band of 2 ... 5 with the largest deviation; equal deviations keep the lower band.
-int midBellBand (const float dev[BandInfo::numBands])
+// -1 when none of them was measured.
+int midBellBand (const float dev[BandInfo::numBands], const bool covered[BandInfo::numBands])
 {
-    int k = 2;
-    for (int j = 3; j <= 5; ++j)
-        if (std::abs (dev[j]) > std::abs (dev[k]))
+    int k = -1;
+    for (int j = 2; j <= 5; ++j)
+        if (covered[j] && (k < 0 || std::abs (dev[j]) > std::abs (dev[k])))
             k = j;
     return k;
+}
+
+// Mean deviation of the two top bands that were measured; false when neither was.
+bool topEndDeviation (const float dev[BandInfo::numBands], const bool covered[BandInfo::numBands], float& H)
+{
+    if (covered[6] && covered[7])
+        H = (dev[6] + dev[7]) * 0.5f;
+    else if (covered[6] || covered[7])
+        H = covered[6] ? dev[6] : dev[7];
+    else
+        return false;
+    return true;
+}
+
+// ---- modules ----------------------------------------------------------------------------------
+
+// The switch of the module a parameter belongs to; empty for a switch itself and for parameters
+// outside the modules.
+juce::String moduleSwitchOf (const juce::String& id)
+{
+    for (int m = 0; m < 6; ++m)
+    {
+        const auto& params = quor::master::getModuleParams ((quor::master::Module) m);
+        if (params.contains (id))
+            return params[0] == id ? juce::String() : params[0];
+    }
+    return {};
 }
 
 // ---- suggestions ------------------------------------------------------------------------------
@@ -125,13 +164,56 @@ public:
 
     float cur (const char* id) const { return rawValue (apvts, id); }
 
+    bool moduleOn (const char* id) const
+    {
+        const auto sw = moduleSwitchOf (id);
+        return sw.isEmpty() || rawValue (apvts, sw.toRawUTF8()) > 0.5f;
+    }
+
+    // The value the output was measured with: a switched-off module passes the audio as if its
+    // gains were 0 dB, its width 100 % and its bass mono off, whatever they are set to.
+    float heard (const char* id) const
+    {
+        if (moduleOn (id))
+            return cur (id);
+        const juce::String p (id);
+        if (p == "lowGain" || p == "midGain" || p == "highGain" || p == "limGain" || p == "bassMono")
+            return 0.0f;
+        if (p == "width")
+            return 100.0f;
+        return cur (id);
+    }
+
     ParamChange move (const char* id, float v) const { return makeMove (apvts, id, v); }
 
-    // Drops dismissed suggestions and moves that change nothing; keeps the rest.
+    // A move toward more of a module's work: a switched-off module is switched on for it.
+    void add (Suggestion& s, const char* id, float v) const { s.changes.push_back (move (id, v)); }
+
+    // A move that eases a module's work: nothing to ease while the module is off, and switching
+    // it on would add the very work the move takes away.
+    void ease (Suggestion& s, const char* id, float v) const
+    {
+        if (moduleOn (id))
+            add (s, id, v);
+    }
+
+    // Drops dismissed suggestions and moves that change nothing; keeps the rest. A move of a
+    // switched-off module's parameter brings the module's switch in front of it.
     void offer (Suggestion s)
     {
         if (dismissed.contains (s.id))
             return;
+
+        for (size_t i = 0; i < s.changes.size(); ++i)
+        {
+            const auto sw = moduleSwitchOf (s.changes[i].paramId);
+            if (sw.isEmpty() || rawValue (apvts, sw.toRawUTF8()) > 0.5f)
+                continue;
+            const bool present = std::any_of (s.changes.begin(), s.changes.end(),
+                                              [&] (const ParamChange& c) { return c.paramId == sw; });
+            if (!present)
+                s.changes.insert (s.changes.begin() + (std::ptrdiff_t) i++, move (sw.toRawUTF8(), 1.0f));
+        }
 
         s.changes.erase (std::remove_if (s.changes.begin(), s.changes.end(),
                                          [] (const ParamChange& c)
@@ -167,18 +249,12 @@ Suggestion card (juce::String id, juce::String title, juce::String detail, float
     return s;
 }
 
-void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands], const juce::String& genreName,
-                   bool eqOff)
+void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands],
+                   const bool covered[BandInfo::numBands], const juce::String& genreName)
 {
-    auto withEqSwitch = [&] (Suggestion& s, std::initializer_list<ParamChange> moves)
-    {
-        if (eqOff)
-            s.changes.push_back (b.move ("eqOn", 1.0f));
-        s.changes.insert (s.changes.end(), moves);
-    };
-
     // 1. Sub band.
-    const bool subFires = std::abs (dev[0]) > 2.5f && std::abs (dev[0] - dev[1]) > 2.0f;
+    const bool lowsMeasured = covered[0] && covered[1];
+    const bool subFires = lowsMeasured && std::abs (dev[0]) > 2.5f && std::abs (dev[0] - dev[1]) > 2.0f;
     if (subFires)
     {
         const bool heavy = dev[0] > 0.0f;
@@ -189,14 +265,14 @@ void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands], co
                                "headphones: is the 808/kick still deep but cleaner?"
                              : "More sub adds weight on big systems. Check it doesn't get woolly.",
                        0.9f * std::abs (dev[0]));
-        withEqSwitch (s,
-                      { b.move ("lowFreq", 50.0f), b.move ("lowGain", b.cur ("lowGain") - 0.6f * dev[0]) });
+        b.add (s, "lowFreq", 50.0f);
+        b.add (s, "lowGain", b.heard ("lowGain") - 0.6f * dev[0]);
         b.offer (std::move (s));
     }
 
     // 2. Low end, only when the sub rule's condition does not hold.
     const float L = 0.4f * dev[0] + 0.6f * dev[1];
-    if (std::abs (L) > 1.5f && !subFires)
+    if (lowsMeasured && std::abs (L) > 1.5f && !subFires)
     {
         const bool heavier = L > 0.0f;
         auto s = card (
@@ -207,13 +283,13 @@ void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands], co
                       "tighter without losing weight?"
                     : "Can sound thin on bigger speakers. Listen for more weight under the kick and bass.",
             std::abs (L));
-        withEqSwitch (s, { b.move ("lowGain", b.cur ("lowGain") - 0.6f * L) });
+        b.add (s, "lowGain", b.heard ("lowGain") - 0.6f * L);
         b.offer (std::move (s));
     }
 
     // 3. Top end.
-    const float H = (dev[6] + dev[7]) * 0.5f;
-    if (std::abs (H) > 1.5f)
+    float H = 0.0f;
+    if (topEndDeviation (dev, covered, H) && std::abs (H) > 1.5f)
     {
         const bool brighter = H > 0.0f;
         auto s = card (
@@ -223,18 +299,18 @@ void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands], co
             brighter ? "Watch cymbals and vocal 's' sounds: do they get smoother without the mix going dull?"
                      : "Listen for more air and clarity on vocals and hats, without harshness.",
             std::abs (H));
-        withEqSwitch (s, { b.move ("highGain", b.cur ("highGain") - 0.6f * H) });
+        b.add (s, "highGain", b.heard ("highGain") - 0.6f * H);
         b.offer (std::move (s));
     }
 
     // 4. Mid bell on the band that deviates most.
-    const int k = midBellBand (dev);
-    const float d = dev[k];
-    const float c = Assistant::bandCentres[k];
-    if (std::abs (d) > 1.5f)
+    const int k = midBellBand (dev, covered);
+    if (k >= 0 && std::abs (dev[k]) > 1.5f)
     {
+        const float d = dev[k];
+        const float c = Assistant::bandCentres[k];
         const float bellFreq = b.cur ("midFreq");
-        const float baseGain = (bellFreq > c / 1.6f && bellFreq < c * 1.6f) ? b.cur ("midGain") : 0.0f;
+        const float baseGain = (bellFreq > c / 1.6f && bellFreq < c * 1.6f) ? b.heard ("midGain") : 0.0f;
         const bool hot = d > 0.0f;
         auto s = card ("mid" + juce::String (k),
                        juce::String (BandInfo::names[k]) + " (" + BandInfo::ranges[k] + ") " +
@@ -244,8 +320,9 @@ void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands], co
                        "Moves the mid bell to " + frequencyText (c) +
                            ". Focus on vocals and snare while you switch.",
                        std::abs (d));
-        withEqSwitch (
-            s, { b.move ("midFreq", c), b.move ("midQ", 1.0f), b.move ("midGain", baseGain - 0.6f * d) });
+        b.add (s, "midFreq", c);
+        b.add (s, "midQ", 1.0f);
+        b.add (s, "midGain", baseGain - 0.6f * d);
         b.offer (std::move (s));
     }
 }
@@ -273,7 +350,7 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
 
     float dev[BandInfo::numBands];
     if (bandDeviations (result, target, dev))
-        addBandRules (b, dev, genreName, !(b.cur ("eqOn") > 0.5f));
+        addBandRules (b, dev, result.bandCovered, genreName);
 
     // 5. Loudness, unless quieter than the target while the limiter already works too hard.
     const float t = b.cur ("targetLufs");
@@ -285,7 +362,11 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
                            oneDecimal (t) + " LUFS target",
                        "Turn Level Match ON first, so you judge the sound and not the volume.",
                        0.8f * std::abs (D));
-        s.changes.push_back (b.move ("limGain", b.cur ("limGain") - D));
+        // Louder: a lower limiter gain eases the limiter; quieter: more gain, limiter on.
+        if (D > 0.0f)
+            b.ease (s, "limGain", b.heard ("limGain") - D);
+        else
+            b.add (s, "limGain", b.heard ("limGain") - D);
         b.offer (std::move (s));
     }
 
@@ -300,8 +381,8 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
                       "little under target, which is usually a good trade. Listen to kick and snare "
                       "transients.",
                   1.2f * E);
-        s.changes.push_back (b.move ("limGain", b.cur ("limGain") - 0.5f * E));
-        s.changes.push_back (b.move ("compThresh", b.cur ("compThresh") - 2.0f));
+        b.ease (s, "limGain", b.heard ("limGain") - 0.5f * E);
+        b.add (s, "compThresh", b.cur ("compThresh") - 2.0f);
         b.offer (std::move (s));
     }
 
@@ -316,8 +397,8 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
                 card ("lralow", "Dynamics squashed for " + genreName + lraTail,
                       "Eases the compression so verses and choruses breathe. Listen for movement and impact.",
                       1.5f * (Rmin - R));
-            s.changes.push_back (b.move ("compThresh", b.cur ("compThresh") + 3.0f));
-            s.changes.push_back (b.move ("limGain", b.cur ("limGain") - 1.5f));
+            b.ease (s, "compThresh", b.cur ("compThresh") + 3.0f);
+            b.ease (s, "limGain", b.heard ("limGain") - 1.5f);
             b.offer (std::move (s));
         }
         else if (R > Rmax + 1.0f)
@@ -326,39 +407,45 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
                            "More glue compression evens out quiet and loud sections. Listen for a steadier, "
                            "denser feel.",
                            1.2f * (R - Rmax));
-            s.changes.push_back (b.move ("compThresh", b.cur ("compThresh") - 3.0f));
-            s.changes.push_back (b.move ("compRatio", b.cur ("compRatio") + 0.5f));
+            b.add (s, "compThresh", b.cur ("compThresh") - 3.0f);
+            b.add (s, "compRatio", b.cur ("compRatio") + 0.5f);
             b.offer (std::move (s));
         }
     }
 
-    // 9. Stereo width against the genre's side/mid ratio.
+    // 9. Stereo width against the genre's side/mid ratio. The move never goes against the
+    // measure: a width already outside 50 ... 160 % is not pulled back the other way under a
+    // title that asks for the opposite.
     const float W = S - target.sideMid;
     if (isFinite (S) && isFinite (C) && std::abs (W) > 2.5f && C > 0.2f)
     {
         const bool wider = W > 0.0f;
         const float f = juce::jlimit (0.75f, 1.3f, std::pow (10.0f, -0.7f * W / 20.0f));
+        const float heardWidth = b.heard ("width");
+        float width = juce::jlimit (50.0f, 160.0f, heardWidth * f);
+        if (wider ? width > heardWidth : width < heardWidth)
+            width = heardWidth;
         auto s = card ("width",
                        juce::String ("Stereo image is ") + (wider ? "wider" : "narrower") + " than typical " +
                            genreName + " (" + oneDecimal (std::abs (W)) + " dB side/mid)",
                        wider ? "Narrowing focuses the centre (vocal, kick, snare). Check it still feels open."
                              : "Widening opens up the sides. Check the vocal stays centred and solid.",
                        0.6f * std::abs (W));
-        s.changes.push_back (b.move ("stereoOn", 1.0f));
-        s.changes.push_back (b.move ("width", juce::jlimit (50.0f, 160.0f, b.cur ("width") * f)));
+        b.add (s, "stereoOn", 1.0f);
+        b.add (s, "width", width);
         b.offer (std::move (s));
     }
 
     // 10. Stereo energy in the lows while bass mono is off.
-    if (isFinite (SL) && SL > -15.0f && b.cur ("bassMono") < 20.0f)
+    if (isFinite (SL) && SL > -15.0f && b.heard ("bassMono") < 20.0f)
     {
         auto s = card (
             "bassmono", "Stereo energy in the low end (" + oneDecimal (SL) + " dB side/mid below 150 Hz)",
             "Mono bass is tighter and safer on club systems, phones and vinyl. Listen: the low end "
             "should feel more centred and solid.",
             3.0f);
-        s.changes.push_back (b.move ("stereoOn", 1.0f));
-        s.changes.push_back (b.move ("bassMono", 120.0f));
+        b.add (s, "stereoOn", 1.0f);
+        b.add (s, "bassMono", 120.0f);
         b.offer (std::move (s));
     }
 
@@ -369,8 +456,8 @@ Assistant::computeSuggestions (const AnalysisResult& result, int genre,
             "corr", "Low L/R correlation (" + decimals (C, 2) + "): may collapse in mono",
             "Parts can disappear on phones and mono speakers. Narrowing helps. Check in mono if you can.",
             4.0f);
-        s.changes.push_back (b.move ("stereoOn", 1.0f));
-        s.changes.push_back (b.move ("width", std::min (b.cur ("width"), 90.0f)));
+        b.add (s, "stereoOn", 1.0f);
+        b.add (s, "width", std::min (b.heard ("width"), 90.0f));
         b.offer (std::move (s));
     }
 
@@ -386,8 +473,8 @@ using ValueMap = std::map<std::string, float>;
 
 bool autoMasterInputsFinite (const AnalysisResult& r)
 {
-    for (float v : r.bandDb)
-        if (!isFinite (v))
+    for (int k = 0; k < BandInfo::numBands; ++k)
+        if (r.bandCovered[k] && !isFinite (r.bandDb[k]))
             return false;
     for (float v : { r.peakDb, r.lowDb, r.midDb, r.highDb, r.sideMidDb, r.lowSideMidDb, r.correlation,
                      r.integratedLufs })
@@ -444,8 +531,10 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
         values[id] = v;
 
     // 2. Band deviations from the genre's shape.
-    float d[BandInfo::numBands];
-    bandDeviations (result, t, d); // every band level was checked above
+    float d[BandInfo::numBands]{};
+    if (!bandDeviations (result, t, d)) // every band level was checked above: only when none counts
+        std::fill (std::begin (d), std::end (d), 0.0f);
+    const bool* covered = result.bandCovered;
 
     // 3. - 6. Equaliser.
     write ("eqOn", 1.0f);
@@ -456,14 +545,17 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
     out.notes.add ("EQ low shelf " + signedOneDecimal (lowGain) + " dB" + " @ " + frequencyText (lowFreq) +
                    "  (low end was " + signedOneDecimal (L) + " dB" + " vs typical " + G + ")");
 
-    const float H = (d[6] + d[7]) * 0.5f;
+    float H = 0.0f;
+    topEndDeviation (d, covered, H); // 0 when neither top band was measured
     const float highGain = set ("highGain", juce::jlimit (-4.0f, 4.0f, -0.7f * H));
-    const float highFreq = set ("highFreq", (d[7] > d[6] + 1.0f || d[7] < d[6] - 1.0f) ? 12000.0f : 9000.0f);
+    // The Air band only tilts the shelf's corner when it was measured.
+    const bool tilted = covered[6] && covered[7] && (d[7] > d[6] + 1.0f || d[7] < d[6] - 1.0f);
+    const float highFreq = set ("highFreq", tilted ? 12000.0f : 9000.0f);
     out.notes.add ("EQ high shelf " + signedOneDecimal (highGain) + " dB" + " @ " + frequencyText (highFreq) +
                    "  (top end was " + signedOneDecimal (H) + " dB" + ")");
 
-    const int k = midBellBand (d);
-    if (std::abs (d[k]) >= 1.0f)
+    const int k = midBellBand (d, covered);
+    if (k >= 0 && std::abs (d[k]) >= 1.0f)
     {
         const float midGain = set ("midGain", juce::jlimit (-4.0f, 3.0f, -0.7f * d[k]));
         set ("midFreq", bandCentres[k]);

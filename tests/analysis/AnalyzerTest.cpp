@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <random>
 #include <string>
 #include <thread>
@@ -265,7 +266,14 @@ TEST (Analyzer, LowestCountedBinAndBandsAboveNyquist)
         {
             EXPECT_EQ (r.bandDb[7], -200.0f) << "12-20 kHz lies above Nyquist";
         }
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (r.bandCovered[k], k < 7 || c.rate > 24000.0) << c.rate << " band " << k;
     }
+    // At 24 kHz the top band starts right on the Nyquist frequency: no bin of it but that one.
+    Analyzer empty;
+    empty.prepare (24000.0);
+    EXPECT_FALSE (empty.getResult().bandCovered[7]);
+    EXPECT_TRUE (empty.getResult().bandCovered[6]);
 }
 
 TEST (Analyzer, AudioAbove20kHzCountsForTheHighRegionButNoBand)
@@ -490,4 +498,102 @@ TEST (Analyzer, NonFiniteSamplesCostTheirTwoFramesOnly)
         EXPECT_TRUE (std::isfinite (v));
     EXPECT_NEAR (r.integratedLufs, clean.getResult().integratedLufs, 0.1);
     EXPECT_NEAR (r.correlation, clean.getResult().correlation, 0.01);
+}
+
+namespace
+{
+// In-place radix-2 DFT in double, X[j] = sum x[n] e^(-2 pi i j n / N): the yardstick for the
+// analyzer's float FFT.
+void referenceDft (std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const auto w = std::polar (1.0, -twoPi * (double) k / (double) len);
+                const auto u = x[i + k], v = x[i + k + len / 2] * w;
+                x[i + k] = u + v;
+                x[i + k + len / 2] = u - v;
+            }
+    }
+}
+} // namespace
+
+// Band levels and side/mid ratios of music-like material (tones on both sides of the band
+// edges and of 150 Hz, noise, a loud and a quiet section) agree with a double-precision DFT of
+// the same frames to float rounding: the transform, the scaling and the bin ranges are right.
+TEST (Analyzer, SpectrumSumsMatchADoublePrecisionReference)
+{
+    constexpr double rate = 44100.0;
+    const double tones[] = {
+        41.0, 59.0, 145.0, 153.0, 405.0, 990.0, 2990.0, 6010.0, 11990.0, 15000.0, 19990.0
+    };
+    Stereo audio = noise (3 * 44100, 0.05f, 21, 0.3f);
+    for (int i = 0; i < audio.size(); ++i)
+    {
+        const float section = i < 2 * 44100 ? 1.0f : 0.1f;
+        double l = 0.0, r = 0.0;
+        for (size_t t = 0; t < std::size (tones); ++t)
+        {
+            const double phase = twoPi * std::fmod (tones[t] * i / rate, 1.0);
+            l += 0.04 * std::sin (phase);
+            r += 0.03 * std::sin (phase + 0.7 * (double) t);
+        }
+        audio.l[(size_t) i] = section * (audio.l[(size_t) i] + (float) l);
+        audio.r[(size_t) i] = section * (audio.r[(size_t) i] + (float) r);
+    }
+
+    Analyzer a;
+    a.prepare (rate);
+    feed (a, audio);
+    const auto r = a.getResult();
+
+    double band[8]{}, sideLo = 0, midLo = 0, sideHi = 0, midHi = 0;
+    int frames = 0;
+    std::vector<std::complex<double>> mid (4096), side (4096);
+    for (int start = 0; start + 4096 <= audio.size(); start += 2048, ++frames)
+    {
+        for (int i = 0; i < 4096; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (twoPi * i / 4096.0);
+            const double l = audio.l[(size_t) (start + i)], rr = audio.r[(size_t) (start + i)];
+            mid[(size_t) i] = (l + rr) * 0.5 * w;
+            side[(size_t) i] = (l - rr) * 0.5 * w;
+        }
+        referenceDft (mid);
+        referenceDft (side);
+        for (int j = 1; j <= 2048; ++j)
+        {
+            const double f = j * rate / 4096.0;
+            if (f < 20.0)
+                continue;
+            const double m2 = std::norm (mid[(size_t) j]), s2 = std::norm (side[(size_t) j]);
+            for (int k = 0; k < 8; ++k)
+                if (f >= BandInfo::edges[k] && f < BandInfo::edges[k + 1])
+                    band[k] += (m2 + s2) / 3145728.0;
+            (f < 150.0 ? sideLo : sideHi) += s2;
+            (f < 150.0 ? midLo : midHi) += m2;
+        }
+    }
+
+    ASSERT_EQ (framesOf (r, rate), frames) << "every frame is above the silence gate";
+    for (int k = 0; k < 8; ++k)
+    {
+        const double octaves = std::log2 ((double) BandInfo::edges[k + 1] / BandInfo::edges[k]);
+        EXPECT_NEAR (r.bandDb[k], 10.0 * std::log10 (band[k] / frames / octaves), 1e-3) << "band " << k;
+        EXPECT_TRUE (r.bandCovered[k]);
+    }
+    EXPECT_NEAR (r.sideMidDb, 10.0 * std::log10 (sideHi / midHi), 1e-3);
+    EXPECT_NEAR (r.lowSideMidDb, 10.0 * std::log10 (sideLo / midLo), 1e-3);
 }

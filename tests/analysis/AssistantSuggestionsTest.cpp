@@ -510,16 +510,28 @@ TEST_F (AssistantSuggestions, EqSwitchLeadsTheEqRulesWhenTheEqIsOff)
     EXPECT_EQ (list[0].changes[0].to, 1.0f);
     EXPECT_EQ (list[0].changes[1].paramId, "highGain");
 
-    // The shelf already sits at the top of its range: only the switch is left to offer.
+    // Switched off, the EQ is heard flat: the shelf is proposed from 0 dB, not from the +12 dB it
+    // is set to, or switching it on would add 12 dB where 1.8 were asked for.
     set ("highGain", 12);
     const auto darker = devs (Flat, { { 6, -3 }, { 7, -3 } });
+    list = run (Flat, darker);
+    ASSERT_EQ (list.size(), 1u);
+    ASSERT_EQ (list[0].changes.size(), 2u);
+    EXPECT_EQ (list[0].changes[0].paramId, "eqOn");
+    EXPECT_EQ (list[0].changes[1].paramId, "highGain");
+    EXPECT_EQ (list[0].changes[1].from, 12.0f);
+    EXPECT_NEAR (list[0].changes[1].to, 1.8f, 1e-4f);
+
+    // The shelf already sits at the proposal: only the switch is left to offer.
+    set ("highGain", 1.8f);
     list = run (Flat, darker);
     ASSERT_EQ (list.size(), 1u);
     EXPECT_EQ (list[0].id, "high");
     ASSERT_EQ (list[0].changes.size(), 1u);
     EXPECT_EQ (list[0].changes[0].paramId, "eqOn");
 
-    // With the EQ on, the same rule has nothing left to move.
+    // With the EQ on and the shelf at the top of its range, the rule has nothing left to move.
+    set ("highGain", 12);
     set ("eqOn", 1);
     EXPECT_TRUE (run (Flat, darker).empty());
 
@@ -529,6 +541,184 @@ TEST_F (AssistantSuggestions, EqSwitchLeadsTheEqRulesWhenTheEqIsOff)
     ASSERT_EQ (list.size(), 1u);
     ASSERT_EQ (list[0].changes.size(), 1u);
     EXPECT_EQ (list[0].changes[0].paramId, "width");
+}
+
+// A move of a switched-off module's parameter switches the module on in front of it, counted from
+// what was heard (the module's neutral setting); a move that only eases a module that is off is
+// left out, since switching the module on would add the work the move takes away.
+TEST_F (AssistantSuggestions, SwitchedOffModulesComeOnWithTheMovesThatNeedThem)
+{
+    struct Case
+    {
+        const char* name;
+        Params params;
+        Mutation mutate;
+        float limiterGr;
+        const char* id; // the suggestion looked at; nullptr: no suggestion at all
+        std::vector<Move> moves;
+    };
+    const auto quieter = [] (AnalysisResult& r) { r.integratedLufs = -17; };
+    const auto louder = [] (AnalysisResult& r) { r.integratedLufs = -11; };
+    const auto squashed = [] (AnalysisResult& r) { r.lra = 2; };
+    const auto wide = [] (AnalysisResult& r) { r.lra = 13; };
+    const Case cases[] = {
+        { "quieter with the limiter off: on, gain from its unity",
+          { { "limOn", 0 }, { "limGain", 6 } },
+          quieter,
+          0,
+          "loud",
+          { { "limOn", 0, 1 }, { "limGain", 6, 3 } } },
+        { "quieter with the limiter off at the proposed gain: the switch alone",
+          { { "limOn", 0 }, { "limGain", 3 } },
+          quieter,
+          0,
+          "loud",
+          { { "limOn", 0, 1 } } },
+        { "louder with the limiter off: a lower gain of an idle limiter changes nothing",
+          { { "limOn", 0 }, { "limGain", 6 } },
+          louder,
+          0,
+          nullptr,
+          {} },
+        { "wide dynamics with the glue off: on, then more glue",
+          { { "compOn", 0 } },
+          wide,
+          0,
+          "lrahigh",
+          { { "compOn", 0, 1 }, { "compThresh", -18, -21 }, { "compRatio", 2, 2.5f } } },
+        { "squashed with the glue off: only the limiter is eased",
+          { { "compOn", 0 }, { "limGain", 5 } },
+          squashed,
+          0,
+          "lralow",
+          { { "limGain", 5, 3.5f } } },
+        { "squashed with glue and limiter off: nothing to ease",
+          { { "compOn", 0 }, { "limOn", 0 }, { "limGain", 5 } },
+          squashed,
+          0,
+          nullptr,
+          {} },
+        { "limiter overworked with the glue off: the glue comes on to take over",
+          { { "compOn", 0 }, { "limGain", 5 } },
+          nullptr,
+          7.0f,
+          "limwork",
+          { { "limGain", 5, 3.5f }, { "compOn", 0, 1 }, { "compThresh", -18, -20 } } },
+        { "narrow image with the stereo module off: widened from 100 %",
+          { { "stereoOn", 0 }, { "width", 180 } },
+          [] (AnalysisResult& r) { r.sideMidDb = -14; },
+          0,
+          "width",
+          { { "stereoOn", 0, 1 }, { "width", 180, 130 } } },
+        { "stereo lows with the stereo module off, bass mono set",
+          { { "stereoOn", 0 }, { "bassMono", 120 } },
+          [] (AnalysisResult& r) { r.lowSideMidDb = -10; },
+          0,
+          "bassmono",
+          { { "stereoOn", 0, 1 } } },
+        { "low correlation with the stereo module off",
+          { { "stereoOn", 0 }, { "width", 150 } },
+          [] (AnalysisResult& r) { r.correlation = 0.1f; },
+          0,
+          "corr",
+          { { "stereoOn", 0, 1 }, { "width", 150, 90 } } },
+    };
+    for (const auto& c : cases)
+    {
+        apply (c.params);
+        const auto list = run (Flat, c.mutate, c.limiterGr);
+        if (c.id == nullptr)
+        {
+            EXPECT_TRUE (list.empty()) << c.name << ": " << idsOf (list).joinIntoString (",");
+            continue;
+        }
+        ASSERT_EQ (idsOf (list).joinIntoString (","), c.id) << c.name;
+        const auto& changes = list[0].changes;
+        ASSERT_EQ (changes.size(), c.moves.size()) << c.name;
+        for (size_t i = 0; i < changes.size(); ++i)
+        {
+            EXPECT_EQ (changes[i].paramId, c.moves[i].id) << c.name;
+            EXPECT_NEAR (changes[i].from, c.moves[i].from, 1e-4f) << c.name << " " << c.moves[i].id;
+            EXPECT_NEAR (changes[i].to, c.moves[i].to, 1e-4f) << c.name << " " << c.moves[i].id;
+        }
+    }
+}
+
+// The width card's words follow the way its move goes; a width already beyond the 50 ... 160 %
+// a suggestion may propose is never pulled back against the measure.
+TEST_F (AssistantSuggestions, WidthMovesTheWayItsTitleSays)
+{
+    const struct
+    {
+        float width, sideMid; // Flat's typical side/mid is -9 dB
+        float to;             // 0: no width suggestion
+    } cases[] = {
+        { 180, -14, 0 },   // narrower than typical: 180 -> 160 would narrow it further
+        { 180, -4, 135 },  // wider than typical: narrowed by the smallest factor, 0.75
+        { 40, -14, 52 },   // narrower: widened by the largest factor, 1.3
+        { 40, -4, 0 },     // wider than typical: 40 -> 50 would widen it further
+        { 100, -14, 130 }, // inside the limits both ways
+        { 100, -4, 75 },
+    };
+    for (auto c : cases)
+    {
+        apply ({ { "width", c.width } });
+        const auto list = run (Flat, [&] (AnalysisResult& r) { r.sideMidDb = c.sideMid; });
+        const auto* card = [&]() -> const Assistant::Suggestion*
+        {
+            for (auto& s : list)
+                if (s.id == "width")
+                    return &s;
+            return nullptr;
+        }();
+        if (c.to == 0)
+        {
+            EXPECT_EQ (card, nullptr) << c.width << " " << c.sideMid;
+            continue;
+        }
+        ASSERT_NE (card, nullptr) << c.width << " " << c.sideMid;
+        ASSERT_EQ (card->changes.size(), 1u);
+        EXPECT_EQ (card->changes[0].paramId, "width");
+        EXPECT_NEAR (card->changes[0].to, c.to, 1e-4f);
+        const bool widens = card->changes[0].to > card->changes[0].from;
+        EXPECT_TRUE (card->title.startsWith (widens ? "Stereo image is narrower" : "Stereo image is wider"))
+            << card->title;
+        EXPECT_EQ (card->detail, widens ? narrowerDetail : widerDetail);
+    }
+}
+
+// A band above the Nyquist frequency of the analysed audio (at 22.05 kHz the Air band reads
+// -200 dB) takes no part: it neither reads as a huge lack of top end nor shifts the median.
+TEST_F (AssistantSuggestions, BandsAboveNyquistAreLeftOut)
+{
+    const auto uncoveredAir = [] (AnalysisResult& r)
+    {
+        r.bandDb[7] = -200.0f;
+        r.bandCovered[7] = false;
+    };
+    EXPECT_TRUE (run (Flat, uncoveredAir).empty());
+
+    // The top end is then the Brilliance band alone; the median of the seven others is 0.
+    auto list = run (Flat,
+                     [&] (AnalysisResult& r)
+                     {
+                         uncoveredAir (r);
+                         deviate (r, Flat, 6, -3);
+                     });
+    ASSERT_EQ (idsOf (list).joinIntoString (","), "high");
+    EXPECT_EQ (list[0].title, "Top end is 3.0 dB darker than typical Flat");
+    EXPECT_NEAR (list[0].changes[0].to, 1.8f, 1e-4f);
+
+    // The mid bell looks only at bands that were measured (here all four), and with both top
+    // bands gone there is no top-end rule at all.
+    list = run (Flat,
+                [&] (AnalysisResult& r)
+                {
+                    r.bandDb[6] = r.bandDb[7] = -200.0f;
+                    r.bandCovered[6] = r.bandCovered[7] = false;
+                    deviate (r, Flat, 5, 2.5f);
+                });
+    EXPECT_EQ (idsOf (list).joinIntoString (","), "mid5");
 }
 
 TEST_F (AssistantSuggestions, AtMostFiveByScoreAndDismissedOnesGiveUpTheirPlace)

@@ -330,3 +330,21 @@ TEST_F (AutoMaster, InvalidInputChangesNothing)
         EXPECT_TRUE (result.notes[0].contains ("Nothing was changed")) << c.name;
     }
 }
+
+// A song analysed at 22.05 kHz has no Air band: the shelf follows Brilliance alone, its corner is
+// not tilted by the empty band, and the median of the other seven bands stays put.
+TEST_F (AutoMaster, BandAboveNyquistTakesNoPart)
+{
+    const auto result = run (Lustre,
+                             [] (AnalysisResult& r)
+                             {
+                                 r.bandDb[7] = -200.0f;
+                                 r.bandCovered[7] = false;
+                                 deviate (r, Lustre, 6, -2.0f);
+                             });
+    ASSERT_GE (result.notes.size(), 3);
+    EXPECT_EQ (result.notes[1], "EQ high shelf +1.4 dB @ 9.0 kHz  (top end was -2.0 dB)");
+    EXPECT_EQ (result.notes[2], "EQ mid bell flat  (mid-range already close to the Lustre curve)");
+    EXPECT_NEAR (to (result, "highGain"), 1.4f, 1e-3f);
+    EXPECT_EQ (to (result, "highFreq"), 9000.0f);
+}
