@@ -46,7 +46,9 @@ public:
     static const char* const tooLittle[BandInfo::numBands];
 
     // At most five suggestions, highest score first. Empty when the analysis holds less than 8 s
-    // or is silent; a measure that is not a finite number fires no rule that reads it.
+    // or is silent; a measure that is not a finite number fires no rule that reads it, and a band
+    // above the analysed audio's Nyquist frequency takes no part. Moves count from what was
+    // heard (a switched-off module as neutral) and bring a switched-off module's switch along.
     static std::vector<Suggestion> computeSuggestions (const AnalysisResult& result, int genre,
                                                        const juce::AudioProcessorValueTreeState& apvts,
                                                        float limiterGrAverage,

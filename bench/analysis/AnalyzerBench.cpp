@@ -55,6 +55,23 @@ void BM_AnalyzerPump (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyzerPump)->Unit (benchmark::kMicrosecond);
 
+// One 4096-point real forward transform of the kind the analyzer runs twice per 2048 samples,
+// through the engine JUCE picks (FFTW when the build links it, else JUCE's own fallback).
+void BM_AnalyzerFft (benchmark::State& state)
+{
+    const Source source (Analyzer::frameSize);
+    juce::dsp::FFT fft (12);
+    std::vector<float> buffer (2 * (size_t) Analyzer::frameSize);
+    for (auto _ : state)
+    {
+        std::copy (source.left.begin(), source.left.end(), buffer.begin());
+        fft.performRealOnlyForwardTransform (buffer.data(), true);
+        benchmark::DoNotOptimize (buffer.data());
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_AnalyzerFft)->Unit (benchmark::kMicrosecond);
+
 // Audio thread: one 512-sample block into the queue; drained outside the timing.
 void BM_AnalyzerPush (benchmark::State& state)
 {
