@@ -15,6 +15,6 @@ juce::String signedText (double value, int decimals, bool withPlus)
     const auto text = juce::String (std::abs (rounded), decimals);
     if (rounded < 0.0)
         return "-" + text;
-    return withPlus && rounded > 0.0 ? "+" + text : text;
+    return withPlus ? "+" + text : text;
 }
 } // namespace quor::master::ui

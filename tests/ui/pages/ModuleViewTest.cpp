@@ -4,6 +4,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/ScopedLook.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/ValueText.h"
 
@@ -50,9 +51,9 @@ TEST (ValueText, SignFollowsTheRoundedValue)
         const char* expected;
     };
     const Case cases[] = {
-        { -0.04, 1, false, "0.0" }, { -0.05, 1, false, "-0.1" }, { -0.004, 2, true, "0.00" },
-        { 0.004, 2, true, "0.00" }, { 0.87, 2, true, "+0.87" },  { -0.25, 2, false, "-0.25" },
-        { -1.0, 1, false, "-1.0" }, { 3.14159, 0, true, "+3" },  { std::nan (""), 1, false, "--" },
+        { -0.04, 1, false, "0.0" },  { -0.05, 1, false, "-0.1" }, { -0.004, 2, true, "+0.00" },
+        { 0.004, 2, true, "+0.00" }, { 0.87, 2, true, "+0.87" },  { -0.25, 2, false, "-0.25" },
+        { -1.0, 1, false, "-1.0" },  { 3.14159, 0, true, "+3" },  { std::nan (""), 1, false, "--" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (signedText (c.value, c.decimals, c.plus), juce::String (c.expected)) << c.value;
@@ -170,8 +171,7 @@ TEST_F (ModuleViewTest, SnapshotsWithAProgrammePlaying)
     ASSERT_GT (processor->outputAnalyzer.getResult().seconds, 1.0);
     for (int skin : { 0, 1 })
     {
-        currentSkin() = skin;
-        laf.applyColours();
+        qdtest::ScopedLook look (skin);
         juce::Image sheet (juce::Image::ARGB, 200 * 2, 6 * 60 * 2, true);
         {
             juce::Graphics g (sheet);

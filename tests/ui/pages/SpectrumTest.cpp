@@ -4,6 +4,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/ScopedLook.h"
 #include "ui/look/LookAndFeel.h"
 
 #include <cmath>
@@ -186,8 +187,7 @@ TEST_F (SpectrumTest, SnapshotsWithAProgrammePlaying)
     view.setSize (624, 210);
     for (int skin : { 0, 1 })
     {
-        currentSkin() = skin;
-        laf.applyColours();
+        qdtest::ScopedLook look (skin);
         qdtest::playProgramme (*processor, 2.0);
         for (int tick = 0; tick < 4; ++tick)
         {
