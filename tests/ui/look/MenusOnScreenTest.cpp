@@ -1,0 +1,272 @@
+// The popup menus and the save dialog need a display: these tests show the controls in a real
+// window and click them with real X input (xdotool). Without a display they are skipped, unless
+// QD_REQUIRE_DISPLAY is set (the Xvfb run registered with ctest sets it).
+#include "ui/look/MidiLearnMenu.h"
+#include "ui/look/TemplatesChip.h"
+
+#include "tests/engine/ProcessorFixture.h"
+#include "tests/support/Render.h"
+#include "ui/look/HistoryPanel.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/TemplateFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace qm = quor::master;
+
+namespace
+{
+bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
+}
+
+// Runs the message loop until the condition holds or the time is up.
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+// Runs xdotool with the arguments while the message loop keeps running.
+bool xdotool (const juce::StringArray& args)
+{
+    juce::ChildProcess process;
+    juce::StringArray command ("xdotool");
+    command.addArray (args);
+    if (!process.start (command))
+        return false;
+    if (!waitFor ([&] { return !process.isRunning(); }, 5000))
+    {
+        ADD_FAILURE() << "xdotool did not finish: " << command.joinIntoString (" ");
+        process.kill();
+        return false;
+    }
+    const auto output = process.readAllProcessOutput();
+    const auto code = process.getExitCode();
+    if (code != 0)
+        ADD_FAILURE() << command.joinIntoString (" ") << " -> " << (int) code << ": " << output;
+    return code == 0;
+}
+
+juce::StringArray at (juce::Point<int> screen)
+{
+    return { "mousemove", juce::String (screen.x), juce::String (screen.y), "sleep", "0.1" };
+}
+
+template <typename Type>
+Type* findOnDesktop (const std::function<bool (Type&)>& wanted = [] (Type&) { return true; })
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = dynamic_cast<Type*> (desktop.getComponent (i)))
+            if (c->isShowing() && wanted (*c))
+                return c;
+    return nullptr;
+}
+
+juce::Component* openMenu()
+{
+    return findOnDesktop<juce::Component> ([] (juce::Component& c) { return c.getName() == "menu"; });
+}
+
+// The editor's routing: a right or ctrl click on a learnable control opens its MIDI menu.
+class Host : public juce::Component
+{
+public:
+    explicit Host (MasterProcessor& p) : processor (p) { addMouseListener (this, true); }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        qm::ui::showMidiMenuForClick (processor, e,
+                                      [this] (const juce::String& text) { processor.statusLine = text; });
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (qm::getPalette (qm::currentSkin()).panel); }
+
+    MasterProcessor& processor;
+};
+
+class OnScreen : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+        {
+            if (std::getenv ("QD_REQUIRE_DISPLAY") != nullptr)
+                FAIL() << "no display";
+            GTEST_SKIP() << "needs a display (run under Xvfb)";
+        }
+        ProcessorFixture::SetUp();
+        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
+        lnf.applyColours();
+
+        host = std::make_unique<Host> (*processor);
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.getProperties().set ("midiTarget",
+                                  processor->apvts.getParameter ("lowGain")->getParameterIndex());
+        host->addAndMakeVisible (knob);
+        knob.setBounds (20, 20, 64, 64);
+        chip = std::make_unique<qm::ui::TemplatesChip> (*processor, qm::EQ, 120);
+        host->addAndMakeVisible (*chip);
+        chip->setTopLeftPosition (120, 40);
+
+        host->setBounds (100, 100, 400, 240);
+        host->addToDesktop (0);
+        host->setVisible (true);
+        ASSERT_TRUE (waitFor ([this] { return host->isShowing() && host->getPeer() != nullptr; }));
+        waitFor ([] { return false; }, 300); // let the window map
+    }
+
+    void TearDown() override
+    {
+        if (host == nullptr)
+            return;
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        waitFor ([] { return false; }, 100);
+        chip.reset();
+        host.reset();
+        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+        ProcessorFixture::TearDown();
+    }
+
+    juce::Point<int> centreOf (juce::Component& c) const { return c.getScreenBounds().getCentre(); }
+
+    // Clicks the item at a position of the open menu (its items are its children, in order).
+    bool clickMenuItem (juce::Component& menu, int position)
+    {
+        if (position >= menu.getNumChildComponents())
+            return false;
+        // The menu follows the pointer on its timer: let it see the pointer over the item first.
+        auto args = at (centreOf (*menu.getChildComponent (position)));
+        args.addArray ({ "mousemove_relative", "2", "0", "sleep", "0.2", "click", "1" });
+        return xdotool (args);
+    }
+
+    // A shot of the whole screen next to the test images, for a look.
+    void screenshot (const juce::String& name)
+    {
+        juce::ChildProcess p;
+        const auto file = qdtest::outputFolder().getChildFile (name + ".png");
+        if (p.start (juce::StringArray ("import", "-window", "root", file.getFullPathName())))
+            waitFor ([&] { return !p.isRunning(); }, 5000);
+    }
+
+    qm::LookAndFeel lnf;
+    std::unique_ptr<Host> host;
+    juce::Slider knob;
+    std::unique_ptr<qm::ui::TemplatesChip> chip;
+};
+} // namespace
+
+TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
+{
+    const int lowGain = knob.getProperties()["midiTarget"];
+
+    // A plain click opens nothing.
+    auto args = at (centreOf (knob));
+    args.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (args));
+    waitFor ([] { return openMenu() != nullptr; }, 500);
+    EXPECT_EQ (openMenu(), nullptr);
+
+    // Right click: header and the learn item; learning arms the map for this knob.
+    args = at (centreOf (knob));
+    args.addArray ({ "click", "3" });
+    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after a right click";
+    auto* menu = openMenu();
+    EXPECT_EQ (menu->getNumChildComponents(), 2);
+    screenshot ("onscreen_midi_menu_right_click");
+    ASSERT_TRUE (clickMenuItem (*menu, 1));
+    ASSERT_TRUE (waitFor ([&] { return processor->midiMap->learnTarget.load() == lowGain; }));
+    EXPECT_EQ (processor->statusLine, "MIDI LEARN  |  LOW GAIN  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+    waitFor ([] { return openMenu() == nullptr; });
+
+    // Ctrl-click: the same menu, now with the cancel item of the pending learn.
+    args = at (centreOf (knob));
+    args.addArray ({ "keydown", "ctrl", "click", "1", "keyup", "ctrl" });
+    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after a ctrl click";
+    menu = openMenu();
+    ASSERT_EQ (menu->getNumChildComponents(), 3);
+    screenshot ("onscreen_midi_menu_ctrl_click");
+    ASSERT_TRUE (clickMenuItem (*menu, 2));
+    ASSERT_TRUE (waitFor ([&] { return processor->midiMap->learnTarget.load() == -1; }));
+    EXPECT_EQ (processor->statusLine, "MIDI LEARN  |  CANCELLED");
+}
+
+TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
+{
+    // The second EQ row (the first, "Flat", changes nothing of a fresh processor).
+    const auto& second = *(std::find_if (qm::getModuleTemplates().begin(), qm::getModuleTemplates().end(),
+                                         [] (const qm::ModuleTemplate& t) { return t.module == qm::EQ; }) +
+                           1);
+
+    // A right click on the chip runs nothing of the chip (the MIDI routing has no target here).
+    auto args = at (centreOf (*chip));
+    args.addArray ({ "click", "3" });
+    ASSERT_TRUE (xdotool (args));
+    waitFor ([] { return openMenu() != nullptr; }, 500);
+    EXPECT_EQ (openMenu(), nullptr);
+
+    // Left click: the template menu; its first factory row applies as a named step.
+    args = at (centreOf (*chip));
+    args.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no template menu";
+    auto* menu = openMenu();
+    EXPECT_GE (menu->getWidth(), 200);
+    screenshot ("onscreen_templates_menu");
+    ASSERT_TRUE (clickMenuItem (*menu, 2));
+    ASSERT_TRUE (waitFor ([&] { return processor->statusLine == "EQ: " + second.name; }));
+    EXPECT_EQ (qm::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription()),
+               "EQ: " + second.name);
+    waitFor ([] { return openMenu() == nullptr; });
+
+    // Again, and the last item opens the save dialog; its Save button writes the proposed file.
+    args = at (centreOf (*chip));
+    args.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; }));
+    menu = openMenu();
+    ASSERT_TRUE (clickMenuItem (*menu, menu->getNumChildComponents() - 1));
+
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (waitFor ([&] { return (dialog = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }))
+        << "no save dialog; chooser made: " << (chip->chooser != nullptr);
+    EXPECT_EQ (dialog->getName(), "Save EQ template");
+    waitFor ([] { return false; }, 300);
+    screenshot ("onscreen_templates_save_dialog");
+
+    juce::Button* save = nullptr;
+    for (auto* b : dialog->getChildren())
+        if (auto* tb = dynamic_cast<juce::TextButton*> (b); tb != nullptr && tb->getButtonText() == "Save")
+            save = tb;
+    if (save == nullptr) // the content component holds the buttons
+        for (auto* c : dialog->getChildren())
+            for (auto* b : c->getChildren())
+                if (auto* tb = dynamic_cast<juce::TextButton*> (b);
+                    tb != nullptr && tb->getButtonText() == "Save")
+                    save = tb;
+    ASSERT_NE (save, nullptr);
+    args = at (centreOf (*save));
+    args.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (args));
+
+    const auto file = MasterProcessor::getUserTemplateFolder (qm::EQ).getChildFile ("My eq.quormastertpl");
+    ASSERT_TRUE (waitFor ([&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED"; }));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (qm::ui::TemplateFile::read (file)->size(), 9u);
+}
