@@ -37,6 +37,9 @@ void report (const MidiStatus& status, const juce::String& text)
 
 void learn (MasterProcessor& processor, int target, const MidiStatus& status)
 {
+    // A number that names nothing cannot be learned; saying it waits would be untrue.
+    if (!mapOf (processor).isValidTarget (target))
+        return;
     mapOf (processor).startLearn (target);
     report (status, "MIDI LEARN  |  " + processor.describeMidiTarget (target) +
                         "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
@@ -44,6 +47,8 @@ void learn (MasterProcessor& processor, int target, const MidiStatus& status)
 
 void forget (MasterProcessor& processor, int target, const MidiStatus& status)
 {
+    if (!mapOf (processor).isValidTarget (target))
+        return;
     // Every link of the target on every channel, not only the one the menu showed. Unsaved,
     // the links would come back at the next start: the status says so.
     const bool saved = mapOf (processor).forget (target);

@@ -208,7 +208,7 @@ void TemplatesChip::askBeforeOverwriting (const juce::File& file, std::function<
                                       .withMessage (file.getFileName() + " already exists. Replace it?")
                                       .withButton ("REPLACE")
                                       .withButton ("CANCEL")
-                                      .withAssociatedComponent (this),
+                                      .withAssociatedComponent (getTopLevelComponent()),
                                   [answer = std::move (answer)] (int button) { answer (button == 1); });
 }
 } // namespace quor::master::ui

@@ -73,6 +73,20 @@ Type* findOnDesktop (const std::function<bool (Type&)>& wanted = [] (Type&) { re
     return nullptr;
 }
 
+template <typename Type>
+Type* findChild (
+    juce::Component& root, const std::function<bool (Type&)>& wanted = [] (Type&) { return true; })
+{
+    for (auto* c : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<Type*> (c); t != nullptr && wanted (*t))
+            return t;
+        if (auto* inner = findChild<Type> (*c, wanted))
+            return inner;
+    }
+    return nullptr;
+}
+
 juce::Component* openMenu()
 {
     return findOnDesktop<juce::Component> ([] (juce::Component& c) { return c.getName() == "menu"; });
@@ -154,6 +168,44 @@ protected:
         return xdotool (args);
     }
 
+    bool click (juce::Component& c, const char* button)
+    {
+        auto args = at (centreOf (c));
+        args.addArray ({ "click", button });
+        return xdotool (args);
+    }
+
+    // Clicks the first text button with this text inside the component.
+    bool clickButton (juce::Component& root, const juce::String& text)
+    {
+        auto* button = findChild<juce::TextButton> (root, [&] (juce::TextButton& b)
+                                                    { return b.getButtonText() == text; });
+        return button != nullptr && click (*button, "1");
+    }
+
+    juce::Component* openChipMenu()
+    {
+        if (!click (*chip, "1") || !waitFor ([] { return openMenu() != nullptr; }))
+            return nullptr;
+        return openMenu();
+    }
+
+    juce::FileChooserDialogBox* openSaveDialog()
+    {
+        auto* menu = openChipMenu();
+        if (menu == nullptr || !clickMenuItem (*menu, menu->getNumChildComponents() - 1))
+            return nullptr;
+        juce::FileChooserDialogBox* dialog = nullptr;
+        waitFor ([&] { return (dialog = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; });
+        waitFor ([] { return false; }, 200); // let it lay out and draw
+        return dialog;
+    }
+
+    static juce::File savedFile()
+    {
+        return MasterProcessor::getUserTemplateFolder (qm::EQ).getChildFile ("My eq.quormastertpl");
+    }
+
     // A shot of the whole screen next to the test images, for a look.
     void screenshot (const juce::String& name)
     {
@@ -175,16 +227,12 @@ TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
     const int lowGain = knob.getProperties()["midiTarget"];
 
     // A plain click opens nothing.
-    auto args = at (centreOf (knob));
-    args.addArray ({ "click", "1" });
-    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (click (knob, "1"));
     waitFor ([] { return openMenu() != nullptr; }, 500);
     EXPECT_EQ (openMenu(), nullptr);
 
     // Right click: header and the learn item; learning arms the map for this knob.
-    args = at (centreOf (knob));
-    args.addArray ({ "click", "3" });
-    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (click (knob, "3"));
     ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after a right click";
     auto* menu = openMenu();
     EXPECT_EQ (menu->getNumChildComponents(), 2);
@@ -195,7 +243,7 @@ TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
     waitFor ([] { return openMenu() == nullptr; });
 
     // Ctrl-click: the same menu, now with the cancel item of the pending learn.
-    args = at (centreOf (knob));
+    auto args = at (centreOf (knob));
     args.addArray ({ "keydown", "ctrl", "click", "1", "keyup", "ctrl" });
     ASSERT_TRUE (xdotool (args));
     ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after a ctrl click";
@@ -215,18 +263,13 @@ TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
                            1);
 
     // A right click on the chip runs nothing of the chip (the MIDI routing has no target here).
-    auto args = at (centreOf (*chip));
-    args.addArray ({ "click", "3" });
-    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (click (*chip, "3"));
     waitFor ([] { return openMenu() != nullptr; }, 500);
     EXPECT_EQ (openMenu(), nullptr);
 
-    // Left click: the template menu; its first factory row applies as a named step.
-    args = at (centreOf (*chip));
-    args.addArray ({ "click", "1" });
-    ASSERT_TRUE (xdotool (args));
-    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no template menu";
-    auto* menu = openMenu();
+    // Left click: the template menu; a factory row applies as a named step.
+    auto* menu = openChipMenu();
+    ASSERT_NE (menu, nullptr) << "no template menu";
     EXPECT_GE (menu->getWidth(), 200);
     screenshot ("onscreen_templates_menu");
     ASSERT_TRUE (clickMenuItem (*menu, 2));
@@ -235,38 +278,53 @@ TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
                "EQ: " + second.name);
     waitFor ([] { return openMenu() == nullptr; });
 
-    // Again, and the last item opens the save dialog; its Save button writes the proposed file.
-    args = at (centreOf (*chip));
-    args.addArray ({ "click", "1" });
-    ASSERT_TRUE (xdotool (args));
-    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; }));
-    menu = openMenu();
-    ASSERT_TRUE (clickMenuItem (*menu, menu->getNumChildComponents() - 1));
-
-    juce::FileChooserDialogBox* dialog = nullptr;
-    ASSERT_TRUE (waitFor ([&] { return (dialog = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }))
-        << "no save dialog; chooser made: " << (chip->chooser != nullptr);
+    // The last item opens the save dialog; its Save button writes the proposed file.
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr) << "no save dialog; chooser made: " << (chip->chooser != nullptr);
     EXPECT_EQ (dialog->getName(), "Save EQ template");
-    waitFor ([] { return false; }, 300);
     screenshot ("onscreen_templates_save_dialog");
+    ASSERT_TRUE (clickButton (*dialog, "Save"));
 
-    juce::Button* save = nullptr;
-    for (auto* b : dialog->getChildren())
-        if (auto* tb = dynamic_cast<juce::TextButton*> (b); tb != nullptr && tb->getButtonText() == "Save")
-            save = tb;
-    if (save == nullptr) // the content component holds the buttons
-        for (auto* c : dialog->getChildren())
-            for (auto* b : c->getChildren())
-                if (auto* tb = dynamic_cast<juce::TextButton*> (b);
-                    tb != nullptr && tb->getButtonText() == "Save")
-                    save = tb;
-    ASSERT_NE (save, nullptr);
-    args = at (centreOf (*save));
-    args.addArray ({ "click", "1" });
-    ASSERT_TRUE (xdotool (args));
-
-    const auto file = MasterProcessor::getUserTemplateFolder (qm::EQ).getChildFile ("My eq.quormastertpl");
     ASSERT_TRUE (waitFor ([&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED"; }));
-    EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (qm::ui::TemplateFile::read (file)->size(), 9u);
+    EXPECT_TRUE (savedFile().existsAsFile());
+    EXPECT_EQ (qm::ui::TemplateFile::read (savedFile())->size(), 9u);
+}
+
+TEST_F (OnScreen, SaveDialogAsksBeforeTheForcedExtensionReplacesAFile)
+{
+    chip->saveTemplateTo (savedFile());
+    const auto before = savedFile().loadFileAsString();
+    set ("lowGain", 6.0f);
+
+    // The dialog confirms "My eq", which does not exist; the forced extension lands on the file.
+    const struct
+    {
+        const char* answer;
+        const char* status;
+        bool replaced;
+    } rounds[] = { { "CANCEL", "EQ  |  TEMPLATE NOT SAVED", false },
+                   { "REPLACE", "EQ  |  TEMPLATE SAVED", true } };
+    for (const auto& round : rounds)
+    {
+        processor->statusLine = {};
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+        ASSERT_NE (browser, nullptr);
+        browser->setFileName ("My eq");
+        ASSERT_TRUE (clickButton (*dialog, "Save"));
+
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (waitFor ([&] { return (question = findOnDesktop<juce::AlertWindow>()) != nullptr; }));
+        EXPECT_EQ (question->getName(), "Replace EQ template");
+        EXPECT_EQ (savedFile().loadFileAsString(), before); // nothing written while it asks
+        screenshot (juce::String ("onscreen_templates_replace_question_") + round.answer);
+        ASSERT_TRUE (clickButton (*question, round.answer));
+        ASSERT_TRUE (waitFor ([&] { return processor->statusLine.isNotEmpty(); }));
+        EXPECT_EQ (processor->statusLine, round.status);
+        EXPECT_EQ (savedFile().loadFileAsString() != before, round.replaced) << round.answer;
+        waitFor ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; });
+    }
+    EXPECT_EQ ((*qm::ui::TemplateFile::read (savedFile()))[3].second, 6.0f);
+    EXPECT_FALSE (savedFile().getSiblingFile ("My eq").exists());
 }

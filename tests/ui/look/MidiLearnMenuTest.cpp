@@ -156,7 +156,7 @@ TEST_F (MidiLearnMenu, ForgetThatCannotBeSavedSaysSo)
     EXPECT_EQ (joined (statuses), joined ({ "MIDI  |  NOT SAVED  |  LOW GAIN  |  FORGOTTEN" }));
 }
 
-TEST_F (MidiLearnMenu, DismissedOrUnknownChoiceChangesNothing)
+TEST_F (MidiLearnMenu, DismissedUnknownChoiceOrTargetChangesNothing)
 {
     const int lowGain = index ("lowGain");
     link (1, 74, lowGain);
@@ -164,6 +164,10 @@ TEST_F (MidiLearnMenu, DismissedOrUnknownChoiceChangesNothing)
 
     for (int id : { 0, 4, 100, -1 })
         ui::chooseMidiMenuItem (*processor, lowGain, id, recorder());
+    // A target that names nothing is neither learned nor forgotten.
+    for (int target : { 47, 99999, 100003 })
+        for (int id : { 1, 2 })
+            ui::chooseMidiMenuItem (*processor, target, id, recorder());
 
     EXPECT_EQ (slot (1, 74), lowGain + 1);
     EXPECT_EQ (map().learnTarget.load(), lowGain);
