@@ -176,8 +176,13 @@ void TemplatesChip::saveTemplateTo (const juce::File& confirmed)
     const auto file = TemplateFile::withTemplateExtension (confirmed);
     // The dialog warned about the file it returned; a file the forced extension lands on
     // has not been confirmed by anyone yet.
-    if (file != confirmed && file.exists() && confirmOverwrite)
+    if (file != confirmed && file.exists())
     {
+        if (!confirmOverwrite)
+        {
+            processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED";
+            return;
+        }
         juce::Component::SafePointer<TemplatesChip> safe (this);
         confirmOverwrite (file,
                           [safe, file] (bool replace)

@@ -41,7 +41,8 @@ public:
     // when that names another file that already exists.
     void saveTemplateTo (const juce::File& confirmed);
 
-    // Asks whether an existing file may be replaced and answers through the function.
+    // Asks whether an existing file may be replaced and answers through the function; without
+    // one, such a file is never replaced.
     std::function<void (const juce::File&, std::function<void (bool)>)> confirmOverwrite;
 
     std::function<void()> onClick;

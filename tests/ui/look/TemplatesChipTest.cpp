@@ -360,6 +360,14 @@ TEST_F (TemplatesChipTest, SavingForcesTheExtensionAndAsksBeforeReplacingAnother
     EXPECT_EQ (asked.size(), 2);
     EXPECT_EQ ((*TemplateFile::read (warm))[1].second, 5.0f);
 
+    // With nobody to ask, the other file is kept.
+    sat.confirmOverwrite = nullptr;
+    set ("satDrive", 7.0f);
+    const auto kept = warm.loadFileAsString();
+    sat.saveTemplateTo (userFile (qm::SATURATE, "warm.txt"));
+    EXPECT_EQ (warm.loadFileAsString(), kept);
+    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE NOT SAVED");
+
     // A cancelled dialog does nothing at all.
     processor->statusLine = "unchanged";
     sat.saveTemplateTo (juce::File());
