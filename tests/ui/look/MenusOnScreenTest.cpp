@@ -121,6 +121,11 @@ protected:
             GTEST_SKIP() << "needs a display (run under Xvfb)";
         }
         ProcessorFixture::SetUp();
+        savedSkin = qm::currentSkin();
+        // Both skins get a look: the template tests run in QUOR, the MIDI test in SPACE.
+        const juce::String test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        qm::currentSkin() =
+            (int) (test.contains ("Template") || test.contains ("Save") ? qm::Skin::quor : qm::Skin::space);
         juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
         lnf.applyColours();
 
@@ -152,6 +157,7 @@ protected:
         chip.reset();
         host.reset();
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+        qm::currentSkin() = savedSkin;
         ProcessorFixture::TearDown();
     }
 
@@ -215,6 +221,7 @@ protected:
             waitFor ([&] { return !p.isRunning(); }, 5000);
     }
 
+    int savedSkin = 1;
     qm::LookAndFeel lnf;
     std::unique_ptr<Host> host;
     juce::Slider knob;
