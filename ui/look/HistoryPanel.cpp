@@ -221,6 +221,8 @@ void HistoryPanel::paint (juce::Graphics& g)
 void HistoryPanel::resized()
 {
     list.setBounds (12, 40, juce::jmax (0, getWidth() - 24), juce::jmax (0, getHeight() - 84));
+    // The first load ran before the list had a size; scroll again now that it has one.
+    list.scrollToEnsureRowIsOnscreen (redoNames.size());
     closeButton.setBounds (getWidth() - 92, getHeight() - 36, 76, 24);
 }
 } // namespace quor::master::ui

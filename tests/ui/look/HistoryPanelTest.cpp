@@ -238,6 +238,33 @@ TEST_F (HistoryPanelView, ClickingARowMovesTheHistoryThere)
     EXPECT_EQ (undo.getUndoDescriptions().size() + undo.getRedoDescriptions().size(), 5) << "no step made";
 }
 
+TEST_F (HistoryPanelView, LongHistoriesScrollToTheCurrentRow)
+{
+    for (int v = 1; v <= 30; ++v)
+        step (HistoryPanel::name ("STEP " + juce::String (v)), v);
+    auto panel = open();
+    auto& view = *panel->list.getViewport();
+    EXPECT_EQ (view.getViewPositionY(), 0) << "the newest step is the top row";
+
+    for (int i = 0; i < 27; ++i)
+        undo.undo();
+    panel->reload();
+    const int currentY = 27 * 24;
+    EXPECT_LE (view.getViewPositionY(), currentY);
+    EXPECT_GE (view.getViewPositionY() + view.getViewHeight(), currentY + 24);
+
+    auto reopened = open();
+    const auto& view2 = *reopened->list.getViewport();
+    EXPECT_LE (view2.getViewPositionY(), currentY) << "opened far down the history";
+    EXPECT_GE (view2.getViewPositionY() + view2.getViewHeight(), currentY + 24);
+
+    // A click on the row as it now lies on screen: two rows above the current one.
+    auto* hit = qdtest::clickAt (*panel, { 60, 40 + currentY - 2 * 24 - view.getViewPositionY() + 12 });
+    ASSERT_TRUE (hit != nullptr && panel->list.isParentOf (hit));
+    EXPECT_EQ (number, 5);
+    EXPECT_EQ (panel->rowText (25).label, "NOW   STEP 5");
+}
+
 TEST_F (HistoryPanelView, TimerPicksUpStepsMadeElsewhere)
 {
     auto panel = open();
