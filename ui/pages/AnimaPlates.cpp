@@ -15,8 +15,8 @@ juce::Font plateFont (juce::Font font, bool compact)
 }
 } // namespace
 
-juce::Rectangle<float> plateArea (const juce::String& text, float x, float y, juce::Font font, bool alignRight,
-                                  bool compact)
+juce::Rectangle<float> plateArea (const juce::String& text, float x, float y, juce::Font font,
+                                  bool alignRight, bool compact)
 {
     font = plateFont (font, compact);
     const float h = font.getHeight();
@@ -38,9 +38,10 @@ void plate (juce::Graphics& g, const juce::String& text, float x, float y, juce:
     g.setColour (plateColour.withAlpha ((juce::uint8) 191));
     g.fillRect (plateArea (text, x, y, font, alignRight, compact));
 
-    const auto colour = soft ? legible::reach (ink.text.withAlpha ((juce::uint8) 255).interpolatedWith (plateColour, 0.35f),
-                                               plateColour, 3.0f)
-                             : legible::reach (ink.text, plateColour, 5.0f);
+    const auto colour =
+        soft ? legible::reach (ink.text.withAlpha ((juce::uint8) 255).interpolatedWith (plateColour, 0.35f),
+                               plateColour, 3.0f)
+             : legible::reach (ink.text, plateColour, 5.0f);
     g.setColour (colour);
     g.setFont (font);
     g.drawText (text, juce::Rectangle<float> (x - (alignRight ? w : 0.0f), y - h, w, h + 3.0f),

@@ -21,7 +21,7 @@ void plate (juce::Graphics& g, const juce::String& text, float x, float y, juce:
             bool alignRight, bool soft, bool compact);
 
 // The plate rectangle plate() fills for these arguments.
-juce::Rectangle<float> plateArea (const juce::String& text, float x, float y, juce::Font font, bool alignRight,
-                                  bool compact);
+juce::Rectangle<float> plateArea (const juce::String& text, float x, float y, juce::Font font,
+                                  bool alignRight, bool compact);
 } // namespace plates
 } // namespace quor::anima

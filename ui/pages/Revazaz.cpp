@@ -113,21 +113,24 @@ Revazaz::Colours Revazaz::colours() const
     const auto& p = getPalette (currentSkin());
     const auto geo = geometry();
     Colours c;
-    c.plate = juce::Colour ((juce::uint8) (p.well.getRed() * 5 / 7), (juce::uint8) (p.well.getGreen() * 5 / 7),
-                            (juce::uint8) (p.well.getBlue() * 5 / 7));
+    c.plate =
+        juce::Colour ((juce::uint8) (p.well.getRed() * 5 / 7), (juce::uint8) (p.well.getGreen() * 5 / 7),
+                      (juce::uint8) (p.well.getBlue() * 5 / 7));
     c.text = p.text.withAlpha ((juce::uint8) 255);
     c.soft = p.accent2.interpolatedWith (p.text, 0.3f).withAlpha ((juce::uint8) 255);
     c.accent = p.accent.withAlpha ((juce::uint8) 255);
-    c.lamp = juce::Colour (0xffe8a456)
-                 .interpolatedWith (juce::Colour (0xffff8a3c), juce::jlimit (0.0f, 1.0f, (geo.lo - 0.5f) * 1.6f))
-                 .interpolatedWith (juce::Colour (0xfffff4dc), juce::jlimit (0.0f, 0.7f, (geo.hi - 0.5f) * 1.4f));
+    c.lamp =
+        juce::Colour (0xffe8a456)
+            .interpolatedWith (juce::Colour (0xffff8a3c), juce::jlimit (0.0f, 1.0f, (geo.lo - 0.5f) * 1.6f))
+            .interpolatedWith (juce::Colour (0xfffff4dc), juce::jlimit (0.0f, 0.7f, (geo.hi - 0.5f) * 1.4f));
     return c;
 }
 
 juce::String Revazaz::readoutText() const
 {
     const float m = processor.outputLoudness.momentary.load();
-    const auto loudness = std::isfinite (m) && m > -70.0f ? juce::String (m, 1) + " LUFS" : juce::String ("-- LUFS");
+    const auto loudness =
+        std::isfinite (m) && m > -70.0f ? juce::String (m, 1) + " LUFS" : juce::String ("-- LUFS");
     return loudness + "   CEILING " + juce::String (plain (ceilingValue), 1) + " dBTP";
 }
 
@@ -199,8 +202,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
     {
         const int row = i % 8;
         float x = (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
-        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row))
-                  + (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
+        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
+                  (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
         const float k = i % 7 == 0 ? 0.08f : 0.035f;
         for (int piece = 0; piece < 18; ++piece)
         {
@@ -216,7 +219,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
 
     // Far shore.
     {
-        auto shoreY = [&] (float x) { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
+        auto shoreY = [&] (float x)
+        { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
         for (float x = 0.0f; x + 4.0f <= geo.damX; x += 4.0f)
             line (x, shoreY (x), x + 4.0f, shoreY (x + 4.0f), textRgb, 0.35f);
     }
@@ -231,7 +235,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             const float ym = geo.surfaceY + (float) m * (geo.floorY - geo.surfaceY) / 16.0f;
             const float f = m == 0 ? 1.0f : 0.5f;
             const float k = m == 0 ? 0.7f : 0.12f * (1.0f - (float) m / 20.0f);
-            auto wave = [&] (float x) { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
+            auto wave = [&] (float x)
+            { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
             for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
                 line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, k);
         }
@@ -277,8 +282,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             {
                 const float fk = (float) k;
                 const float x = r + fk * (6.0f * lit + 4.0f) * s;
-                const float yy = y + (0.35f * fk * fk + (float) j - 2.0f) * s
-                                 + 0.3f * s * std::sin (7.0f * clock + fk + (float) j);
+                const float yy = y + (0.35f * fk * fk + (float) j - 2.0f) * s +
+                                 0.3f * s * std::sin (7.0f * clock + fk + (float) j);
                 line (px, py, x, yy, outletRgb[band], 0.5f * lit + 0.15f);
                 px = x;
                 py = yy;
@@ -298,8 +303,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             for (int i = 1; i <= 14; ++i)
             {
                 const float fi = (float) i;
-                const float x =
-                    geo.damX + 2.0f * s + 1.2f * fc * s + 1.6f * fi * s + 0.6f * s * std::sin (9.0f * clock + fc + fi);
+                const float x = geo.damX + 2.0f * s + 1.2f * fc * s + 1.6f * fi * s +
+                                0.6f * s * std::sin (9.0f * clock + fc + fi);
                 const float y = geo.crestY + 0.7f * fi * fi * s;
                 if (y > geo.floorY)
                     break;
@@ -370,11 +375,13 @@ void Revazaz::paint (juce::Graphics& g)
         g.setColour (c.plate);
         const float heights[5] = { 0.4f, 0.75f, 1.1f, 1.45f, 1.8f };
         for (int k = 0; k < 5; ++k)
-            g.fillRect (geo.lamp.x - radius, geo.lamp.y + 0.7f * s + 1.4f * s * (float) k, 2.0f * radius, heights[k]);
+            g.fillRect (geo.lamp.x - radius, geo.lamp.y + 0.7f * s + 1.4f * s * (float) k, 2.0f * radius,
+                        heights[k]);
     }
 
     g.setColour (c.text.withAlpha (0.5f));
-    g.drawRect (juce::Rectangle<float> (W - 16.0f, geo.topY - 6.0f, 6.0f, geo.floorY - geo.topY + 6.0f), 0.6f);
+    g.drawRect (juce::Rectangle<float> (W - 16.0f, geo.topY - 6.0f, 6.0f, geo.floorY - geo.topY + 6.0f),
+                0.6f);
     g.setColour (c.soft.withAlpha (0.5f));
     g.fillRect (juce::Rectangle<float> (W - 15.0f, geo.surfaceY, 4.0f, geo.floorY - geo.surfaceY));
     g.setColour (c.accent.withAlpha (0.9f));
@@ -383,11 +390,11 @@ void Revazaz::paint (juce::Graphics& g)
     const anima::Ink ink{ c.plate, c.text };
     anima::plates::plate (g, readoutText(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false, true);
     if (touch.readout.isNotEmpty())
-        anima::plates::plate (g, touch.readout, W - 12.0f, H - 8.0f, LookAndFeel::heading (12.0f), ink, true, false,
-                              false);
+        anima::plates::plate (g, touch.readout, W - 12.0f, H - 8.0f, LookAndFeel::heading (12.0f), ink, true,
+                              false, false);
     else if (touch.hover != nullptr)
-        anima::plates::plate (g, touch.hover->hint, W - 12.0f, H - 8.0f, LookAndFeel::font (10.5f), ink, true, true,
-                              true);
+        anima::plates::plate (g, touch.hover->hint, W - 12.0f, H - 8.0f, LookAndFeel::font (10.5f), ink, true,
+                              true, true);
 
     g.setColour (c.text.withAlpha (0.45f));
     const float l = 4.0f, t = 4.0f, r = W - 4.0f, b = H - 4.0f;
@@ -415,7 +422,8 @@ void Revazaz::buildTouch()
     using anima::Touch;
     using anima::Zone;
     auto normalised = [this] (const char* id) { return processor.apvts.getParameter (id)->getValue(); };
-    auto fixed = [this] (const char* id) { return [this, id] (int) { return processor.apvts.getParameter (id); }; };
+    auto fixed = [this] (const char* id)
+    { return [this, id] (int) { return processor.apvts.getParameter (id); }; };
     constexpr int resize = juce::MouseCursor::UpDownResizeCursor;
 
     Zone light;
@@ -440,7 +448,8 @@ void Revazaz::buildTouch()
             setZoneValue (t, "highGain", startValues[0] - d.delta.y / 100.0f, "EQ HIGH");
     };
     light.label = [] (int axis) { return juce::String (axis == 2 ? "EQ LOW" : "EQ HIGH"); };
-    light.param = [this] (int axis) { return processor.apvts.getParameter (axis == 2 ? "lowGain" : "highGain"); };
+    light.param = [this] (int axis)
+    { return processor.apvts.getParameter (axis == 2 ? "lowGain" : "highGain"); };
 
     Zone crest;
     crest.id = "crest";
@@ -449,7 +458,8 @@ void Revazaz::buildTouch()
     crest.hit = [this] (juce::Point<float> p)
     {
         const auto geo = geometry();
-        return std::abs (p.y - geo.crestY) < 8.0f && p.x > geo.damX - 20.0f * geo.s && p.x < geo.damX + 26.0f * geo.s;
+        return std::abs (p.y - geo.crestY) < 8.0f && p.x > geo.damX - 20.0f * geo.s &&
+               p.x < geo.damX + 26.0f * geo.s;
     };
     crest.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("limCeiling"); };
     crest.drag = [this] (const Drag& d, Touch& t)
@@ -468,8 +478,8 @@ void Revazaz::buildTouch()
     face.hit = [this] (juce::Point<float> p)
     {
         const auto geo = geometry();
-        return p.x > geo.damX - 8.0f * geo.s && p.x < geo.damX + 48.0f * geo.s && p.y > geo.crestY + 8.0f
-               && p.y < geo.floorY;
+        return p.x > geo.damX - 8.0f * geo.s && p.x < geo.damX + 48.0f * geo.s && p.y > geo.crestY + 8.0f &&
+               p.y < geo.floorY;
     };
     face.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("compThresh"); };
     face.drag = [this] (const Drag& d, Touch& t)
@@ -507,7 +517,8 @@ void Revazaz::buildTouch()
     { getProperties().set ("midiTarget", processor.getParameters().indexOf (parameter)); };
 }
 
-void Revazaz::setZoneValue (anima::Touch& t, const juce::String& parameterId, float value, const juce::String& label)
+void Revazaz::setZoneValue (anima::Touch& t, const juce::String& parameterId, float value,
+                            const juce::String& label)
 {
     auto* parameter = processor.apvts.getParameter (parameterId);
     if (parameter == nullptr || !std::isfinite (value))

@@ -78,7 +78,8 @@ public:
     float startValues[2]{};
 
 private:
-    void setZoneValue (anima::Touch& t, const juce::String& parameterId, float value, const juce::String& label);
+    void setZoneValue (anima::Touch& t, const juce::String& parameterId, float value,
+                       const juce::String& label);
     const anima::Zone* zoneAt (juce::Point<float> p) const;
     void endGestures();
     void addLines (const Geometry& geo, const Colours& c, float scale);
