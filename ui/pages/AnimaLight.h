@@ -21,6 +21,12 @@ struct Light
     // Brings the image up to date with the pixels and draws it over the area.
     void render (juce::Graphics& g);
 
+    // With an opaque backdrop the image is RGB and holds the light already laid over that
+    // colour, pixel for pixel what drawing the ARGB picture over it gives. For a picture whose
+    // only underlay is one plain colour; drawing it is a copy instead of a blend per pixel.
+    // Transparent (the default): the ARGB picture.
+    juce::Colour backdrop;
+
     std::vector<float> pixels; // r, g, b, a per device pixel, row after row, not clamped
     juce::Image image;
     juce::Rectangle<float> area;
@@ -29,7 +35,7 @@ struct Light
     int shownTop = 1, shownBottom = -1;
 
 private:
-    void add (int x, int y, float w, float r, float g, float b, float a) noexcept;
     void convertRows();
+    juce::Colour shownBackdrop; // what the image's rows without light hold
 };
 } // namespace quor::anima

@@ -51,6 +51,17 @@ struct Rgb
     float r, g, b;
 };
 
+constexpr float corner = 6.0f; // the plate's corner radius
+
+bool insidePlate (float x, float y, float W, float H)
+{
+    if (x < 0.0f || y < 0.0f || x > W || y > H)
+        return false;
+    const float cx = juce::jlimit (corner, std::max (W - corner, corner), x);
+    const float cy = juce::jlimit (corner, std::max (H - corner, corner), y);
+    return juce::square (x - cx) + juce::square (y - cy) <= corner * corner;
+}
+
 bool isPopup (const juce::MouseEvent& e)
 {
     return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
@@ -346,20 +357,25 @@ void Revazaz::paint (juce::Graphics& g)
     if (W <= 0.0f || H <= 0.0f)
         return;
 
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path outline;
-    outline.addRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
-    g.reduceClipRegion (outline);
-    g.fillAll (c.plate);
-
+    // The plate and its light in one opaque picture (the plate is the light's backdrop),
+    // clipped to the rounded rectangle; the shapes after it keep inside by their places.
     const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    lightBuffer.backdrop = c.plate;
     lightBuffer.prepare (getLocalBounds().toFloat(), scale);
     // The buffer's own ratio, so lines land where the stretched image puts them.
     addLines (geo, c, (float) lightBuffer.width / W);
-    lightBuffer.render (g);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
+        g.reduceClipRegion (outline);
+        lightBuffer.render (g);
+    }
 
     for (const auto& d : drops)
     {
+        if (!insidePlate (d.x, d.y, W, H))
+            continue;
         g.setColour (c.text.withAlpha (0.7f * juce::jlimit (0.0f, 1.0f, d.life)));
         g.fillRect (d.x, d.y, 1.2f, 1.2f);
     }
@@ -411,7 +427,7 @@ void Revazaz::paint (juce::Graphics& g)
     if (!p.glow)
     {
         g.setColour (p.raised.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 6.0f, 1.0f);
+        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, corner, 1.0f);
     }
 }
 

@@ -136,7 +136,7 @@ TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
 
 TEST (AnimaLight, RenderWritesPremultipliedAsOpaqueAsTheBrightestChannel)
 {
-    auto light = prepared (8, 4);
+    auto light = prepared (7, 4); // four pixels at a time, then three one by one
     auto set = [&] (int x, int y, float r, float g, float b, float a)
     { light.line ((float) x, (float) y, (float) x + 1.0f, (float) y, r, g, b, a); };
     set (0, 0, 1.0f, 0.5f, 0.25f, 1.0f);  // plain
@@ -144,7 +144,7 @@ TEST (AnimaLight, RenderWritesPremultipliedAsOpaqueAsTheBrightestChannel)
     set (2, 0, 0.2f, 0.1f, 0.0f, 0.3f);   // dim: as opaque as its red
     set (3, 0, 0.5f, 0.5f, 0.5f, 0.001f); // alpha too small
     set (4, 0, 0.0f, 0.0f, 0.0f, 1.0f);   // black light is no light
-    juce::Image target (juce::Image::ARGB, 8, 4, true);
+    juce::Image target (juce::Image::ARGB, 7, 4, true);
     {
         juce::Graphics g (target);
         light.render (g);
