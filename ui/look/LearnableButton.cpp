@@ -20,9 +20,10 @@ void LearnableButton::mouseDrag (const juce::MouseEvent& e)
         juce::TextButton::mouseDrag (e);
 }
 
+// Decided by the press: a press that was taken is always released, even if ctrl came down since.
 void LearnableButton::mouseUp (const juce::MouseEvent& e)
 {
-    const bool ignored = ignoringPress || isPopupClick (e);
+    const bool ignored = ignoringPress;
     ignoringPress = false;
     if (!ignored)
         juce::TextButton::mouseUp (e);

@@ -199,7 +199,7 @@ TEST_F (KnobTest, DragIsOneUndoStepThatUndoRestores)
     EXPECT_NEAR (p.getValue(), before + 0.25f, 0.01f);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
-    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction() > 0, true);
+    EXPECT_TRUE (processor->undoManager.canUndo());
 
     ASSERT_TRUE (processor->undoManager.undo());
     EXPECT_FLOAT_EQ (p.getValue(), before);

@@ -132,6 +132,15 @@ TEST_F (PillTest, LearnClicksNeitherPressNorToggle)
     click (step);
     EXPECT_EQ (value ("bypass"), 1.0f);
     EXPECT_EQ (stepClicks, 1);
+
+    // A plain press is released as one even when ctrl came down before the release.
+    const auto at =
+        pill->getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+    juce::Component& c = *pill;
+    c.mouseDown (mouse (*pill, at));
+    c.mouseUp (mouse (*pill, at, ctrlLeft()));
+    EXPECT_NE (pill->getState(), juce::Button::buttonDown);
+    EXPECT_EQ (value ("bypass"), 0.0f);
 }
 
 TEST_F (PillTest, UnknownParameterStaysUnbound)
