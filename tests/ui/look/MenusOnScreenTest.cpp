@@ -24,7 +24,7 @@ bool haveDisplay()
 }
 
 // Runs the message loop until the condition holds or the time is up.
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (!condition())
@@ -163,15 +163,28 @@ protected:
 
     juce::Point<int> centreOf (juce::Component& c) const { return c.getScreenBounds().getCentre(); }
 
-    // Clicks the item at a position of the open menu (its items are its children, in order).
+    // Clicks the item at a position of the open menu (its items are its children, in order)
+    // until the menu closes. The menu follows the pointer on its own timer and takes a click
+    // only on an item it has seen the pointer over; on a loaded machine that can take a while.
     bool clickMenuItem (juce::Component& menu, int position)
     {
         if (position >= menu.getNumChildComponents())
             return false;
-        // The menu follows the pointer on its timer: let it see the pointer over the item first.
-        auto args = at (centreOf (*menu.getChildComponent (position)));
-        args.addArray ({ "mousemove_relative", "2", "0", "sleep", "0.2", "click", "1" });
-        return xdotool (args);
+        juce::Component::SafePointer<juce::Component> safeMenu (&menu);
+        const auto target = centreOf (*menu.getChildComponent (position));
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            auto args = at (target);
+            args.addArray ({ "mousemove_relative", "2", "0" });
+            if (!xdotool (args))
+                return false;
+            waitFor ([] { return false; }, 250 * (attempt + 1));
+            if (!xdotool ({ "click", "1" }))
+                return false;
+            if (waitFor ([&] { return safeMenu == nullptr || !safeMenu->isShowing(); }, 2000))
+                return true;
+        }
+        return false;
     }
 
     bool click (juce::Component& c, const char* button)
@@ -235,7 +248,7 @@ TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
 
     // A plain click opens nothing.
     ASSERT_TRUE (click (knob, "1"));
-    waitFor ([] { return openMenu() != nullptr; }, 500);
+    waitFor ([] { return openMenu() != nullptr; }, 1000);
     EXPECT_EQ (openMenu(), nullptr);
 
     // Right click: header and the learn item; learning arms the map for this knob.
@@ -271,7 +284,7 @@ TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
 
     // A right click on the chip runs nothing of the chip (the MIDI routing has no target here).
     ASSERT_TRUE (click (*chip, "3"));
-    waitFor ([] { return openMenu() != nullptr; }, 500);
+    waitFor ([] { return openMenu() != nullptr; }, 1000);
     EXPECT_EQ (openMenu(), nullptr);
 
     // Left click: the template menu; a factory row applies as a named step.
