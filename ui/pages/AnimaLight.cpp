@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #if defined(__SSE2__)
- #include <emmintrin.h>
- #include <xmmintrin.h>
+#include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 #include <cmath>
 #include <cstring>
@@ -43,8 +43,8 @@ class RowWriter
 {
 public:
     RowWriter (const juce::Image::BitmapData& data, juce::Colour backdrop)
-        : stride (data.pixelStride), opaque (backdrop.isOpaque()), under{ backdrop.getRed(), backdrop.getGreen(),
-                                                                          backdrop.getBlue() }
+        : stride (data.pixelStride),
+          opaque (backdrop.isOpaque()), under{ backdrop.getRed(), backdrop.getGreen(), backdrop.getBlue() }
     {
     }
 
@@ -52,8 +52,8 @@ public:
     {
         int x = 0;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
-        static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2
-                       && juce::PixelARGB::indexB == 0);
+        static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 &&
+                       juce::PixelARGB::indexB == 0);
         const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), least = _mm_set1_ps (0.002f),
                      full = _mm_set1_ps (255.0f);
         const __m128i top = _mm_set1_epi32 (256), most = _mm_set1_epi32 (255);
@@ -75,7 +75,8 @@ public:
             g = _mm_min_ps (_mm_max_ps (g, zero), one);
             b = _mm_min_ps (_mm_max_ps (b, zero), one);
             const __m128 o = _mm_max_ps (r, _mm_max_ps (g, b));
-            const __m128i lit = _mm_castps_si128 (_mm_and_ps (_mm_cmpgt_ps (a, least), _mm_cmpgt_ps (o, least)));
+            const __m128i lit =
+                _mm_castps_si128 (_mm_and_ps (_mm_cmpgt_ps (a, least), _mm_cmpgt_ps (o, least)));
             const __m128i ai = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (o, full)));
             __m128i ri = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (r, full)));
             __m128i gi = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (g, full)));
@@ -93,8 +94,9 @@ public:
             gi = laid (gi, inverse, ug);
             bi = laid (bi, inverse, ub);
             alignas (16) juce::uint32 rgb[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (rgb),
-                             _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ri, 16), _mm_slli_epi32 (gi, 8)), bi));
+            _mm_store_si128 (
+                reinterpret_cast<__m128i*> (rgb),
+                _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ri, 16), _mm_slli_epi32 (gi, 8)), bi));
             for (int i = 0; i < 4; ++i)
                 std::memcpy (dst + (x + i) * stride, rgb + i, 3); // blue, green, red in memory
         }
@@ -104,9 +106,9 @@ public:
             const auto p = convertPixel (src);
             auto* out = dst + x * stride;
             if (opaque)
-                reinterpret_cast<juce::PixelRGB*> (out)->setARGB (255, (juce::uint8) over (p.r, p.a, under[0]),
-                                                                  (juce::uint8) over (p.g, p.a, under[1]),
-                                                                  (juce::uint8) over (p.b, p.a, under[2]));
+                reinterpret_cast<juce::PixelRGB*> (out)->setARGB (
+                    255, (juce::uint8) over (p.r, p.a, under[0]), (juce::uint8) over (p.g, p.a, under[1]),
+                    (juce::uint8) over (p.b, p.a, under[2]));
             else
                 reinterpret_cast<juce::PixelARGB*> (out)->setARGB ((juce::uint8) p.a, (juce::uint8) p.r,
                                                                    (juce::uint8) p.g, (juce::uint8) p.b);
@@ -131,6 +133,20 @@ private:
     bool opaque;
     juce::uint32 under[3];
 };
+// Calls fn (x, count) for every block of 16 pixels whose bit is set in a row's words.
+template <typename Fn>
+void forEachBlock (const uint64_t* row, int words, int width, Fn&& fn)
+{
+    for (int i = 0; i < words; ++i)
+        for (uint64_t bits = row[i], bit = 0; bits != 0; ++bit, bits >>= 1)
+            if ((bits & 1) != 0)
+            {
+                const int x = (int) (((uint64_t) i << 6) + bit) << 4;
+                if (x >= width)
+                    return;
+                fn (x, std::min (16, width - x));
+            }
+}
 } // namespace
 
 void Light::prepare (juce::Rectangle<float> newArea, float scale)
@@ -142,12 +158,15 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     const auto count = (size_t) w * (size_t) h * 4;
 
     const auto format = backdrop.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
-    if (image.isValid() && image.getWidth() == w && image.getHeight() == h && image.getFormat() == format
-        && pixels.size() == count)
+    if (image.isValid() && image.getWidth() == w && image.getHeight() == h && image.getFormat() == format &&
+        pixels.size() == count)
     {
-        if (dirtyTop <= dirtyBottom)
-            std::fill (pixels.begin() + (std::ptrdiff_t) dirtyTop * w * 4,
-                       pixels.begin() + (std::ptrdiff_t) (dirtyBottom + 1) * w * 4, 0.0f);
+        for (int y = std::max (dirtyTop, 0); y <= std::min (dirtyBottom, height - 1); ++y)
+            forEachBlock (&touched[(size_t) y * (size_t) words], words, width,
+                          [&] (int x, int n) {
+                              std::fill_n (&pixels[((size_t) y * (size_t) w + (size_t) x) * 4], n * 4, 0.0f);
+                          });
+        std::fill (touched.begin(), touched.end(), (uint64_t) 0);
     }
     else
     {
@@ -155,15 +174,19 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
         height = h;
         image = juce::Image (format, w, h, true);
         pixels.assign (count, 0.0f);
+        words = (((w + 15) >> 4) + 63) >> 6;
+        touched.assign ((size_t) h * (size_t) words, 0);
+        shown.assign ((size_t) h * (size_t) words, 0);
         shownTop = height;
         shownBottom = -1;
         shownBackdrop = {};
     }
     if (backdrop.isOpaque() && backdrop != shownBackdrop)
     {
-        // Every row shows the new backdrop at the next render.
+        // Every pixel shows the new backdrop at the next render.
         shownTop = 0;
         shownBottom = height - 1;
+        std::fill (shown.begin(), shown.end(), ~(uint64_t) 0);
         shownBackdrop = backdrop;
     }
     dirtyTop = height;
@@ -215,6 +238,7 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
             const int row = alongX ? j : i;
             low = std::min (low, row);
             high = std::max (high, row);
+            touch (alongX ? i : j, row);
         }
         if (f > 0.0f && j + 1 < minorExtent)
         {
@@ -227,6 +251,7 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
             const int row = alongX ? j + 1 : i;
             low = std::min (low, row);
             high = std::max (high, row);
+            touch (alongX ? i : j + 1, row);
         }
     }
     dirtyTop = std::min (dirtyTop, low);
@@ -237,15 +262,39 @@ void Light::convertRows()
 {
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const RowWriter writer (data, backdrop.isOpaque() ? backdrop : juce::Colour());
+    const int stride = data.pixelStride;
 
-    for (int y = std::max (shownTop, 0); y <= std::min (shownBottom, height - 1); ++y)
-        if (y < dirtyTop || y > dirtyBottom)
-            writer.clear (data.getLinePointer (y), width);
+    // Blocks drawn into are converted; blocks that showed light and were not drawn into now
+    // are erased; the rest of the image already holds no light.
+    const int first = std::max (std::min (shownTop, dirtyTop), 0);
+    const int last = std::min (std::max (shownBottom, dirtyBottom), height - 1);
+    for (int y = first; y <= last; ++y)
+    {
+        auto* now = &touched[(size_t) y * (size_t) words];
+        auto* before = &shown[(size_t) y * (size_t) words];
+        const float* src = pixels.data() + (size_t) y * (size_t) width * 4;
+        auto* dst = data.getLinePointer (y);
+        for (int i = 0; i < words; ++i)
+        {
+            uint64_t bits = now[i] | before[i];
+            for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+            {
+                if ((bits & 1) == 0)
+                    continue;
+                const int x = ((i << 6) + bit) << 4;
+                if (x >= width)
+                    break;
+                const int n = std::min (16, width - x);
+                if ((now[i] >> bit) & 1)
+                    writer.write (src + (size_t) x * 4, dst + x * stride, n);
+                else
+                    writer.clear (dst + x * stride, n);
+            }
+            before[i] = now[i];
+        }
+    }
     shownTop = dirtyTop;
     shownBottom = dirtyBottom;
-
-    for (int y = dirtyTop; y <= dirtyBottom; ++y)
-        writer.write (pixels.data() + (size_t) y * (size_t) width * 4, data.getLinePointer (y), width);
 }
 
 void Light::render (juce::Graphics& g)

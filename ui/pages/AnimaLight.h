@@ -2,13 +2,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace quor::anima
 {
 // A float picture at device resolution into which anti-aliased lines of light are added.
 // It lives from frame to frame: reallocated only when the size or pixel scale changes, and
-// each frame clears and converts only the rows drawn into (plus those to erase).
+// each frame clears and converts only the rows drawn into (plus those to erase); within a
+// row, only the blocks of 16 pixels that lines touched.
 struct Light
 {
     // area in component units; scale is the physical pixel scale (clamped to 1 .. 2 here).
@@ -36,6 +38,14 @@ struct Light
 
 private:
     void convertRows();
-    juce::Colour shownBackdrop; // what the image's rows without light hold
+    void touch (int x, int y) noexcept
+    {
+        touched[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
+    }
+
+    juce::Colour shownBackdrop; // what the image's pixels without light hold
+    int words = 1;              // 64-bit words per row of block bits
+    std::vector<uint64_t> touched,
+        shown; // per row: blocks drawn into since prepare / holding light in the image
 };
 } // namespace quor::anima

@@ -235,3 +235,81 @@ TEST (AnimaLight, StretchesOverItsAreaAtTheDeviceScale)
     for (int y = 5; y < 10; ++y)
         EXPECT_EQ (target.getPixelAt (10, y).getGreen(), y == 7 ? 255 : 0) << y;
 }
+
+TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
+{
+    // Lines of every strength, including sums past full scale, over two backdrops; 37 wide so
+    // rows end in a part-block and a part of four pixels.
+    for (auto backdrop : { juce::Colour (0xff0d0c0c), juce::Colour (0xff6080a0) })
+    {
+        Light argb, rgb;
+        rgb.backdrop = backdrop;
+        for (auto* light : { &argb, &rgb })
+        {
+            light->prepare ({ 0, 0, 37, 12 }, 1.0f);
+            light->line (0.0f, 2.3f, 37.0f, 9.1f, 0.9f, 0.7f, 0.2f, 0.9f);
+            light->line (3.0f, 11.5f, 30.0f, 0.2f, 0.05f, 0.3f, 0.6f, 0.6f);
+            light->line (0.0f, 6.0f, 37.0f, 6.0f, 1.6f, 1.2f, 0.001f, 1.3f);
+            light->line (0.0f, 8.0f, 37.0f, 8.0f, 0.001f, 0.001f, 0.001f, 0.01f);
+        }
+        juce::Image expected (juce::Image::RGB, 37, 12, false), got (juce::Image::RGB, 37, 12, false);
+        {
+            juce::Graphics g (expected);
+            g.fillAll (backdrop);
+            argb.render (g);
+        }
+        {
+            juce::Graphics g (got);
+            rgb.render (g);
+        }
+        EXPECT_EQ (rgb.image.getFormat(), juce::Image::RGB);
+        int differ = 0, lit = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 37; ++x)
+            {
+                differ += expected.getPixelAt (x, y) != got.getPixelAt (x, y) ? 1 : 0;
+                lit += got.getPixelAt (x, y) != backdrop ? 1 : 0;
+            }
+        EXPECT_EQ (differ, 0) << backdrop.toDisplayString (true);
+        EXPECT_GT (lit, 60);
+    }
+}
+
+TEST (AnimaLight, BackdropModeErasesWhatMovedAndFollowsANewBackdrop)
+{
+    Light light;
+    light.backdrop = juce::Colours::darkblue;
+    light.prepare ({ 0, 0, 200, 10 }, 1.0f);
+    juce::Image target (juce::Image::RGB, 200, 10, false);
+    auto frame = [&] (float x)
+    {
+        light.prepare ({ 0, 0, 200, 10 }, 1.0f);
+        if (x >= 0.0f)
+            light.line (x, 5.0f, x + 4.0f, 5.0f, 1, 1, 1, 1);
+        juce::Graphics g (target);
+        light.render (g);
+    };
+    auto isBackdrop = [&] (int x) { return light.image.getPixelAt (x, 5) == light.backdrop; };
+    frame (150.0f);
+    EXPECT_EQ (light.image.getPixelAt (151, 5), juce::Colours::white.withAlpha ((juce::uint8) 255));
+    EXPECT_TRUE (isBackdrop (10));
+    EXPECT_TRUE (light.image.getPixelAt (10, 0) == light.backdrop); // a row never drawn into
+    frame (10.0f);                                                  // same row, elsewhere
+    EXPECT_TRUE (isBackdrop (151));
+    EXPECT_FALSE (isBackdrop (11));
+    frame (-1.0f); // nothing
+    for (int x = 0; x < 200; ++x)
+        ASSERT_TRUE (isBackdrop (x)) << x;
+
+    light.backdrop = juce::Colours::darkred;
+    frame (-1.0f);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 200; x += 7)
+            ASSERT_EQ (light.image.getPixelAt (x, y), juce::Colours::darkred) << x << "," << y;
+
+    // Back to no backdrop: a transparent ARGB picture again.
+    light.backdrop = {};
+    frame (-1.0f);
+    EXPECT_EQ (light.image.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (light.image.getPixelAt (50, 5).getAlpha(), 0);
+}
