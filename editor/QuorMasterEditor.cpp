@@ -1,5 +1,6 @@
 #include "editor/QuorMasterEditor.h"
 
+#include "editor/ResetParts.h"
 #include "editor/StarField.h"
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
@@ -364,4 +365,9 @@ void QuorMasterEditor::savePreset (const juce::File& chosen)
         return;
     if (auto xml = tree.createXml())
         xml->writeTo (file);
+}
+
+void QuorMasterEditor::resetParts (const juce::StringArray& partLabels)
+{
+    quor::master::resetParts (processor, partLabels);
 }

@@ -47,6 +47,9 @@ public:
     void showPage (int index);
     void layoutContent();
 
+    // Puts the named reset parts back to their defaults as one named undo step.
+    void resetParts (const juce::StringArray& partLabels);
+
     // Writes the state as a "*.quormaster" preset file; an empty choice does nothing.
     void savePreset (const juce::File& chosen);
 

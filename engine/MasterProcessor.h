@@ -58,6 +58,9 @@ public:
     // Writes pending parameter changes into the undo history now (the parameter state does it
     // only on its own timer). Call before every undo, redo, history move and step naming.
     void flushParameterState();
+    // Ends hearing every suggestion without putting values back; the pages redraw on the
+    // generation change.
+    void endHearing();
     void updateDsp();
     juce::String describeMidiTarget (int targetId) const;
     static juce::String getMidiActionName (int action);

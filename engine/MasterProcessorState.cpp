@@ -67,19 +67,6 @@ float defaultPlain (const juce::RangedAudioParameter& p)
     return p.convertFrom0to1 (p.getDefaultValue());
 }
 
-// Ends hearing without putting values back; the pages redraw on the generation change.
-void endHearing (MasterProcessor& processor)
-{
-    bool changed = false;
-    for (auto& s : processor.suggestions)
-    {
-        changed = changed || s.trying;
-        s.trying = false;
-    }
-    if (changed)
-        ++processor.suggestionGeneration;
-}
-
 // Numbers in trees: in memory they are numbers, from XML they are text. The framework's text
 // reading accepts "nan" and "inf", so every reading is checked.
 bool isFiniteNumber (const juce::var& v)
@@ -188,6 +175,18 @@ juce::String sanitisedFileName (const juce::String& name)
     return safe.isEmpty() ? juce::String ("Preset") : safe;
 }
 } // namespace
+
+void MasterProcessor::endHearing()
+{
+    bool changed = false;
+    for (auto& s : suggestions)
+    {
+        changed = changed || s.trying;
+        s.trying = false;
+    }
+    if (changed)
+        ++suggestionGeneration;
+}
 
 void MasterProcessor::flushParameterState()
 {
@@ -327,7 +326,7 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
         plan.emplace_back (ranged, value);
     }
 
-    endHearing (*this);
+    endHearing();
 
     // Changes made before this point belong to the step before; this step gets only its own.
     flushParameterWrites (apvts);
@@ -410,7 +409,7 @@ bool MasterProcessor::applyModuleTemplate (int module,
         if (!std::isfinite (pair.second))
             return false;
 
-    endHearing (*this);
+    endHearing();
 
     for (const auto& id : quor::master::getModuleParams ((quor::master::Module) module))
     {
@@ -453,7 +452,7 @@ void MasterProcessor::selectSlot (int slot)
         return;
 
     // Heard values stay and go into the snapshot of the slot being left.
-    endHearing (*this);
+    endHearing();
 
     abSlots[currentSlot] = makeStateTree();
     if (!abSlots[slot].isValid())

@@ -14,6 +14,10 @@ int main (int argc, char** argv)
         return 2;
     setenv ("HOME", home.c_str(), 1);
     unsetenv ("XDG_MUSIC_DIR");
+    // Without a display the framework still tries ":0", where another test's virtual server
+    // may come and go; a display that never exists keeps headless runs headless.
+    if (getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":9999", 1);
 
     int result = 0;
     {

@@ -77,7 +77,7 @@ TEST_F (EditorTest, SettingsFileLivesApartFromTheWrappers)
 
     store ("masterDisplay", 0);
     auto& e = open();
-    EXPECT_EQ (e.masterPage.display, 0);
+    EXPECT_EQ (e.masterPage.display(), 0);
     e.masterPage.onDisplayChange (1);
     EXPECT_EQ (juce::PropertiesFile (QuorMasterEditor::settingsOptions()).getIntValue ("masterDisplay", -1),
                1);
@@ -264,8 +264,11 @@ TEST_F (EditorTest, HeaderColoursOfBothSkins)
         processor.currentPresetName = "Default (Flat)";
         setPeaks (processor, -12.0f, -3.0f);
         e.timerCallback();
+        qdtest::save (qdtest::render (e), skin == Skin::quor ? "editor-quor" : "editor-space");
+        // The backdrop checks look through where the pages stand.
+        e.masterPage.setVisible (false);
         const auto image = qdtest::render (e);
-        qdtest::save (image, skin == Skin::quor ? "editor-quor" : "editor-space");
+        e.showPage (0);
         const auto& p = getPalette (skin);
         const auto name = skin == Skin::quor ? "QUOR" : "SPACE";
 

@@ -1,24 +1,55 @@
 #pragma once
 
+#include "ui/look/AbSwitch.h"
+#include "ui/pages/DisplayKey.h"
+#include "ui/pages/Loudness.h"
+#include "ui/pages/Revazaz.h"
+#include "ui/pages/Section.h"
+#include "ui/pages/Spectrum.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class MasterProcessor;
 
 namespace quor::master::ui
 {
-// The DAZURE page. Empty placeholder until the page is built: it only keeps the display
-// choice (0 spectrum, 1 dam scene) that the editor restores and stores.
-class MasterPage : public juce::Component
+// The DAZURE page: the display panel (spectrum or dam scene, the loudness panel, A / B and the
+// monitor pills) over the six module sections, each with its lamp, mini view, knobs and
+// templates chip. The status line runs along the display panel's header.
+class MasterPage : public juce::Component, private juce::Timer
 {
 public:
-    explicit MasterPage (MasterProcessor&) {}
+    explicit MasterPage (MasterProcessor& processor);
+    ~MasterPage() override;
 
-    // Shows a display without reporting it through onDisplayChange.
-    void showDisplay (int choice) { display = choice > 0 ? 1 : 0; }
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // Shows a display (0 spectrum, 1 dam scene) without reporting it through onDisplayChange.
+    void showDisplay (int choice);
+    // The current display: 0 spectrum, 1 dam scene.
+    int display() const noexcept { return displayKey.selected; }
 
     std::function<void (int)> onDisplayChange;
-    int display = 1;
+    juce::String statusText;
+    MasterProcessor& processor;
+    Section displaySection;
+    AbSwitch* abSwitch = nullptr;
+    Spectrum spectrum;
+    Revazaz scene;
+    DisplayKey displayKey;
+    Loudness loudness;
+    std::vector<std::unique_ptr<Section>> sections;
+    std::vector<std::unique_ptr<juce::Component>> moduleParts;
+
+private:
+    void timerCallback() override;
+    void chooseDisplay (int choice);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPage)
 };
 } // namespace quor::master::ui

@@ -1,0 +1,53 @@
+// One frame per iteration: an animation tick plus the paint of the dam scene at the editor's
+// 624 x 152, at pixel scale 1 and 2, into an opaque image as the window's renderer would.
+// Quiet: no audio, the reservoir drained. Limiting: loud, the limiter working, spray flying.
+#include "engine/MasterProcessor.h"
+#include "ui/pages/Revazaz.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void BM_RevazazFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    MasterProcessor processor;
+    const float scale = (float) state.range (0);
+    const bool limiting = state.range (1) != 0;
+    processor.outputLoudness.momentary = limiting ? -7.5f : -100.0f;
+    processor.outputPeakDb[0] = limiting ? -0.3f : -100.0f;
+    processor.outputPeakDb[1] = limiting ? -0.5f : -100.0f;
+    processor.glueReductionDb = limiting ? 3.0f : 0.0f;
+    processor.limiterReductionDb = limiting ? 4.0f : 0.0f;
+    for (auto& band : processor.bandReductionDb)
+        band = limiting ? 2.5f : 0.0f;
+
+    quor::master::ui::Revazaz scene (processor);
+    scene.setSize (624, 152);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
+                       true);
+    auto frame = [&]
+    {
+        scene.step();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        scene.paintEntireComponent (g, false);
+    };
+    for (int i = 0; i < 60; ++i) // the levels settle and the spray fills
+        frame();
+
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    state.counters["drops"] = (double) scene.drops.size();
+}
+BENCHMARK (BM_RevazazFrame)
+    ->ArgNames ({ "scale", "limiting" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 2, 1 })
+    ->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,41 @@
+#include "editor/ResetParts.h"
+
+#include "engine/MasterProcessor.h"
+#include "presets/MasterPresets.h"
+#include "ui/look/HistoryPanel.h"
+
+namespace quor::master
+{
+juce::String resetParts (MasterProcessor& processor, const juce::StringArray& partLabels)
+{
+    std::vector<const ResetPart*> found;
+    for (const auto& part : getResetParts())
+        if (partLabels.contains (part.label))
+            found.push_back (&part);
+    if (found.empty())
+        return {};
+
+    processor.endHearing();
+
+    juce::StringArray labels;
+    for (const auto* part : found)
+        labels.add (part->label);
+    const auto text = "RESET  " + labels.joinIntoString (" ");
+
+    // Flush so earlier changes stay in their own step and these land in this one.
+    processor.flushParameterState();
+    processor.undoManager.beginNewTransaction (text);
+    for (const auto* part : found)
+        for (const auto& id : part->params)
+            if (auto* p = processor.apvts.getParameter (id))
+            {
+                p->beginChangeGesture();
+                p->setValueNotifyingHost (p->getDefaultValue());
+                p->endChangeGesture();
+            }
+    processor.statusLine = text;
+    processor.flushParameterState();
+    processor.undoManager.setCurrentTransactionName (ui::HistoryPanel::name (text));
+    return text;
+}
+} // namespace quor::master

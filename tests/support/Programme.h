@@ -1,0 +1,48 @@
+#pragma once
+
+// A music-like test programme played through a processor: shaped noise (bass heavy, falling
+// toward the highs) with a kick and a bass line, alternating quiet and loud sections, so meters,
+// spectra and loudness views show values that move like a song's.
+#include "engine/MasterProcessor.h"
+
+#include <cmath>
+
+namespace qdtest
+{
+inline void playProgramme (MasterProcessor& processor, double seconds, double rate = 48000.0, int block = 512,
+                           unsigned seed = 1)
+{
+    if (processor.getSampleRate() != rate)
+    {
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+    juce::Random random ((juce::int64) seed);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    float lowL = 0, lowR = 0, midL = 0, midR = 0;
+    const auto total = (juce::int64) (seconds * rate);
+    for (juce::int64 start = 0; start < total; start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const double t = (double) (start + i) / rate;
+            const float section = std::fmod (t, 8.0) < 4.0 ? 0.12f : 0.35f; // quiet and loud halves
+            const double beat = std::fmod (t, 0.5);
+            const float kick =
+                (float) (std::exp (-beat * 18.0) *
+                         std::sin (2.0 * 3.14159265 * 55.0 * beat * (1.0 + 2.0 * std::exp (-beat * 30.0))));
+            const float bass = 0.3f * (float) std::sin (2.0 * 3.14159265 * (t < 0 ? 0 : 82.4) * t);
+            const float nL = random.nextFloat() * 2.0f - 1.0f, nR = random.nextFloat() * 2.0f - 1.0f;
+            lowL += 0.05f * (nL - lowL);
+            lowR += 0.05f * (nR - lowR);
+            midL += 0.3f * (nL - midL);
+            midR += 0.3f * (nR - midR);
+            const float common = 0.8f * kick + bass;
+            buffer.setSample (0, i, section * (common + 2.0f * lowL + 0.8f * midL + 0.15f * nL));
+            buffer.setSample (1, i, section * (common + 2.0f * lowR + 0.8f * midR + 0.15f * nR));
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace qdtest

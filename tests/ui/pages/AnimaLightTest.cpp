@@ -1,0 +1,315 @@
+#include "ui/pages/AnimaLight.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using quor::anima::Light;
+
+namespace
+{
+float alphaAt (const Light& light, int x, int y)
+{
+    return light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
+}
+
+// Sum of alpha over a row or a column of the buffer.
+float rowSum (const Light& light, int y)
+{
+    float sum = 0.0f;
+    for (int x = 0; x < light.width; ++x)
+        sum += alphaAt (light, x, y);
+    return sum;
+}
+
+float columnSum (const Light& light, int x)
+{
+    float sum = 0.0f;
+    for (int y = 0; y < light.height; ++y)
+        sum += alphaAt (light, x, y);
+    return sum;
+}
+
+Light prepared (float w, float h, float scale = 1.0f)
+{
+    Light light;
+    light.prepare ({ 0.0f, 0.0f, w, h }, scale);
+    return light;
+}
+} // namespace
+
+TEST (AnimaLight, SizeFollowsAreaAndScaleWithOnePixelAtLeast)
+{
+    const struct
+    {
+        float w, h, scale;
+        int width, height;
+    } rows[] = { { 624, 152, 1, 624, 152 },    { 624, 152, 2, 1248, 304 },   { 624, 152, 3, 1248, 304 },
+                 { 624, 152, 0.5f, 624, 152 }, { 10.3f, 4.6f, 1.5f, 15, 7 }, { 0, 0, 1, 1, 1 },
+                 { 0.2f, 0, 2, 1, 1 } };
+    for (const auto& row : rows)
+    {
+        auto light = prepared (row.w, row.h, row.scale);
+        EXPECT_EQ (light.width, row.width) << row.w << " x " << row.h << " @ " << row.scale;
+        EXPECT_EQ (light.height, row.height) << row.w << " x " << row.h << " @ " << row.scale;
+        EXPECT_EQ (light.image.getWidth(), row.width);
+        EXPECT_EQ (light.image.getHeight(), row.height);
+        EXPECT_EQ (light.pixels.size(), (size_t) row.width * (size_t) row.height * 4);
+        EXPECT_EQ (light.dirtyTop, light.height);
+        EXPECT_EQ (light.dirtyBottom, -1);
+    }
+}
+
+TEST (AnimaLight, HorizontalLineSplitsItsLightBetweenTwoRows)
+{
+    auto light = prepared (32, 32);
+    light.line (2.0f, 10.25f, 20.0f, 10.25f, 1.0f, 0.5f, 0.25f, 1.0f);
+    for (int x = 0; x < 32; ++x)
+    {
+        const bool on = x >= 2 && x < 20;
+        EXPECT_FLOAT_EQ (alphaAt (light, x, 10), on ? 0.75f : 0.0f) << x;
+        EXPECT_FLOAT_EQ (alphaAt (light, x, 11), on ? 0.25f : 0.0f) << x;
+        EXPECT_EQ (alphaAt (light, x, 9), 0.0f);
+        EXPECT_EQ (alphaAt (light, x, 12), 0.0f);
+    }
+    const float* p = light.pixels.data() + (10 * 32 + 5) * 4;
+    EXPECT_FLOAT_EQ (p[0], 0.75f);
+    EXPECT_FLOAT_EQ (p[1], 0.375f);
+    EXPECT_FLOAT_EQ (p[2], 0.1875f);
+    EXPECT_EQ (light.dirtyTop, 10);
+    EXPECT_EQ (light.dirtyBottom, 11);
+
+    // Overlapping lines add up, unclamped.
+    light.line (2.0f, 10.0f, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ (alphaAt (light, 5, 10), 1.75f);
+}
+
+TEST (AnimaLight, SameLightPerUnitOfLengthAtEveryAngle)
+{
+    // Along x with slope 1/2: each column carries sqrt(1.25); steep along y with slope 1/3:
+    // each row carries sqrt(10/9); the rows touched widen the dirty range.
+    auto light = prepared (40, 40);
+    light.line (4.0f, 5.5f, 24.0f, 15.5f, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (int x = 4; x < 24; ++x)
+        EXPECT_NEAR (columnSum (light, x), std::sqrt (1.25f), 1e-5f) << x;
+    EXPECT_EQ (columnSum (light, 3), 0.0f);
+    EXPECT_EQ (columnSum (light, 24), 0.0f);
+    EXPECT_EQ (light.dirtyTop, 5);
+    EXPECT_EQ (light.dirtyBottom, 15);
+
+    auto steep = prepared (40, 40);
+    steep.line (12.0f, 30.0f, 6.0f, 12.0f, 0.0f, 0.0f, 0.0f, 0.5f); // drawn bottom to top
+    for (int y = 12; y < 30; ++y)
+        EXPECT_NEAR (rowSum (steep, y), 0.5f * std::sqrt (10.0f / 9.0f), 1e-5f) << y;
+    EXPECT_EQ (rowSum (steep, 30), 0.0f);
+    EXPECT_EQ (steep.dirtyTop, 12);
+    EXPECT_EQ (steep.dirtyBottom, 29);
+}
+
+TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
+{
+    const struct
+    {
+        float x0, y0, x1, y1;
+    } rows[] = { { 2, -5, 30, -5 },       { 2, 40, 30, 40 }, { -20, 3, -2, 9 },
+                 { 3.2f, 5, 3.8f, 5.5f }, { 7, 7, 7, 7 },    { 40, 3, 90, 3 },
+                 { 5, 1e30f, 6, 1e30f },  { NAN, 1, 5, 5 },  { 1, 1, INFINITY, 1 },
+                 { -1e9f, 5, 1e9f, 5.0f } };
+    for (const auto& row : rows)
+    {
+        auto light = prepared (32, 32);
+        light.line (row.x0, row.y0, row.x1, row.y1, 1.0f, 1.0f, 1.0f, 1.0f);
+        float total = 0.0f;
+        for (int y = 0; y < 32; ++y)
+            total += rowSum (light, y);
+        const bool spans = row.x0 == -1e9f; // the last row: a very long line across the buffer
+        if (spans)
+        {
+            EXPECT_NEAR (total, 32.0f, 1e-3f);
+            continue;
+        }
+        EXPECT_EQ (total, 0.0f) << row.x0 << "," << row.y0 << " - " << row.x1 << "," << row.y1;
+        EXPECT_EQ (light.dirtyTop, 32);
+        EXPECT_EQ (light.dirtyBottom, -1);
+    }
+}
+
+TEST (AnimaLight, RenderWritesPremultipliedAsOpaqueAsTheBrightestChannel)
+{
+    auto light = prepared (7, 4); // four pixels at a time, then three one by one
+    auto set = [&] (int x, int y, float r, float g, float b, float a)
+    { light.line ((float) x, (float) y, (float) x + 1.0f, (float) y, r, g, b, a); };
+    set (0, 0, 1.0f, 0.5f, 0.25f, 1.0f);  // plain
+    set (1, 0, 3.0f, 0.6f, 0.0f, 2.0f);   // channels clamp to 1
+    set (2, 0, 0.2f, 0.1f, 0.0f, 0.3f);   // dim: as opaque as its red
+    set (3, 0, 0.5f, 0.5f, 0.5f, 0.001f); // alpha too small
+    set (4, 0, 0.0f, 0.0f, 0.0f, 1.0f);   // black light is no light
+    juce::Image target (juce::Image::ARGB, 7, 4, true);
+    {
+        juce::Graphics g (target);
+        light.render (g);
+    }
+    juce::Image::BitmapData data (light.image, juce::Image::BitmapData::readOnly);
+    auto raw = [&] (int x, int y)
+    { return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y)); };
+    const struct
+    {
+        int x;
+        int a, r, g, b;
+    } rows[] = { { 0, 255, 255, 127, 63 }, { 1, 255, 255, 153, 0 }, { 2, 51, 51, 25, 0 },
+                 { 3, 0, 0, 0, 0 },        { 4, 0, 0, 0, 0 },       { 5, 0, 0, 0, 0 } };
+    for (const auto& row : rows)
+    {
+        const auto p = raw (row.x, 0);
+        EXPECT_EQ ((int) p.getAlpha(), row.a) << row.x;
+        EXPECT_EQ ((int) p.getRed(), row.r) << row.x;
+        EXPECT_EQ ((int) p.getGreen(), row.g) << row.x;
+        EXPECT_EQ ((int) p.getBlue(), row.b) << row.x;
+    }
+    // Drawn one to one onto a transparent target, the picture arrives unchanged.
+    EXPECT_EQ (target.getPixelAt (0, 0), light.image.getPixelAt (0, 0));
+    EXPECT_EQ (target.getPixelAt (2, 0).getAlpha(), 51);
+}
+
+TEST (AnimaLight, EmptyFrameLeavesATransparentImageAndReusesTheBuffer)
+{
+    Light light;
+    light.prepare ({ 0, 0, 20, 20 }, 1.0f);
+    light.line (0.0f, 3.5f, 20.0f, 3.5f, 1, 1, 1, 1);
+    light.line (0.0f, 15.0f, 20.0f, 15.0f, 1, 1, 1, 1);
+    juce::Image target (juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g (target);
+        light.render (g);
+    }
+    EXPECT_EQ (light.shownTop, 3);
+    EXPECT_EQ (light.shownBottom, 15); // a whole y puts nothing on the next row
+    EXPECT_GT (light.image.getPixelAt (5, 15).getAlpha(), 0);
+    const auto* storage = light.pixels.data();
+
+    // Next frame: only one row drawn elsewhere; everything shown before goes.
+    light.prepare ({ 0, 0, 20, 20 }, 1.0f);
+    EXPECT_EQ (light.pixels.data(), storage);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ (rowSum (light, y), 0.0f) << y;
+    light.line (0.0f, 8.0f, 20.0f, 8.0f, 1, 1, 1, 1);
+    {
+        juce::Graphics g (target);
+        light.render (g);
+    }
+    EXPECT_EQ (light.shownTop, 8);
+    EXPECT_EQ (light.shownBottom, 8);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ (light.image.getPixelAt (5, y).getAlpha(), y == 8 ? 255 : 0) << y;
+
+    // A frame that draws nothing.
+    light.prepare ({ 0, 0, 20, 20 }, 1.0f);
+    {
+        juce::Graphics g (target);
+        light.render (g);
+    }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ (light.image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+    EXPECT_EQ (light.shownTop, 20);
+    EXPECT_EQ (light.shownBottom, -1);
+
+    // A new pixel scale makes a new buffer.
+    light.prepare ({ 0, 0, 20, 20 }, 2.0f);
+    EXPECT_EQ (light.width, 40);
+    EXPECT_EQ (light.image.getWidth(), 40);
+}
+
+TEST (AnimaLight, StretchesOverItsAreaAtTheDeviceScale)
+{
+    // Drawn at scale 2 into a 2x target, device pixel (x, y) is buffer pixel (x, y).
+    Light light;
+    light.prepare ({ 0, 0, 10, 10 }, 2.0f);
+    light.line (0.0f, 7.0f, 20.0f, 7.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    juce::Image target (juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        light.render (g);
+    }
+    for (int y = 5; y < 10; ++y)
+        EXPECT_EQ (target.getPixelAt (10, y).getGreen(), y == 7 ? 255 : 0) << y;
+}
+
+TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
+{
+    // Lines of every strength, including sums past full scale, over two backdrops; 37 wide so
+    // rows end in a part-block and a part of four pixels.
+    for (auto backdrop : { juce::Colour (0xff0d0c0c), juce::Colour (0xff6080a0) })
+    {
+        Light argb, rgb;
+        rgb.backdrop = backdrop;
+        for (auto* light : { &argb, &rgb })
+        {
+            light->prepare ({ 0, 0, 37, 12 }, 1.0f);
+            light->line (0.0f, 2.3f, 37.0f, 9.1f, 0.9f, 0.7f, 0.2f, 0.9f);
+            light->line (3.0f, 11.5f, 30.0f, 0.2f, 0.05f, 0.3f, 0.6f, 0.6f);
+            light->line (0.0f, 6.0f, 37.0f, 6.0f, 1.6f, 1.2f, 0.001f, 1.3f);
+            light->line (0.0f, 8.0f, 37.0f, 8.0f, 0.001f, 0.001f, 0.001f, 0.01f);
+        }
+        juce::Image expected (juce::Image::RGB, 37, 12, false), got (juce::Image::RGB, 37, 12, false);
+        {
+            juce::Graphics g (expected);
+            g.fillAll (backdrop);
+            argb.render (g);
+        }
+        {
+            juce::Graphics g (got);
+            rgb.render (g);
+        }
+        EXPECT_EQ (rgb.image.getFormat(), juce::Image::RGB);
+        int differ = 0, lit = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 37; ++x)
+            {
+                differ += expected.getPixelAt (x, y) != got.getPixelAt (x, y) ? 1 : 0;
+                lit += got.getPixelAt (x, y) != backdrop ? 1 : 0;
+            }
+        EXPECT_EQ (differ, 0) << backdrop.toDisplayString (true);
+        EXPECT_GT (lit, 60);
+    }
+}
+
+TEST (AnimaLight, BackdropModeErasesWhatMovedAndFollowsANewBackdrop)
+{
+    Light light;
+    light.backdrop = juce::Colours::darkblue;
+    light.prepare ({ 0, 0, 200, 10 }, 1.0f);
+    juce::Image target (juce::Image::RGB, 200, 10, false);
+    auto frame = [&] (float x)
+    {
+        light.prepare ({ 0, 0, 200, 10 }, 1.0f);
+        if (x >= 0.0f)
+            light.line (x, 5.0f, x + 4.0f, 5.0f, 1, 1, 1, 1);
+        juce::Graphics g (target);
+        light.render (g);
+    };
+    auto isBackdrop = [&] (int x) { return light.image.getPixelAt (x, 5) == light.backdrop; };
+    frame (150.0f);
+    EXPECT_EQ (light.image.getPixelAt (151, 5), juce::Colours::white.withAlpha ((juce::uint8) 255));
+    EXPECT_TRUE (isBackdrop (10));
+    EXPECT_TRUE (light.image.getPixelAt (10, 0) == light.backdrop); // a row never drawn into
+    frame (10.0f);                                                  // same row, elsewhere
+    EXPECT_TRUE (isBackdrop (151));
+    EXPECT_FALSE (isBackdrop (11));
+    frame (-1.0f); // nothing
+    for (int x = 0; x < 200; ++x)
+        ASSERT_TRUE (isBackdrop (x)) << x;
+
+    light.backdrop = juce::Colours::darkred;
+    frame (-1.0f);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 200; x += 7)
+            ASSERT_EQ (light.image.getPixelAt (x, y), juce::Colours::darkred) << x << "," << y;
+
+    // Back to no backdrop: a transparent ARGB picture again.
+    light.backdrop = {};
+    frame (-1.0f);
+    EXPECT_EQ (light.image.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (light.image.getPixelAt (50, 5).getAlpha(), 0);
+}

@@ -1,0 +1,185 @@
+#include "ui/look/Knob.h"
+
+#include "engine/MasterProcessor.h"
+#include "presets/MasterPresets.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/ParameterLookup.h"
+#include "ui/look/PopupClick.h"
+
+namespace quor::master::ui
+{
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+} // namespace
+
+Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String& captionText)
+    : processor (p), parameter (ParameterLookup::find (p, paramId)), caption (captionText)
+{
+    getProperties().set ("midiTarget", ParameterLookup::midiTargetOf (parameter));
+    getProperties().set ("quorParam", paramId);
+
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
+    slider.setMouseDragSensitivity (220);
+
+    const auto range =
+        parameter != nullptr ? parameter->getNormalisableRange() : juce::NormalisableRange<float>();
+    slider.getProperties().set ("bipolar", range.start < 0.0f && range.end > 0.0f);
+    slider.onValueChange = [this] { repaint(); };
+    addAndMakeVisible (slider);
+    slider.addMouseListener (this, false);
+
+    if (parameter == nullptr)
+    {
+        // Inert: nothing to bind, so the dial cannot be moved and shows its caption only.
+        slider.setEnabled (false);
+        return;
+    }
+
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts,
+                                                                                         paramId, slider);
+    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                      juce::ModifierKeys::altModifier);
+    slider.setTooltip (master::getHelp (paramId));
+}
+
+Knob::~Knob()
+{
+    slider.removeMouseListener (this);
+}
+
+int Knob::parameterIndex() const noexcept
+{
+    return ParameterLookup::midiTargetOf (parameter);
+}
+
+juce::String Knob::shownText() const
+{
+    const int index = parameterIndex();
+    if (index >= 0 && processor.midiMap != nullptr && processor.midiMap->learnTarget.load() == index)
+        return "MOVE A CONTROL";
+    if (parameter != nullptr && showsValue())
+        return parameter->getCurrentValueAsText().trim();
+    return caption.trim();
+}
+
+juce::Colour Knob::shownTextColour() const
+{
+    const auto& p = getPalette (currentSkin());
+    const int index = parameterIndex();
+    if (index >= 0 && processor.midiMap != nullptr && processor.midiMap->learnTarget.load() == index)
+        return p.accent;
+    if (!slider.isEnabled() || !isEnabled())
+    {
+        // The disabled text of the look and feel: dim sunk toward the panel, still readable.
+        auto c = p.dim.withAlpha ((juce::uint8) 255).interpolatedWith (p.panel, 0.35f);
+        return legible::contrast (c, p.panel) < 3.0f ? legible::reach (c, p.panel, 3.0f) : c;
+    }
+    if (parameter != nullptr && showsValue())
+        return p.text;
+    return legible::reach (p.dim, p.panel, 5.0f);
+}
+
+juce::String Knob::badgeText() const
+{
+    int channel = 0, cc = 0;
+    const int index = parameterIndex();
+    if (index < 0 || processor.midiMap == nullptr || !processor.midiMap->findLink (index, channel, cc))
+        return {};
+    return "CC" + juce::String (cc);
+}
+
+juce::Rectangle<int> Knob::textArea() const
+{
+    return { 0, slider.getBottom() + 1, getWidth(), 16 };
+}
+
+juce::Rectangle<int> Knob::badgeArea() const
+{
+    const int w = juce::jmin (getWidth(), 34);
+    return { getWidth() - w, 0, w, juce::jmin (getHeight(), 12) };
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    g.setFont (LookAndFeel::font (13.0f));
+    g.setColour (shownTextColour());
+    g.drawFittedText (shownText(), textArea(), juce::Justification::centredTop, 1, 0.75f);
+
+    const auto badge = badgeText();
+    if (badge.isEmpty())
+        return;
+    g.setFont (LookAndFeel::font (10.0f));
+    g.setColour (getPalette (currentSkin()).accent.withAlpha ((juce::uint8) 0xcc));
+    g.drawText (badge, badgeArea(), juce::Justification::centredRight, true);
+}
+
+void Knob::resized()
+{
+    const int free = getHeight() - 18;
+    const int size = juce::jmax (0, juce::jmin (free - 6, getWidth() - 10, 58));
+    slider.setBounds (getWidth() / 2 - size / 2, (free - size) / 2, size, size);
+}
+
+void Knob::mouseEnter (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &slider)
+        return;
+    overDial = true;
+    repaint();
+}
+
+void Knob::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &slider)
+        return;
+    overDial = false;
+    repaint();
+}
+
+void Knob::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &slider || isPopupClick (e) || !slider.isEnabled())
+        return;
+    dragging = true;
+    repaint();
+}
+
+void Knob::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &slider || !dragging)
+        return;
+    dragging = false;
+    repaint();
+}
+
+//==============================================================================
+void Knob::Dial::mouseDown (const juce::MouseEvent& e)
+{
+    ignoringPress = isPopupClick (e);
+    if (!ignoringPress)
+        juce::Slider::mouseDown (e);
+}
+
+void Knob::Dial::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!ignoringPress)
+        juce::Slider::mouseDrag (e);
+}
+
+void Knob::Dial::mouseUp (const juce::MouseEvent& e)
+{
+    if (!ignoringPress)
+        juce::Slider::mouseUp (e);
+    ignoringPress = false;
+}
+
+void Knob::Dial::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (!isPopupClick (e))
+        juce::Slider::mouseDoubleClick (e);
+}
+} // namespace quor::master::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MasterProcessor;
+
+namespace quor::master::ui
+{
+// The rotary control of the interface: a dial bound to one host parameter, its caption (or,
+// while the dial is hovered or dragged, the value) under it, and a badge naming the learned
+// MIDI controller. Right and ctrl clicks are left to the editor's MIDI learn routing, which
+// finds the knob by its "midiTarget" property. Message thread only.
+class Knob : public juce::Component
+{
+public:
+    Knob (MasterProcessor& processor, const juce::String& paramId, const juce::String& caption);
+    ~Knob() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The knob listens to its dial's mouse events only to switch between caption and value.
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    // What paint shows: the text under the dial and its colour, and the badge ("" for none).
+    juce::String shownText() const;
+    juce::Colour shownTextColour() const;
+    juce::String badgeText() const;
+    juce::Rectangle<int> textArea() const;
+    juce::Rectangle<int> badgeArea() const;
+    bool showsValue() const noexcept { return overDial || dragging; }
+
+    // A rotary slider that ignores MIDI-learn clicks, so a right or ctrl drag never moves it.
+    class Dial : public juce::Slider
+    {
+    public:
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    private:
+        bool ignoringPress = false;
+    };
+
+    MasterProcessor& processor;
+    Dial slider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    juce::RangedAudioParameter* parameter = nullptr;
+    juce::String caption;
+
+private:
+    int parameterIndex() const noexcept;
+
+    bool overDial = false, dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+} // namespace quor::master::ui

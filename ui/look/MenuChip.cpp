@@ -1,0 +1,61 @@
+#include "ui/look/MenuChip.h"
+
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/PopupClick.h"
+
+namespace quor::master::ui
+{
+MenuChip::MenuChip (const juce::String& text, int width) : caption (text)
+{
+    setSize (width, 22);
+}
+
+MenuChip::~MenuChip() = default;
+
+void MenuChip::mouseEnter (const juce::MouseEvent&)
+{
+    hot = true;
+    repaint();
+}
+
+void MenuChip::mouseExit (const juce::MouseEvent&)
+{
+    hot = false;
+    repaint();
+}
+
+void MenuChip::mouseDown (const juce::MouseEvent& e)
+{
+    if (onClick && !isPopupClick (e))
+        onClick();
+}
+
+juce::Rectangle<int> MenuChip::captionArea() const
+{
+    return { 10, 0, juce::jmax (getWidth() - 30, 0), getHeight() };
+}
+
+void MenuChip::paint (juce::Graphics& g)
+{
+    const auto& p = getPalette (currentSkin());
+    const float w = (float) getWidth(), h = (float) getHeight();
+    if (!isEnabled())
+        g.beginTransparencyLayer (0.45f);
+
+    LookAndFeel::drawField (g, { 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
+                            hot && isEnabled());
+
+    g.setFont (LookAndFeel::font (13.0f));
+    g.setColour (p.text);
+    g.drawText (caption, captionArea(), juce::Justification::centred, true);
+
+    const float cx = w - 13.0f, mid = h / 2.0f;
+    juce::Path arrow;
+    arrow.addTriangle (cx - 3.5f, mid - 1.5f, cx + 3.5f, mid - 1.5f, cx, mid + 2.5f);
+    g.setColour (p.dim);
+    g.fillPath (arrow);
+
+    if (!isEnabled())
+        g.endTransparencyLayer();
+}
+} // namespace quor::master::ui

@@ -1,0 +1,219 @@
+#include "ui/look/TemplatesChip.h"
+
+#include "engine/MasterProcessor.h"
+#include "ui/look/HistoryPanel.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/MidiLearnMenu.h"
+#include "ui/look/TemplateFile.h"
+
+namespace quor::master::ui
+{
+TemplatesChip::TemplatesChip (MasterProcessor& p, Module m, int width)
+    : caption ("TEMPLATES"), processor (p), module (m)
+{
+    setSize (width, 22);
+    setTooltip ("Set this module only: factory templates, yours, or save the current one");
+    onClick = [this] { showMenu(); };
+    confirmOverwrite = [this] (const juce::File& file, std::function<void (bool)> answer)
+    { askBeforeOverwriting (file, std::move (answer)); };
+}
+
+TemplatesChip::~TemplatesChip() = default;
+
+void TemplatesChip::mouseEnter (const juce::MouseEvent&)
+{
+    hot = true;
+    repaint();
+}
+
+void TemplatesChip::mouseExit (const juce::MouseEvent&)
+{
+    hot = false;
+    repaint();
+}
+
+void TemplatesChip::mouseDown (const juce::MouseEvent& e)
+{
+    // A MIDI-menu click belongs to the editor's routing.
+    if (onClick && !isMidiMenuClick (e.mods))
+        onClick();
+}
+
+void TemplatesChip::paint (juce::Graphics& g)
+{
+    const auto& pal = getPalette (currentSkin());
+    const float w = (float) getWidth(), h = (float) getHeight();
+
+    LookAndFeel::drawField (g, { 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
+                            hot && isEnabled());
+
+    const auto ink = isEnabled() ? pal.text : quor::legible::reach (pal.dim, pal.panel, 3.0f);
+    g.setColour (ink);
+    g.setFont (LookAndFeel::font (13.0f));
+    g.drawText (caption, juce::Rectangle<float> (10.0f, 0.0f, juce::jmax (0.0f, w - 30.0f), h),
+                juce::Justification::centred, true);
+
+    const float cx = w - 13.0f, mid = h / 2.0f;
+    juce::Path arrow;
+    arrow.addTriangle (cx - 3.5f, mid - 1.5f, cx + 3.5f, mid - 1.5f, cx, mid + 2.5f);
+    g.setColour (pal.dim);
+    g.fillPath (arrow);
+}
+
+juce::String TemplatesChip::moduleName() const
+{
+    return moduleLabel (module);
+}
+
+juce::PopupMenu TemplatesChip::makeMenu (juce::Array<juce::File>& userFiles) const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (moduleName());
+
+    const auto& templates = getModuleTemplates();
+    for (size_t i = 0; i < templates.size(); ++i)
+        if (templates[i].module == module)
+            menu.addItem ((int) i + 1, templates[i].name);
+    menu.addSeparator();
+
+    userFiles = TemplateFile::list (MasterProcessor::getUserTemplateFolder (module));
+    juce::PopupMenu mine;
+    for (int i = 0; i < userFiles.size(); ++i)
+        mine.addItem (userBaseId + i, userFiles[i].getFileNameWithoutExtension());
+    menu.addSubMenu ("MY TEMPLATES", mine, !userFiles.isEmpty());
+
+    menu.addItem (saveId, "Save this module as a template...");
+    return menu;
+}
+
+void TemplatesChip::showMenu()
+{
+    juce::Array<juce::File> files;
+    auto menu = makeMenu (files);
+    juce::Component::SafePointer<TemplatesChip> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (200),
+                        [safe, files] (int id)
+                        {
+                            if (safe != nullptr)
+                                safe->chooseMenuItem (id, files);
+                        });
+}
+
+void TemplatesChip::chooseMenuItem (int itemId, const juce::Array<juce::File>& userFiles)
+{
+    if (itemId <= 0)
+        return;
+
+    if (itemId == saveId)
+    {
+        openSaveDialog();
+        return;
+    }
+
+    if (itemId < userBaseId)
+    {
+        const auto& templates = getModuleTemplates();
+        if ((size_t) itemId <= templates.size())
+        {
+            const auto& row = templates[(size_t) itemId - 1];
+            applyTemplate (row.module, row.params, row.name);
+        }
+        return;
+    }
+
+    const int position = itemId - userBaseId;
+    if (position >= userFiles.size())
+        return;
+    const auto file = userFiles[position];
+    if (const auto values = TemplateFile::read (file))
+        applyTemplate (module, *values, file.getFileNameWithoutExtension());
+    else
+        processor.statusLine = moduleName() + "  |  TEMPLATE NOT READ";
+}
+
+void TemplatesChip::applyTemplate (Module target, const PairList& values, const juce::String& name)
+{
+    // Whatever changed before belongs to the step before; the template's own values are
+    // written into its step before anything else can open one.
+    processor.flushParameterState();
+    processor.undoManager.beginNewTransaction (
+        HistoryPanel::name (juce::String (moduleLabel (target)) + ": " + name));
+    processor.applyModuleTemplate ((int) target, values, name);
+    processor.flushParameterState();
+}
+
+void TemplatesChip::openSaveDialog()
+{
+    const auto folder = MasterProcessor::getUserTemplateFolder (module);
+    folder.createDirectory();
+    chooser = std::make_unique<juce::FileChooser> (
+        "Save " + moduleName() + " template",
+        folder.getChildFile ("My " + moduleName().toLowerCase() + TemplateFile::extension),
+        TemplateFile::wildcard);
+
+    juce::Component::SafePointer<TemplatesChip> safe (this);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [safe] (const juce::FileChooser&)
+                          {
+                              if (safe != nullptr)
+                                  safe->saveTemplate();
+                          });
+}
+
+void TemplatesChip::saveTemplate()
+{
+    if (chooser != nullptr)
+        saveTemplateTo (chooser->getResult());
+}
+
+void TemplatesChip::saveTemplateTo (const juce::File& confirmed)
+{
+    if (confirmed == juce::File())
+        return;
+
+    const auto file = TemplateFile::withTemplateExtension (confirmed);
+    // The dialog warned about the file it returned; a file the forced extension lands on
+    // has not been confirmed by anyone yet.
+    if (file != confirmed && file.exists())
+    {
+        if (!confirmOverwrite)
+        {
+            processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED";
+            return;
+        }
+        juce::Component::SafePointer<TemplatesChip> safe (this);
+        confirmOverwrite (file,
+                          [safe, file] (bool replace)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              if (replace)
+                                  safe->writeTemplate (file);
+                              else
+                                  safe->processor.statusLine = safe->moduleName() + "  |  TEMPLATE NOT SAVED";
+                          });
+        return;
+    }
+    writeTemplate (file);
+}
+
+void TemplatesChip::writeTemplate (const juce::File& file)
+{
+    const bool saved = TemplateFile::write (file, module, processor.apvts);
+    processor.statusLine = moduleName() + (saved ? "  |  TEMPLATE SAVED" : "  |  TEMPLATE NOT SAVED");
+}
+
+void TemplatesChip::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Replace " + moduleName() + " template")
+                                      .withMessage (file.getFileName() + " already exists. Replace it?")
+                                      .withButton ("REPLACE")
+                                      .withButton ("CANCEL")
+                                      .withAssociatedComponent (getTopLevelComponent()),
+                                  [answer = std::move (answer)] (int button) { answer (button == 1); });
+}
+} // namespace quor::master::ui

@@ -1,0 +1,310 @@
+#include "ui/pages/AnimaLight.h"
+
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+#include <cmath>
+#include <cstring>
+
+namespace quor::anima
+{
+namespace
+{
+// The premultiplied ARGB components of one pixel of light, as opaque as its brightest
+// channel (channels clamped to 0 .. 1); all zero where the light's alpha or its brightest
+// channel is at most 0.002.
+struct Argb
+{
+    juce::uint32 a, r, g, b;
+};
+
+inline Argb convertPixel (const float* src) noexcept
+{
+    auto unit = [] (float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }; // NaN gives 0
+    const float r = unit (src[0]), g = unit (src[1]), b = unit (src[2]);
+    const float o = std::max (r, std::max (g, b));
+    if (!(src[3] > 0.002f) || o <= 0.002f)
+        return { 0, 0, 0, 0 };
+    return { (juce::uint32) (o * 255.0f), (juce::uint32) (r * 255.0f), (juce::uint32) (g * 255.0f),
+             (juce::uint32) (b * 255.0f) };
+}
+
+// What the framework's blend of a premultiplied pixel over an opaque one gives.
+inline juce::uint32 over (juce::uint32 c, juce::uint32 a, juce::uint32 under) noexcept
+{
+    return std::min (c + ((under * (256 - a)) >> 8), (juce::uint32) 255);
+}
+
+// One row of light into one row of an image: premultiplied ARGB (no backdrop), or laid over
+// an opaque backdrop into RGB.
+class RowWriter
+{
+public:
+    RowWriter (const juce::Image::BitmapData& data, juce::Colour backdrop)
+        : stride (data.pixelStride),
+          opaque (backdrop.isOpaque()), under{ backdrop.getRed(), backdrop.getGreen(), backdrop.getBlue() }
+    {
+    }
+
+    void write (const float* src, juce::uint8* dst, int width) const noexcept
+    {
+        int x = 0;
+#if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
+        static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 &&
+                       juce::PixelARGB::indexB == 0);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), least = _mm_set1_ps (0.002f),
+                     full = _mm_set1_ps (255.0f);
+        const __m128i top = _mm_set1_epi32 (256), most = _mm_set1_epi32 (255);
+        const __m128i ur = _mm_set1_epi32 ((int) under[0]), ug = _mm_set1_epi32 ((int) under[1]),
+                      ub = _mm_set1_epi32 ((int) under[2]);
+        // The products stay below 65536, so 16-bit multiplies of the low halves are exact.
+        auto laid = [&] (__m128i c, __m128i inverse, __m128i u)
+        {
+            const __m128i sum = _mm_add_epi32 (c, _mm_srli_epi32 (_mm_mullo_epi16 (u, inverse), 8));
+            const __m128i big = _mm_cmpgt_epi32 (sum, most);
+            return _mm_or_si128 (_mm_and_si128 (big, most), _mm_andnot_si128 (big, sum));
+        };
+        for (; x + 4 <= width; x += 4, src += 16)
+        {
+            __m128 r = _mm_loadu_ps (src), g = _mm_loadu_ps (src + 4), b = _mm_loadu_ps (src + 8),
+                   a = _mm_loadu_ps (src + 12);
+            _MM_TRANSPOSE4_PS (r, g, b, a);
+            r = _mm_min_ps (_mm_max_ps (r, zero), one); // a NaN becomes 0
+            g = _mm_min_ps (_mm_max_ps (g, zero), one);
+            b = _mm_min_ps (_mm_max_ps (b, zero), one);
+            const __m128 o = _mm_max_ps (r, _mm_max_ps (g, b));
+            const __m128i lit =
+                _mm_castps_si128 (_mm_and_ps (_mm_cmpgt_ps (a, least), _mm_cmpgt_ps (o, least)));
+            const __m128i ai = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (o, full)));
+            __m128i ri = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (r, full)));
+            __m128i gi = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (g, full)));
+            __m128i bi = _mm_and_si128 (lit, _mm_cvttps_epi32 (_mm_mul_ps (b, full)));
+            if (!opaque)
+            {
+                const __m128i argb =
+                    _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ai, 24), _mm_slli_epi32 (ri, 16)),
+                                  _mm_or_si128 (_mm_slli_epi32 (gi, 8), bi));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 4 * x), argb);
+                continue;
+            }
+            const __m128i inverse = _mm_sub_epi32 (top, ai);
+            ri = laid (ri, inverse, ur);
+            gi = laid (gi, inverse, ug);
+            bi = laid (bi, inverse, ub);
+            alignas (16) juce::uint32 rgb[4];
+            _mm_store_si128 (
+                reinterpret_cast<__m128i*> (rgb),
+                _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ri, 16), _mm_slli_epi32 (gi, 8)), bi));
+            for (int i = 0; i < 4; ++i)
+                std::memcpy (dst + (x + i) * stride, rgb + i, 3); // blue, green, red in memory
+        }
+#endif
+        for (; x < width; ++x, src += 4)
+        {
+            const auto p = convertPixel (src);
+            auto* out = dst + x * stride;
+            if (opaque)
+                reinterpret_cast<juce::PixelRGB*> (out)->setARGB (
+                    255, (juce::uint8) over (p.r, p.a, under[0]), (juce::uint8) over (p.g, p.a, under[1]),
+                    (juce::uint8) over (p.b, p.a, under[2]));
+            else
+                reinterpret_cast<juce::PixelARGB*> (out)->setARGB ((juce::uint8) p.a, (juce::uint8) p.r,
+                                                                   (juce::uint8) p.g, (juce::uint8) p.b);
+        }
+    }
+
+    // A row with no light: transparent, or the backdrop.
+    void clear (juce::uint8* dst, int width) const noexcept
+    {
+        if (!opaque)
+        {
+            std::fill_n (dst, (size_t) width * (size_t) stride, (juce::uint8) 0);
+            return;
+        }
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<juce::PixelRGB*> (dst + x * stride)
+                ->setARGB (255, (juce::uint8) under[0], (juce::uint8) under[1], (juce::uint8) under[2]);
+    }
+
+private:
+    int stride;
+    bool opaque;
+    juce::uint32 under[3];
+};
+// Calls fn (x, count) for every block of 16 pixels whose bit is set in a row's words.
+template <typename Fn>
+void forEachBlock (const uint64_t* row, int words, int width, Fn&& fn)
+{
+    for (int i = 0; i < words; ++i)
+        for (uint64_t bits = row[i], bit = 0; bits != 0; ++bit, bits >>= 1)
+            if ((bits & 1) != 0)
+            {
+                const int x = (int) (((uint64_t) i << 6) + bit) << 4;
+                if (x >= width)
+                    return;
+                fn (x, std::min (16, width - x));
+            }
+}
+} // namespace
+
+void Light::prepare (juce::Rectangle<float> newArea, float scale)
+{
+    scale = juce::jlimit (1.0f, 2.0f, std::isfinite (scale) ? scale : 1.0f);
+    area = newArea;
+    const int w = juce::jmax (juce::roundToInt (newArea.getWidth() * scale), 1);
+    const int h = juce::jmax (juce::roundToInt (newArea.getHeight() * scale), 1);
+    const auto count = (size_t) w * (size_t) h * 4;
+
+    const auto format = backdrop.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
+    if (image.isValid() && image.getWidth() == w && image.getHeight() == h && image.getFormat() == format &&
+        pixels.size() == count)
+    {
+        for (int y = std::max (dirtyTop, 0); y <= std::min (dirtyBottom, height - 1); ++y)
+            forEachBlock (&touched[(size_t) y * (size_t) words], words, width,
+                          [&] (int x, int n) {
+                              std::fill_n (&pixels[((size_t) y * (size_t) w + (size_t) x) * 4], n * 4, 0.0f);
+                          });
+        std::fill (touched.begin(), touched.end(), (uint64_t) 0);
+    }
+    else
+    {
+        width = w;
+        height = h;
+        image = juce::Image (format, w, h, true);
+        pixels.assign (count, 0.0f);
+        words = (((w + 15) >> 4) + 63) >> 6;
+        touched.assign ((size_t) h * (size_t) words, 0);
+        shown.assign ((size_t) h * (size_t) words, 0);
+        shownTop = height;
+        shownBottom = -1;
+        shownBackdrop = {};
+    }
+    if (backdrop.isOpaque() && backdrop != shownBackdrop)
+    {
+        // Every pixel shows the new backdrop at the next render.
+        shownTop = 0;
+        shownBottom = height - 1;
+        std::fill (shown.begin(), shown.end(), ~(uint64_t) 0);
+        shownBackdrop = backdrop;
+    }
+    dirtyTop = height;
+    dirtyBottom = -1;
+}
+
+void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
+{
+    if (!(std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+        return;
+
+    const bool alongX = std::abs (x1 - x0) >= std::abs (y1 - y0);
+    float u0 = alongX ? x0 : y0, v0 = alongX ? y0 : x0;
+    float u1 = alongX ? x1 : y1, v1 = alongX ? y1 : x1;
+    if (u1 < u0)
+    {
+        std::swap (u0, u1);
+        std::swap (v0, v1);
+    }
+    const float m = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0f;
+    const float k = std::sqrt (m * m + 1.0f);
+    const int majorExtent = alongX ? width : height;
+    const int minorExtent = alongX ? height : width;
+    // Distance in floats between neighbours along the major and the minor axis.
+    const std::ptrdiff_t majorStep = alongX ? 4 : (std::ptrdiff_t) width * 4;
+    const std::ptrdiff_t minorStep = alongX ? (std::ptrdiff_t) width * 4 : 4;
+
+    // Bounded in float first: far-away coordinates must not overflow the int conversion.
+    const float first = std::max (std::ceil (u0), 0.0f);
+    const float last = std::min (std::ceil (u1), (float) majorExtent);
+    int low = height, high = -1; // the rows this line touches
+    float* const base = pixels.data();
+    for (int i = (int) first; (float) i < last; ++i)
+    {
+        const float v = v0 + ((float) i - u0) * m;
+        const float jf = std::floor (v);
+        if (jf < -1.0f || jf >= (float) minorExtent)
+            continue;
+        const int j = (int) jf;
+        const float f = v - jf;
+        float* const p = base + (std::ptrdiff_t) i * majorStep + (std::ptrdiff_t) j * minorStep;
+        if (j >= 0)
+        {
+            const float w = (1.0f - f) * k;
+            p[0] += w * r;
+            p[1] += w * g;
+            p[2] += w * b;
+            p[3] += w * a;
+            const int row = alongX ? j : i;
+            low = std::min (low, row);
+            high = std::max (high, row);
+            touch (alongX ? i : j, row);
+        }
+        if (f > 0.0f && j + 1 < minorExtent)
+        {
+            const float w = f * k;
+            float* const q = p + minorStep;
+            q[0] += w * r;
+            q[1] += w * g;
+            q[2] += w * b;
+            q[3] += w * a;
+            const int row = alongX ? j + 1 : i;
+            low = std::min (low, row);
+            high = std::max (high, row);
+            touch (alongX ? i : j + 1, row);
+        }
+    }
+    dirtyTop = std::min (dirtyTop, low);
+    dirtyBottom = std::max (dirtyBottom, high);
+}
+
+void Light::convertRows()
+{
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const RowWriter writer (data, backdrop.isOpaque() ? backdrop : juce::Colour());
+    const int stride = data.pixelStride;
+
+    // Blocks drawn into are converted; blocks that showed light and were not drawn into now
+    // are erased; the rest of the image already holds no light.
+    const int first = std::max (std::min (shownTop, dirtyTop), 0);
+    const int last = std::min (std::max (shownBottom, dirtyBottom), height - 1);
+    for (int y = first; y <= last; ++y)
+    {
+        auto* now = &touched[(size_t) y * (size_t) words];
+        auto* before = &shown[(size_t) y * (size_t) words];
+        const float* src = pixels.data() + (size_t) y * (size_t) width * 4;
+        auto* dst = data.getLinePointer (y);
+        for (int i = 0; i < words; ++i)
+        {
+            uint64_t bits = now[i] | before[i];
+            for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+            {
+                if ((bits & 1) == 0)
+                    continue;
+                const int x = ((i << 6) + bit) << 4;
+                if (x >= width)
+                    break;
+                const int n = std::min (16, width - x);
+                if ((now[i] >> bit) & 1)
+                    writer.write (src + (size_t) x * 4, dst + x * stride, n);
+                else
+                    writer.clear (dst + x * stride, n);
+            }
+            before[i] = now[i];
+        }
+    }
+    shownTop = dirtyTop;
+    shownBottom = dirtyBottom;
+}
+
+void Light::render (juce::Graphics& g)
+{
+    convertRows();
+    // Drawn one to one on the device, the image is a plain blit also at a fractional offset.
+    juce::Graphics::ScopedSaveState saved (g);
+    const float device = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (area.getWidth() > 0.0f && std::abs (device * area.getWidth() / (float) width - 1.0f) < 0.002f)
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+}
+} // namespace quor::anima

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quor::master::ui
+{
+// Two-way key choosing the DAZURE page's display: 0 SPECTRUM, 1 REVAZAZ. It only reports a
+// click on the other half; the page sets `selected` and repaints.
+class DisplayKey : public juce::Component
+{
+public:
+    DisplayKey();
+    ~DisplayKey() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    int selected = 1;
+    std::function<void (int)> onChange;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayKey)
+};
+} // namespace quor::master::ui

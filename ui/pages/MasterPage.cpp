@@ -1,0 +1,152 @@
+#include "ui/pages/MasterPage.h"
+
+#include "engine/MasterProcessor.h"
+#include "presets/MasterPresets.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Pill.h"
+#include "ui/look/TemplatesChip.h"
+#include "ui/pages/ModuleView.h"
+
+namespace quor::master::ui
+{
+namespace
+{
+struct ModuleRow
+{
+    Module module;
+    const char* power;
+    std::vector<std::pair<const char*, const char*>> knobs;
+};
+
+const std::vector<ModuleRow>& moduleRows()
+{
+    static const std::vector<ModuleRow> rows = {
+        { EQ, "eqOn", { { "lowGain", "LOW" }, { "midGain", "MID" }, { "highGain", "HIGH" } } },
+        { GLUE,
+          "compOn",
+          { { "compThresh", "THRESH" }, { "compRatio", "RATIO" }, { "compMakeup", "MAKEUP" } } },
+        { MULTIBAND,
+          "mbOn",
+          { { "mbLowThresh", "LOW" }, { "mbMidThresh", "MID" }, { "mbHighThresh", "HIGH" } } },
+        { STEREO, "stereoOn", { { "width", "WIDTH" }, { "bassMono", "BASS MONO" } } },
+        { SATURATE, "satOn", { { "satDrive", "DRIVE" }, { "satMix", "MIX" } } },
+        { LIMITER,
+          "limOn",
+          { { "limGain", "GAIN" }, { "limCeiling", "CEILING" }, { "limRelease", "RELEASE" } } },
+    };
+    return rows;
+}
+} // namespace
+
+MasterPage::MasterPage (MasterProcessor& p)
+    : processor (p), displaySection (juce::String::fromUTF8 ("SPECTRUM  \xc2\xb7  LOUDNESS"), 1),
+      spectrum (p), scene (p), loudness (p)
+{
+    abSwitch = &displaySection.addHeader<AbSwitch> (p);
+    displaySection.addHeader<Pill> (p, "levelMatch", "LEVEL MATCH", false);
+    displaySection.addHeader<Pill> (p, "bypass", "BYPASS", true);
+
+    displaySection.addAndMakeVisible (spectrum);
+    displaySection.addChildComponent (scene);
+    displaySection.addAndMakeVisible (displayKey);
+    displaySection.addAndMakeVisible (loudness);
+    addAndMakeVisible (displaySection);
+    displayKey.onChange = [this] (int choice) { chooseDisplay (choice); };
+
+    for (const auto& row : moduleRows())
+    {
+        auto section = std::make_unique<Section> (moduleLabel (row.module), 2);
+        section->setPower (p, row.power);
+        for (const auto& [id, caption] : row.knobs)
+            section->addKnob (p, id, caption);
+
+        auto view = std::make_unique<ModuleView> (p, (int) row.module);
+        section->addAndMakeVisible (*view);
+        section->view = view.get();
+        section->viewHeight = 54;
+        moduleParts.push_back (std::move (view));
+
+        auto chip = std::make_unique<TemplatesChip> (p, row.module, 120);
+        section->addAndMakeVisible (*chip);
+        section->footer = chip.get();
+        section->footerHeight = 22;
+        moduleParts.push_back (std::move (chip));
+
+        addAndMakeVisible (*section);
+        sections.push_back (std::move (section));
+    }
+    startTimer (100);
+}
+
+MasterPage::~MasterPage() = default;
+
+void MasterPage::showDisplay (int choice)
+{
+    displayKey.selected = choice > 0 ? 1 : 0;
+    spectrum.setVisible (choice <= 0);
+    scene.setVisible (displayKey.selected == 1);
+    displayKey.toFront (false);
+    displayKey.repaint();
+}
+
+void MasterPage::chooseDisplay (int choice)
+{
+    showDisplay (choice);
+    if (onDisplayChange)
+        onDisplayChange (choice);
+}
+
+void MasterPage::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int T = juce::jmin (H, 216);
+    displaySection.setBounds (0, 0, W, T);
+
+    const int iw = juce::jmax (W - 20, 0), ih = juce::jmax (T - 64, 0);
+    const int lw = juce::jmin (iw, 308), dw = iw - lw;
+    spectrum.setBounds (10, 48, dw, ih);
+    scene.setBounds (10, 48, dw, ih);
+    displayKey.setTopLeftPosition (dw + 2 - displayKey.getWidth(), 54);
+    loudness.setBounds (dw + 24, 48, juce::jmax (lw - 14, 0), ih);
+
+    const int R = H - T, gapTop = juce::jmin (R, 12);
+    const int c = (W - 60) / 6;
+    int x = 0;
+    for (auto& section : sections)
+    {
+        const int w = juce::jmin (W - x, c);
+        section->setBounds (x, T + gapTop, juce::jmax (w, 0), R - gapTop);
+        x += juce::jmax (w, 0);
+        x += juce::jmin (juce::jmax (W - x, 0), 12);
+    }
+}
+
+void MasterPage::paintOverChildren (juce::Graphics& g)
+{
+    if (statusText.isEmpty())
+        return;
+    const auto& pal = getPalette (currentSkin());
+    g.setColour (legible::reach (pal.dim, pal.panel, 5.0f));
+    g.setFont (LookAndFeel::font (12.5f));
+    g.drawText (statusText, juce::Rectangle<int> (250, 10, displaySection.getWidth() - 580, 22),
+                juce::Justification::centredLeft, true);
+}
+
+void MasterPage::timerCallback()
+{
+    if (abSwitch != nullptr)
+        abSwitch->repaint();
+    const int sw = displaySection.getWidth(), sh = displaySection.getHeight();
+    const int left = juce::jmax (sw - 400, 0);
+    displaySection.repaint (left, 0, sw - left, juce::jmin (sh, 40));
+
+    if (processor.statusLine != statusText)
+    {
+        statusText = processor.statusLine;
+        repaint (displaySection.getBounds()
+                     .getIntersection (getLocalBounds())
+                     .withHeight (juce::jmin (displaySection.getHeight(), 40)));
+    }
+}
+} // namespace quor::master::ui

@@ -1,0 +1,181 @@
+#include "ui/pages/ModuleView.h"
+
+#include "engine/MasterProcessor.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/pages/Spectrum.h"
+#include "ui/pages/ValueText.h"
+
+#include <cmath>
+
+namespace quor::master::ui
+{
+namespace
+{
+juce::Colour dimText (const Palette& pal)
+{
+    return legible::reach (pal.dim, pal.panel, 5.0f);
+}
+} // namespace
+
+ModuleView::ModuleView (MasterProcessor& p, int m) : processor (p), module (m)
+{
+    setInterceptsMouseClicks (false, false);
+    startTimer (66);
+}
+
+ModuleView::~ModuleView() = default;
+
+float ModuleView::plain (const char* id) const
+{
+    if (auto* value = processor.apvts.getRawParameterValue (id))
+        return value->load();
+    return 0.0f;
+}
+
+void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
+                                float reductionDb)
+{
+    const auto& pal = getPalette (currentSkin());
+    g.setColour (dimText (pal));
+    g.setFont (LookAndFeel::font (11.0f));
+    const float x = area.getX(), y = area.getY(), aw = area.getWidth(), ah = area.getHeight();
+    const float lw = juce::jmin (aw, 34.0f);
+    g.drawText (label, juce::Rectangle<float> (x, y, lw, ah), juce::Justification::centredLeft, false);
+
+    const float vw = juce::jmin (aw - lw, 34.0f);
+    const juce::String value =
+        reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
+    g.drawText (value, juce::Rectangle<float> (x + aw - vw, y, vw, ah), juce::Justification::centredRight,
+                false);
+
+    const juce::Rectangle<float> track (x + lw + 2.0f, y + (ah - 5.0f) / 2.0f,
+                                        juce::jmax (0.0f, aw - lw - vw - 4.0f), 5.0f);
+    g.setColour (pal.edge);
+    g.fillRoundedRectangle (track, 2.0f);
+    const float level = juce::jmax (0.0f, juce::jlimit (0.0f, 1.0f, reductionDb / 12.0f) * track.getWidth());
+    if (level > 0.0f)
+    {
+        g.setColour (reductionDb > 7.2f ? pal.accent2 : pal.accent);
+        g.fillRoundedRectangle (track.withWidth (level), 2.0f);
+    }
+}
+
+void ModuleView::paint (juce::Graphics& g)
+{
+    const auto& pal = getPalette (currentSkin());
+    const float w = (float) getWidth(), h = (float) getHeight();
+    if (pal.glow)
+        LookAndFeel::drawField (g, { 0.0f, 0.0f, w, h }, false);
+    else
+    {
+        g.setColour (pal.well);
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
+        g.setColour (pal.raised.brighter (0.1f));
+        g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
+    }
+
+    const float iw = juce::jmax (w - 16.0f, 0.0f), ih = juce::jmax (h - 12.0f, 0.0f);
+    auto stroke = [&] (const juce::Path& p)
+    {
+        g.setColour (pal.accent);
+        g.strokePath (p, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+    };
+
+    switch (module)
+    {
+    case 0:
+    {
+        g.setColour (pal.edge);
+        g.fillRect (8.0f, std::floor (6.0f + ih / 2.0f), iw, 1.0f);
+        if (iw <= 0.0f)
+            break;
+        juce::Path curve;
+        bool first = true;
+        for (float x = 8.0f; x <= 8.0f + iw; x += 1.5f)
+        {
+            const double f = 20.0 * std::pow (1000.0, (x - 8.0f) / iw);
+            const float y = juce::jlimit (
+                6.0f, 6.0f + ih, 6.0f + ih / 2.0f - (float) eqDb (processor, f) * (ih / 2.0f) / 12.0f);
+            if (first)
+                curve.startNewSubPath (x, y);
+            else
+                curve.lineTo (x, y);
+            first = false;
+        }
+        stroke (curve);
+        break;
+    }
+    case 1:
+        drawReduction (g, { 8.0f, 6.0f + (ih - 16.0f) / 2.0f, iw, 16.0f }, "GR",
+                       processor.glueReductionDb.load());
+        break;
+    case 2:
+    {
+        const char* labels[3] = { "LOW", "MID", "HIGH" };
+        for (int b = 0; b < 3; ++b)
+            drawReduction (g, { 8.0f, 6.0f + (float) b * ih / 3.0f, iw, ih / 3.0f }, labels[b],
+                           processor.bandReductionDb[b].load());
+        break;
+    }
+    case 3:
+    {
+        const auto result = processor.outputAnalyzer.getResult();
+        const bool reading = result.seconds > 1.0;
+        const float corr = reading ? juce::jlimit (-1.0f, 1.0f, result.correlation) : 0.0f;
+        const float cx = 8.0f + iw / 2.0f, ty = 6.0f + (ih - 6.0f) / 2.0f + 4.0f;
+        g.setColour (pal.edge);
+        g.fillRoundedRectangle (8.0f, ty, iw, 6.0f, 3.0f);
+        g.setColour (pal.dim);
+        g.fillRect (cx - 0.5f, ty - 4.0f, 1.0f, 14.0f);
+        if (reading)
+        {
+            const float x = cx + iw * corr / 2.0f;
+            g.setColour (corr < 0.0f ? pal.accent2 : pal.accent);
+            g.fillRect (juce::jmin (cx, x), ty, std::abs (x - cx), 6.0f);
+            g.setColour (pal.text);
+            g.fillRect (x - 1.5f, ty - 3.0f, 3.0f, 12.0f);
+        }
+        g.setFont (LookAndFeel::font (11.0f));
+        g.setColour (dimText (pal));
+        const juce::Rectangle<float> strip (8.0f, 6.0f, iw, 14.0f);
+        g.drawText ("-1", strip, juce::Justification::centredLeft, false);
+        g.drawText ("+1", strip, juce::Justification::centredRight, false);
+        g.drawText (reading ? "CORR " + signedText (corr, 2) : juce::String ("CORRELATION"), strip,
+                    juce::Justification::centred, false);
+        break;
+    }
+    case 4:
+    {
+        const float drive = std::pow (10.0f, plain ("satDrive") / 20.0f), mix = plain ("satMix") / 100.0f;
+        const bool on = plain ("satOn") > 0.5f;
+        const float gw = juce::jmin (2.2f * ih, iw), x0 = 8.0f + (iw - gw) / 2.0f, yb = 6.0f + ih;
+        g.setColour (pal.edge);
+        g.drawLine (x0, yb, x0 + gw, 6.0f, 1.0f);
+        juce::Path curve;
+        for (int i = 0; i <= 48; ++i)
+        {
+            const float x = -1.0f + (float) i / 24.0f;
+            const float y = on ? mix * std::tanh (drive * x) / drive + (1.0f - mix) * x : x;
+            const juce::Point<float> pt (x0 + (x + 1.0f) / 2.0f * gw, yb - (y + 1.0f) / 2.0f * ih);
+            if (i == 0)
+                curve.startNewSubPath (pt);
+            else
+                curve.lineTo (pt);
+        }
+        stroke (curve);
+        break;
+    }
+    case 5:
+        drawReduction (g, { 8.0f, 6.0f, iw, ih / 2.0f }, "GR", processor.limiterReductionDb.load());
+        g.setFont (LookAndFeel::font (11.0f));
+        g.setColour (dimText (pal));
+        g.drawText ("CEILING " + signedText (plain ("limCeiling"), 1) + " dBTP",
+                    juce::Rectangle<float> (8.0f, 6.0f + ih / 2.0f, iw, ih - ih / 2.0f),
+                    juce::Justification::centredLeft, false);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace quor::master::ui

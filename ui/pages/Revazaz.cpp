@@ -1,0 +1,680 @@
+#include "ui/pages/Revazaz.h"
+
+#include "engine/MasterProcessor.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/pages/AnimaPlates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace quor::master::ui
+{
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+
+// 0 .. 1, and 0 for a reading that is not a number.
+float unit (float v)
+{
+    return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+}
+
+float hashValue (uint32_t n)
+{
+    uint32_t h = n ^ (n >> 13);
+    h *= 1274126177u;
+    return (float) ((h & 0xffffffu) ^ (h >> 16)) / 16777216.0f;
+}
+
+// Smooth value noise: cell values blended with a smoothstep weight.
+float noise (float u, uint32_t seed)
+{
+    const float cell = std::floor (u);
+    const float f = u - cell;
+    const auto n = seed + (uint32_t) (int64_t) cell;
+    const float a = hashValue (n), b = hashValue (n + 1);
+    return a + (b - a) * f * f * (3.0f - 2.0f * f);
+}
+
+// Fixed seeds, spread over the whole 32-bit range so that rows never share cells.
+constexpr uint32_t spread = 0x9e3779b9u;
+uint32_t skySeed (int row, int which)
+{
+    return spread * (uint32_t) (2 * row + which + 1);
+}
+constexpr uint32_t shoreSeed = 0x85ebca6bu;
+
+struct Rgb
+{
+    explicit Rgb (juce::Colour c) : r (c.getFloatRed()), g (c.getFloatGreen()), b (c.getFloatBlue()) {}
+    float r, g, b;
+};
+
+constexpr float corner = 6.0f; // the plate's corner radius
+
+bool insidePlate (float x, float y, float W, float H)
+{
+    if (x < 0.0f || y < 0.0f || x > W || y > H)
+        return false;
+    const float cx = juce::jlimit (corner, std::max (W - corner, corner), x);
+    const float cy = juce::jlimit (corner, std::max (H - corner, corner), y);
+    return juce::square (x - cx) + juce::square (y - cy) <= corner * corner;
+}
+
+bool isPopup (const juce::MouseEvent& e)
+{
+    return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+}
+} // namespace
+
+//==============================================================================
+float Revazaz::Geometry::faceX (float y) const noexcept
+{
+    const float t = (y - crestY) / std::max (floorY - crestY, 1.0f);
+    return damX + 6.0f * s + t * t * 40.0f * s;
+}
+
+Revazaz::Revazaz (MasterProcessor& p) : processor (p), random (7)
+{
+    lowGainValue = processor.apvts.getRawParameterValue ("lowGain");
+    highGainValue = processor.apvts.getRawParameterValue ("highGain");
+    ceilingValue = processor.apvts.getRawParameterValue ("limCeiling");
+    drops.reserve (200);
+    buildTouch();
+    startTimer (33);
+}
+
+Revazaz::~Revazaz()
+{
+    // A scene closed mid-drag still ends its change gestures.
+    endGestures();
+}
+
+float Revazaz::plain (const std::atomic<float>* value) const
+{
+    if (value == nullptr)
+        return 0.0f;
+    const float v = value->load();
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+Revazaz::Geometry Revazaz::geometry() const
+{
+    Geometry g;
+    g.W = (float) getWidth();
+    g.H = (float) getHeight();
+    g.s = g.H / 165.0f;
+    g.damX = 0.6f * g.W;
+    g.topY = 0.24f * g.H;
+    g.floorY = 0.8f * g.H;
+    g.depth = 1.0f - juce::jlimit (0.0f, 1.0f, (plain (ceilingValue) + 3.0f) / 3.0f);
+    g.crestY = g.topY + 0.2f * g.H * g.depth;
+    g.waterY = g.floorY - std::min (waterLevel, 1.0f) * (g.floorY - g.topY);
+    g.surfaceY = std::max (g.crestY - 1.0f, g.waterY);
+    g.lamp = { g.damX + 2.0f * g.s, g.crestY - 24.0f * g.s };
+    g.hi = (plain (highGainValue) + 12.0f) / 24.0f;
+    g.lo = (plain (lowGainValue) + 12.0f) / 24.0f;
+    g.lampStrength = 0.65f * g.hi + 0.35f;
+    return g;
+}
+
+Revazaz::Colours Revazaz::colours() const
+{
+    const auto& p = getPalette (currentSkin());
+    const auto geo = geometry();
+    Colours c;
+    c.plate =
+        juce::Colour ((juce::uint8) (p.well.getRed() * 5 / 7), (juce::uint8) (p.well.getGreen() * 5 / 7),
+                      (juce::uint8) (p.well.getBlue() * 5 / 7));
+    c.text = p.text.withAlpha ((juce::uint8) 255);
+    c.soft = p.accent2.interpolatedWith (p.text, 0.3f).withAlpha ((juce::uint8) 255);
+    c.accent = p.accent.withAlpha ((juce::uint8) 255);
+    c.lamp =
+        juce::Colour (0xffe8a456)
+            .interpolatedWith (juce::Colour (0xffff8a3c), juce::jlimit (0.0f, 1.0f, (geo.lo - 0.5f) * 1.6f))
+            .interpolatedWith (juce::Colour (0xfffff4dc), juce::jlimit (0.0f, 0.7f, (geo.hi - 0.5f) * 1.4f));
+    return c;
+}
+
+juce::String Revazaz::readoutText() const
+{
+    const float m = processor.outputLoudness.momentary.load();
+    const auto loudness =
+        std::isfinite (m) && m > -70.0f ? juce::String (m, 1) + " LUFS" : juce::String ("-- LUFS");
+    return loudness + "   CEILING " + juce::String (plain (ceilingValue), 1) + " dBTP";
+}
+
+//==============================================================================
+void Revazaz::timerCallback()
+{
+    if (!isShowing())
+        return;
+    step();
+    repaint();
+}
+
+void Revazaz::step (float)
+{
+    const float momentary = processor.outputLoudness.momentary.load();
+    const float target = std::isfinite (momentary) ? unit ((momentary + 40.0f) / 34.0f) : 0.0f;
+    waterLevel += (target - waterLevel) * (target > waterLevel ? 0.266666681f : 0.0833333358f);
+
+    const float peak = std::max (processor.outputPeakDb[0].load(), processor.outputPeakDb[1].load());
+    peakLevel = std::max (unit ((peak + 30.0f) / 30.0f), peakLevel * 0.90483743f);
+
+    glueLevel += (unit (processor.glueReductionDb.load() / 8.0f) - glueLevel) / 6.0f;
+
+    const float l = unit (processor.limiterReductionDb.load() / 6.0f);
+    limiterLevel = std::max (l, limiterLevel * 0.84648174f);
+
+    for (int b = 0; b < 3; ++b)
+        bandLevels[b] += (unit (processor.bandReductionDb[b].load() / 8.0f) - bandLevels[b]) * 0.13333334f;
+
+    clock += 0.033333335f;
+
+    const auto next = [this] { return std::min (random.nextFloat(), 0.9999999f); };
+    if (l > 0.15f && drops.size() <= 179 && next() < 0.5f)
+    {
+        const auto geo = geometry();
+        for (int i = 0; i < 4; ++i)
+        {
+            Drop d;
+            d.x = geo.damX + (12.0f * next() - 6.0f) * geo.s;
+            d.y = geo.crestY;
+            d.vx = (40.0f * next() + 20.0f) * geo.s;
+            d.vy = -(40.0f * next() + 30.0f) * geo.s;
+            drops.push_back (d);
+        }
+    }
+
+    const float gravity = 160.0f * (float) getHeight() / 165.0f / 30.0f;
+    for (auto& d : drops)
+    {
+        d.x += d.vx / 30.0f;
+        d.y += d.vy / 30.0f;
+        d.vy += gravity;
+        d.life -= 1.4f / 30.0f;
+    }
+    drops.erase (std::remove_if (drops.begin(), drops.end(), [] (const Drop& d) { return d.life <= 0.0f; }),
+                 drops.end());
+}
+
+//==============================================================================
+void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale)
+{
+    const float W = geo.W, H = geo.H, s = geo.s;
+    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+
+    // Sky: strands drifting slowly and mostly sideways, eight rows of them.
+    for (int i = 0; i < 90; ++i)
+    {
+        const int row = i % 8;
+        float x = (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
+        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
+                  (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
+        const float k = i % 7 == 0 ? 0.08f : 0.035f;
+        for (int piece = 0; piece < 18; ++piece)
+        {
+            const float u = x * 0.01f + 0.03f * clock;
+            const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
+            const float a = (n - 0.5f) * 1.4f;
+            const float nx = x + 4.0f * s * std::cos (a), ny = y + 1.2f * s * std::sin (a);
+            line (x, y, nx, ny, textRgb, k);
+            x = nx;
+            y = ny;
+        }
+    }
+
+    // Far shore.
+    {
+        auto shoreY = [&] (float x)
+        { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
+        for (float x = 0.0f; x + 4.0f <= geo.damX; x += 4.0f)
+            line (x, shoreY (x), x + 4.0f, shoreY (x + 4.0f), textRgb, 0.35f);
+    }
+
+    // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
+    const float reach = geo.damX - 4.0f * s;
+    if (reach >= 0.0f)
+    {
+        const float amplitude = (1.0f - 0.8f * glueLevel) * 2.4f * s;
+        for (int m = 0; m < 16; ++m)
+        {
+            const float ym = geo.surfaceY + (float) m * (geo.floorY - geo.surfaceY) / 16.0f;
+            const float f = m == 0 ? 1.0f : 0.5f;
+            const float k = m == 0 ? 0.7f : 0.12f * (1.0f - (float) m / 20.0f);
+            auto wave = [&] (float x)
+            { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
+            for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
+                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, k);
+        }
+    }
+
+    // Dam: crest, upstream face, curved downstream face and hatching.
+    const float span = std::max (geo.floorY - geo.crestY, 1.0f);
+    line (geo.damX - 8.0f * s, geo.crestY, geo.damX + 6.0f * s, geo.crestY, textRgb, 0.75f);
+    line (geo.damX - 8.0f * s, geo.crestY, geo.damX - 8.0f * s, geo.floorY, textRgb, 0.75f);
+    {
+        float px = geo.faceX (geo.crestY), py = geo.crestY;
+        for (int n = 1; n <= 24; ++n)
+        {
+            const float y = geo.crestY + (float) n * (geo.floorY - geo.crestY) / 24.0f;
+            const float x = geo.faceX (y);
+            line (px, py, x, y, textRgb, 0.75f);
+            px = x;
+            py = y;
+        }
+    }
+    if (s > 0.0f)
+        for (float y = geo.crestY + 4.0f; y <= geo.floorY; y += 3.0f * s)
+            line (geo.damX - 8.0f * s, y, geo.faceX (y), y, textRgb, 0.12f + 0.1f * (y - geo.crestY) / span);
+
+    // Outlets: gates on the face and jets that grow with each band's gain reduction.
+    const Rgb outletRgb[3] = { lampRgb, textRgb, Rgb (colours.accent) };
+    for (int band = 0; band < 3; ++band)
+    {
+        const float y = geo.outletY (band);
+        if (y < geo.crestY + 6.0f)
+            continue;
+        const float xf = geo.faceX (y);
+        const float lit = 0.88f * bandLevels[band] + 0.12f;
+        const float l = xf - 3.0f * s, r = xf + 3.0f * s, t = y - 4.0f * s, b = y + 4.0f * s;
+        line (l, t, r, t, textRgb, 0.8f);
+        line (r, t, r, b, textRgb, 0.8f);
+        line (r, b, l, b, textRgb, 0.8f);
+        line (l, b, l, t, textRgb, 0.8f);
+        for (int j = 0; j < 5; ++j)
+        {
+            float px = r, py = y + (float) (j - 2) * s;
+            for (int k = 1; k <= 12; ++k)
+            {
+                const float fk = (float) k;
+                const float x = r + fk * (6.0f * lit + 4.0f) * s;
+                const float yy = y + (0.35f * fk * fk + (float) j - 2.0f) * s +
+                                 0.3f * s * std::sin (7.0f * clock + fk + (float) j);
+                line (px, py, x, yy, outletRgb[band], 0.5f * lit + 0.15f);
+                px = x;
+                py = yy;
+            }
+        }
+    }
+
+    // Spill over the crest while the limiter works or the water reaches the crest.
+    if (limiterLevel > 0.04f || geo.crestY >= geo.surfaceY)
+    {
+        const float F = juce::jlimit (0.35f, 1.0f, 4.0f * limiterLevel);
+        const float k = (0.4f * std::min (peakLevel, 1.0f) + 0.25f) * F;
+        for (int c = 0; c < 9; ++c)
+        {
+            const float fc = (float) c;
+            float px = geo.damX - 4.0f * s + 1.2f * fc * s, py = geo.crestY;
+            for (int i = 1; i <= 14; ++i)
+            {
+                const float fi = (float) i;
+                const float x = geo.damX + 2.0f * s + 1.2f * fc * s + 1.6f * fi * s +
+                                0.6f * s * std::sin (9.0f * clock + fc + fi);
+                const float y = geo.crestY + 0.7f * fi * fi * s;
+                if (y > geo.floorY)
+                    break;
+                line (px, py, x, y, textRgb, k);
+                px = x;
+                py = y;
+            }
+        }
+    }
+
+    // River below the dam.
+    const float riverStart = geo.damX + 40.0f * s;
+    if (W - 26.0f >= riverStart)
+        for (int a = 0; a < 9; ++a)
+        {
+            const float ya = geo.floorY + (3.0f * (float) a + 4.0f) * s;
+            auto wave = [&] (float x)
+            { return ya + 1.2f * s * std::sin (-3.0f * clock + 0.04f * x / s + (float) a); };
+            for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
+                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, 0.18f - 0.015f * (float) a);
+        }
+
+    // Floodlight: the mast and a fan of beams over the reservoir.
+    line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
+    const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
+    for (int k = 0; k < 20; ++k)
+    {
+        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
+        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
+              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
+    }
+}
+
+void Revazaz::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const auto c = colours();
+    const float W = geo.W, H = geo.H, s = geo.s;
+    if (W <= 0.0f || H <= 0.0f)
+        return;
+
+    // The plate and its light in one opaque picture (the plate is the light's backdrop),
+    // clipped to the rounded rectangle; the shapes after it keep inside by their places.
+    const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    lightBuffer.backdrop = c.plate;
+    lightBuffer.prepare (getLocalBounds().toFloat(), scale);
+    // The buffer's own ratio, so lines land where the stretched image puts them.
+    addLines (geo, c, (float) lightBuffer.width / W);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
+        g.reduceClipRegion (outline);
+        lightBuffer.render (g);
+    }
+
+    for (const auto& d : drops)
+    {
+        if (!insidePlate (d.x, d.y, W, H))
+            continue;
+        g.setColour (c.text.withAlpha (0.7f * juce::jlimit (0.0f, 1.0f, d.life)));
+        g.fillRect (d.x, d.y, 1.2f, 1.2f);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState head (g);
+        const float radius = 7.0f * s;
+        juce::Path disc;
+        disc.addEllipse (geo.lamp.x - radius, geo.lamp.y - radius, 2.0f * radius, 2.0f * radius);
+        g.reduceClipRegion (disc);
+        g.setColour (c.lamp.withAlpha (0.55f + 0.4f * geo.lampStrength));
+        g.fillPath (disc);
+        g.setColour (c.plate);
+        const float heights[5] = { 0.4f, 0.75f, 1.1f, 1.45f, 1.8f };
+        for (int k = 0; k < 5; ++k)
+            g.fillRect (geo.lamp.x - radius, geo.lamp.y + 0.7f * s + 1.4f * s * (float) k, 2.0f * radius,
+                        heights[k]);
+    }
+
+    g.setColour (c.text.withAlpha (0.5f));
+    g.drawRect (juce::Rectangle<float> (W - 16.0f, geo.topY - 6.0f, 6.0f, geo.floorY - geo.topY + 6.0f),
+                0.6f);
+    g.setColour (c.soft.withAlpha (0.5f));
+    g.fillRect (juce::Rectangle<float> (W - 15.0f, geo.surfaceY, 4.0f, geo.floorY - geo.surfaceY));
+    g.setColour (c.accent.withAlpha (0.9f));
+    g.fillRect (juce::Rectangle<float> (W - 20.0f, geo.crestY, 14.0f, 1.0f));
+
+    const anima::Ink ink{ c.plate, c.text };
+    anima::plates::plate (g, readoutText(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false, true);
+    if (touch.readout.isNotEmpty())
+        anima::plates::plate (g, touch.readout, W - 12.0f, H - 8.0f, LookAndFeel::heading (12.0f), ink, true,
+                              false, false);
+    else if (touch.hover != nullptr)
+        anima::plates::plate (g, touch.hover->hint, W - 12.0f, H - 8.0f, LookAndFeel::font (10.5f), ink, true,
+                              true, true);
+
+    g.setColour (c.text.withAlpha (0.45f));
+    const float l = 4.0f, t = 4.0f, r = W - 4.0f, b = H - 4.0f;
+    g.fillRect (l, t, 9.0f, 1.0f);
+    g.fillRect (l, t, 1.0f, 9.0f);
+    g.fillRect (r - 9.0f, t, 9.0f, 1.0f);
+    g.fillRect (r - 1.0f, t, 1.0f, 9.0f);
+    g.fillRect (l, b - 1.0f, 9.0f, 1.0f);
+    g.fillRect (l, b - 9.0f, 1.0f, 9.0f);
+    g.fillRect (r - 9.0f, b - 1.0f, 9.0f, 1.0f);
+    g.fillRect (r - 1.0f, b - 9.0f, 1.0f, 9.0f);
+
+    const auto& p = getPalette (currentSkin());
+    if (!p.glow)
+    {
+        g.setColour (p.raised.brighter (0.1f));
+        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, corner, 1.0f);
+    }
+}
+
+//==============================================================================
+void Revazaz::buildTouch()
+{
+    using anima::Drag;
+    using anima::Touch;
+    using anima::Zone;
+    auto normalised = [this] (const char* id) { return processor.apvts.getParameter (id)->getValue(); };
+    auto fixed = [this] (const char* id)
+    { return [this, id] (int) { return processor.apvts.getParameter (id); }; };
+    constexpr int resize = juce::MouseCursor::UpDownResizeCursor;
+
+    Zone light;
+    light.id = "light";
+    light.hint = "THE FLOODLIGHT: UP / DOWN = EQ HIGH  -  SIDEWAYS = EQ LOW";
+    light.twoAxis = true;
+    light.hit = [this] (juce::Point<float> p)
+    {
+        const auto geo = geometry();
+        return p.getDistanceFrom (geo.lamp) <= 14.0f * geo.s + 4.0f;
+    };
+    light.press = [this, normalised] (juce::Point<float>)
+    {
+        startValues[0] = normalised ("highGain");
+        startValues[1] = normalised ("lowGain");
+    };
+    light.drag = [this] (const Drag& d, Touch& t)
+    {
+        if (d.axis == 2)
+            setZoneValue (t, "lowGain", startValues[1] + d.delta.x / 150.0f, "EQ LOW");
+        else
+            setZoneValue (t, "highGain", startValues[0] - d.delta.y / 100.0f, "EQ HIGH");
+    };
+    light.label = [] (int axis) { return juce::String (axis == 2 ? "EQ LOW" : "EQ HIGH"); };
+    light.param = [this] (int axis)
+    { return processor.apvts.getParameter (axis == 2 ? "lowGain" : "highGain"); };
+
+    Zone crest;
+    crest.id = "crest";
+    crest.hint = "THE CREST, UP / DOWN: CEILING";
+    crest.cursor = resize;
+    crest.hit = [this] (juce::Point<float> p)
+    {
+        const auto geo = geometry();
+        return std::abs (p.y - geo.crestY) < 8.0f && p.x > geo.damX - 20.0f * geo.s &&
+               p.x < geo.damX + 26.0f * geo.s;
+    };
+    crest.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("limCeiling"); };
+    crest.drag = [this] (const Drag& d, Touch& t)
+    {
+        // The whole range over the crest's own travel, 0.2 H.
+        const float travel = std::max (0.2f * (float) getHeight(), 1.0f);
+        setZoneValue (t, "limCeiling", startValues[0] - d.delta.y / travel, "CEILING");
+    };
+    crest.label = [] (int) { return juce::String ("CEILING"); };
+    crest.param = fixed ("limCeiling");
+
+    Zone face;
+    face.id = "face";
+    face.hint = "THE DAM'S FACE, UP / DOWN: GLUE (A CALMER RESERVOIR)";
+    face.cursor = resize;
+    face.hit = [this] (juce::Point<float> p)
+    {
+        const auto geo = geometry();
+        return p.x > geo.damX - 8.0f * geo.s && p.x < geo.damX + 48.0f * geo.s && p.y > geo.crestY + 8.0f &&
+               p.y < geo.floorY;
+    };
+    face.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("compThresh"); };
+    face.drag = [this] (const Drag& d, Touch& t)
+    { setZoneValue (t, "compThresh", startValues[0] + d.delta.y / 120.0f, "GLUE THRESH"); };
+    face.label = [] (int) { return juce::String ("GLUE"); };
+    face.param = fixed ("compThresh");
+
+    Zone water;
+    water.id = "water";
+    water.hint = "THE RESERVOIR, UP / DOWN: LIMITER GAIN (RAISE THE WATER)";
+    water.cursor = resize;
+    water.hit = [this] (juce::Point<float> p)
+    {
+        const auto geo = geometry();
+        return p.x < geo.damX - 10.0f * geo.s && p.y > geo.topY + 10.0f * geo.s;
+    };
+    water.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("limGain"); };
+    water.drag = [this] (const Drag& d, Touch& t)
+    { setZoneValue (t, "limGain", startValues[0] - d.delta.y / 120.0f, "LIMITER GAIN"); };
+    water.label = [] (int) { return juce::String ("LIMITER GAIN"); };
+    water.param = fixed ("limGain");
+
+    touch.zones = { light, crest, face, water };
+
+    // One named step per gesture: pending writes of earlier changes go to their own step first.
+    touch.onBegin = [this] (const juce::String& label)
+    {
+        processor.flushParameterState();
+        processor.undoManager.beginNewTransaction (label);
+    };
+
+    // The MIDI learn menu is the editor's: its right-click routing reads "midiTarget" from the
+    // component the mouse went down on, after this scene's own handler has run.
+    touch.onMenu = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&)
+    { getProperties().set ("midiTarget", processor.getParameters().indexOf (parameter)); };
+}
+
+void Revazaz::setZoneValue (anima::Touch& t, const juce::String& parameterId, float value,
+                            const juce::String& label)
+{
+    auto* parameter = processor.apvts.getParameter (parameterId);
+    if (parameter == nullptr || !std::isfinite (value))
+        return;
+    const float plainValue = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value));
+    if (!t.gestures.contains (parameter))
+    {
+        t.gestures.add (parameter);
+        parameter->beginChangeGesture();
+    }
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    t.readout = label + "  " + parameter->getCurrentValueAsText();
+}
+
+const anima::Zone* Revazaz::zoneAt (juce::Point<float> p) const
+{
+    for (const auto& zone : touch.zones)
+        if (zone.hit && zone.hit (p))
+            return &zone;
+    return nullptr;
+}
+
+void Revazaz::endGestures()
+{
+    if (touch.gestures.isEmpty())
+        return;
+    // The changes land in this gesture's step before anyone names or opens another.
+    processor.flushParameterState();
+    for (auto* parameter : touch.gestures)
+        parameter->endChangeGesture();
+    touch.gestures.clearQuick();
+}
+
+void Revazaz::mouseMove (const juce::MouseEvent& e)
+{
+    const auto* zone = zoneAt (e.position);
+    setMouseCursor (zone != nullptr ? juce::MouseCursor ((juce::MouseCursor::StandardCursorType) zone->cursor)
+                                    : juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    if (zone != touch.hover)
+    {
+        touch.hover = zone;
+        repaint();
+    }
+}
+
+void Revazaz::mouseExit (const juce::MouseEvent&)
+{
+    if (touch.active == nullptr && touch.hover != nullptr)
+    {
+        touch.hover = nullptr;
+        repaint();
+    }
+}
+
+void Revazaz::mouseDown (const juce::MouseEvent& e)
+{
+    getProperties().remove ("midiTarget");
+    const auto* zone = zoneAt (e.position);
+    if (isPopup (e))
+    {
+        if (zone != nullptr && zone->param && touch.onMenu)
+            touch.onMenu (zone->param (1), e);
+        return;
+    }
+
+    endGestures(); // a press without its release (lost capture) still closes what it opened
+    touch.active = zone;
+    touch.hover = zone;
+    touch.begun = false;
+    touch.current = anima::Drag{ e.position, {}, e.position, 0 };
+    if (zone != nullptr)
+    {
+        if (zone->press)
+            zone->press (e.position);
+        repaint();
+    }
+}
+
+void Revazaz::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto* zone = touch.active;
+    if (zone == nullptr || isPopup (e))
+        return;
+
+    auto d = e.getOffsetFromDragStart().toFloat();
+    if (e.mods.isShiftDown())
+        d *= touch.fine;
+
+    auto& current = touch.current;
+    if (current.axis == 0)
+    {
+        const float r = d.getDistanceFromOrigin();
+        if (r < (zone->twoAxis ? 5.0f : 2.0f))
+            return;
+        current.axis = zone->twoAxis && std::abs (d.x) > 1.4f * std::abs (d.y) ? 2 : 1;
+    }
+    if (!touch.begun)
+    {
+        touch.begun = true;
+        if (touch.onBegin && zone->label)
+            touch.onBegin (zone->label (current.axis));
+    }
+    current.delta = d;
+    current.now = current.start + d;
+    if (zone->drag)
+        zone->drag (current, touch);
+    repaint();
+}
+
+void Revazaz::mouseUp (const juce::MouseEvent& e)
+{
+    endGestures();
+    touch.readout.clear();
+    touch.begun = false;
+    touch.active = nullptr;
+    touch.hover = zoneAt (e.position);
+    repaint();
+}
+
+void Revazaz::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto* zone = zoneAt (e.position);
+    if (zone == nullptr || !zone->drag || wheel.deltaY == 0.0f)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    if (touch.active != nullptr)
+        return; // a drag in progress keeps its step to itself
+
+    const float step = -wheel.deltaY * touch.wheelStep * (e.mods.isShiftDown() ? touch.fine : 1.0f);
+    const anima::Drag nudge{ e.position, { 0.0f, step }, e.position, 1 };
+    if (zone->press)
+        zone->press (e.position);
+    if (touch.onBegin && zone->label)
+        touch.onBegin (zone->label (1));
+    zone->drag (nudge, touch);
+    endGestures();
+    touch.readout.clear();
+    touch.begun = false;
+    repaint();
+}
+} // namespace quor::master::ui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/pages/AnimaLight.h"
+#include "ui/pages/AnimaTouch.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <vector>
+
+class MasterProcessor;
+
+namespace quor::master::ui
+{
+// The dam scene: the output's loudness as a reservoir, peaks as spray, limiting as light
+// pouring over the crest, the EQ shelves as a floodlight, the ceiling as the crest's height.
+// The floodlight, crest, face and water can be dragged to move parameters. Everything is
+// drawn as lines of light into one float buffer. Message thread only; the meters are the
+// processor's atomics. It animates only while showing.
+class Revazaz : public juce::Component, private juce::Timer
+{
+public:
+    explicit Revazaz (MasterProcessor& processor);
+    ~Revazaz() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+    // One animation tick of 1/30 s; the argument is not used.
+    void step (float unused = 0.0f);
+
+    // Where things are, in component units, for the current size, levels and parameters.
+    struct Geometry
+    {
+        float W = 0, H = 0, s = 0;
+        float damX = 0, topY = 0, floorY = 0;
+        float depth = 0; // 0 at a 0 dBTP ceiling, 1 at -3 dBTP
+        float crestY = 0, waterY = 0, surfaceY = 0;
+        juce::Point<float> lamp;
+        float hi = 0, lo = 0, lampStrength = 0;
+
+        // The downstream face's x at a height: it curves out towards the floor.
+        float faceX (float y) const noexcept;
+        float outletY (int band) const noexcept { return floorY - (46.0f - 16.0f * (float) band) * s; }
+    };
+    Geometry geometry() const;
+
+    struct Colours
+    {
+        juce::Colour plate, text, soft, accent, lamp;
+    };
+    Colours colours() const;
+
+    // The text of the readout plate at the top left.
+    juce::String readoutText() const;
+
+    void buildTouch();
+
+    struct Drop
+    {
+        float x = 0, y = 0, vx = 0, vy = 0, life = 1;
+    };
+
+    MasterProcessor& processor;
+    anima::Light lightBuffer;
+    anima::Touch touch;
+    std::vector<Drop> drops;
+    juce::Random random;
+    float waterLevel = 0, peakLevel = 0, glueLevel = 0, limiterLevel = 0;
+    float clock = 0;
+    float bandLevels[3]{};
+    float startValues[2]{};
+
+private:
+    void setZoneValue (anima::Touch& t, const juce::String& parameterId, float value,
+                       const juce::String& label);
+    const anima::Zone* zoneAt (juce::Point<float> p) const;
+    void endGestures();
+    void addLines (const Geometry& geo, const Colours& c, float scale);
+    float plain (const std::atomic<float>* value) const;
+
+    const std::atomic<float>* lowGainValue = nullptr;
+    const std::atomic<float>* highGainValue = nullptr;
+    const std::atomic<float>* ceilingValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Revazaz)
+};
+} // namespace quor::master::ui

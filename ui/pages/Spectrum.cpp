@@ -1,0 +1,290 @@
+#include "ui/pages/Spectrum.h"
+
+#include "analysis/Genres.h"
+#include "engine/MasterProcessor.h"
+#include "ui/look/Legible.h"
+#include "ui/look/LookAndFeel.h"
+
+#include <cmath>
+#include <complex>
+
+namespace quor::master::ui
+{
+namespace
+{
+constexpr float plotLeft = 10.0f, plotTop = 8.0f;
+
+double rateOf (MasterProcessor& processor)
+{
+    const double sr = processor.getSampleRate();
+    return sr > 0.0 ? sr : 48000.0;
+}
+
+float bandEdge (int i)
+{
+    return 20.0f * std::pow (1000.0f, (float) i / (float) Spectrum::numBands);
+}
+} // namespace
+
+double biquadDb (const qx::Biquad& filter, double frequency, double sampleRate)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
+    const auto h = (filter.b0 + filter.b1 * z1 + filter.b2 * z2) / (1.0 + filter.a1 * z1 + filter.a2 * z2);
+    return 20.0 * std::log10 (std::max (std::abs (h), 1e-9));
+}
+
+double eqDb (MasterProcessor& processor, double frequency)
+{
+    auto& rp = *processor.rawParams;
+    if (rp.get (RawParams::eqOn) < 0.5f)
+        return 0.0;
+
+    // The chain's designs (with their 5 Hz .. 0.49 x rate limits), not a second copy of them.
+    const double sr = rateOf (processor);
+    qx::Biquad lowCut, lowShelf, mid, highShelf;
+    lowCut.setHighPass (sr, rp.get (RawParams::lowCut), 0.7071);
+    lowShelf.setLowShelf (sr, rp.get (RawParams::lowFreq), rp.get (RawParams::lowGain), 0.7071);
+    mid.setPeak (sr, rp.get (RawParams::midFreq), rp.get (RawParams::midGain), rp.get (RawParams::midQ));
+    highShelf.setHighShelf (sr, rp.get (RawParams::highFreq), rp.get (RawParams::highGain), 0.7071);
+    return biquadDb (lowCut, frequency, sr) + biquadDb (lowShelf, frequency, sr) +
+           biquadDb (mid, frequency, sr) + biquadDb (highShelf, frequency, sr);
+}
+
+Spectrum::Spectrum (MasterProcessor& p) : processor (p)
+{
+    double sum = 0.0;
+    for (int i = 0; i < fftSize; ++i)
+    {
+        window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i /
+                                                     (float) (fftSize - 1));
+        sum += window[(size_t) i];
+    }
+    const auto norm = (float) (fftSize / sum);
+    for (auto& w : window)
+        w *= norm;
+
+    for (auto& curve : curves)
+        std::fill (std::begin (curve), std::end (curve), -120.0f);
+
+    setInterceptsMouseClicks (false, false);
+    startTimer (33);
+}
+
+Spectrum::~Spectrum() = default;
+
+void Spectrum::timerCallback()
+{
+    analyse (false);
+    analyse (true);
+    repaint();
+}
+
+void Spectrum::analyse (bool output)
+{
+    const int ring = output ? 1 : 0;
+    const int w = processor.scopeWriteIndex.load (std::memory_order_acquire);
+    for (int i = 0; i < fftSize; ++i)
+        fftData[(size_t) i] = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (
+                                  std::memory_order_relaxed) *
+                              window[(size_t) i];
+    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+
+    fft.performRealOnlyForwardTransform (fftData.data(), false);
+    for (int k = 0; k < fftSize; ++k)
+        fftData[(size_t) k] = std::hypot (fftData[(size_t) (2 * k)], fftData[(size_t) (2 * k + 1)]);
+    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+
+    const auto sr = (float) rateOf (processor);
+    auto& curve = curves[ring];
+    for (int i = 0; i < numBands; ++i)
+    {
+        const float f0 = bandEdge (i), f1 = bandEdge (i + 1);
+        const int lo = juce::jlimit (1, 2047, (int) std::floor (f0 * (float) fftSize / sr));
+        const int hiRaw = (int) std::ceil (f1 * (float) fftSize / sr);
+        const int hi = lo < hiRaw ? std::min (hiRaw, 2048) : lo + 1;
+
+        float m = 0.0f;
+        for (int k = lo; k < hi; ++k)
+            m = std::max (m, fftData[(size_t) k]);
+        const float v = m / 1024.0f;
+        float level = v > 0.0f ? std::max (20.0f * std::log10 (v), -140.0f) : -140.0f;
+        level += 10.0f * std::log10 (std::sqrt (f0 * f1) / 1000.0f);
+
+        curve[i] = level > curve[i] ? level : std::max (curve[i] - 1.2f, level);
+    }
+}
+
+float Spectrum::xOfFrequency (float frequency, float plotWidth)
+{
+    return plotLeft + plotWidth * std::log (frequency / 20.0f) / std::log (1000.0f);
+}
+
+float Spectrum::yOfLevel (float db, float plotHeight)
+{
+    return juce::jlimit (plotTop, plotTop + plotHeight, plotTop - db * plotHeight / 72.0f);
+}
+
+void Spectrum::paint (juce::Graphics& g)
+{
+    const auto& pal = getPalette (currentSkin());
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
+
+    if (pal.glow)
+        LookAndFeel::drawField (g, getLocalBounds().toFloat(), false);
+    else
+    {
+        g.setColour (pal.well);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+        g.setColour (pal.raised.brighter (0.1f));
+        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 8.0f, 1.0f);
+    }
+
+    const float pw = juce::jmax (0.0f, W - 20.0f), ph = juce::jmax (0.0f, H - 16.0f - 14.0f);
+    const float bottom = plotTop + ph, right = plotLeft + pw;
+    auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
+
+    // Frequency grid and labels.
+    g.setFont (LookAndFeel::font (10.5f));
+    for (int f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
+    {
+        const float x = xOfFrequency ((float) f, pw);
+        if (ph > 0.0f)
+        {
+            g.setColour (pal.edge.withAlpha ((juce::uint8) 0xcc));
+            g.fillRect ((float) (int) x, plotTop, 1.0f, ph);
+        }
+        g.setColour (dimText);
+        const juce::String label = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
+        g.drawText (label, juce::Rectangle<float> (x - 16.0f, bottom + 2.0f, 32.0f, 12.0f),
+                    juce::Justification::centred, true);
+    }
+
+    if (pw > 0.0f)
+    {
+        g.setColour (pal.edge.withAlpha ((juce::uint8) 0x80));
+        for (int n = 12; n <= 60; n += 12)
+            g.fillRect (plotLeft, (float) (int) (plotTop + (float) n * ph / 72.0f), pw, 1.0f);
+    }
+
+    auto curvePath = [&] (const float* levels)
+    {
+        juce::Path p;
+        for (int i = 0; i < numBands; ++i)
+        {
+            const juce::Point<float> pt (xBand (i), yOfLevel (levels[i], ph));
+            if (i == 0)
+                p.startNewSubPath (pt);
+            else
+                p.lineTo (pt);
+        }
+        return p;
+    };
+
+    const auto input = curvePath (curves[0]);
+    auto inputArea = input;
+    inputArea.lineTo (right, bottom);
+    inputArea.lineTo (plotLeft, bottom);
+    inputArea.closeSubPath();
+    g.setColour (pal.text.withAlpha ((juce::uint8) 0x12));
+    g.fillPath (inputArea);
+    g.setColour (pal.text.withAlpha ((juce::uint8) 0x40));
+    g.strokePath (input,
+                  juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const auto output = curvePath (curves[1]);
+    if (pal.glow)
+    {
+        g.setColour (pal.accent.withAlpha ((juce::uint8) 0x2e));
+        g.strokePath (output, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved));
+    }
+    g.setColour (pal.accent);
+    g.strokePath (output, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+
+    // The genre's target shape, hung at the output's midrange level.
+    const int genre = processor.genreIndex.load();
+    const auto& targets = getGenreTargets();
+    const bool genreKnown = genre >= 0 && genre < (int) targets.size();
+    float sum = 0.0f;
+    int count = 0;
+    for (int i = 0; i < numBands; ++i)
+    {
+        const float centre = 20.0f * std::pow (1000.0f, ((float) i + 0.5f) / (float) numBands);
+        if (centre >= 400.0f && centre < 1000.0f)
+        {
+            sum += curves[1][i];
+            ++count;
+        }
+    }
+    const float avg = count > 0 ? sum / (float) count : -120.0f;
+    if (genreKnown && avg > -66.0f)
+    {
+        juce::Path steps;
+        for (int k = 0; k < BandInfo::numBands; ++k)
+        {
+            const float y = yOfLevel (avg + targets[(size_t) genre].bandOffset[k], ph);
+            const float x0 = k == 0 ? plotLeft : xOfFrequency (BandInfo::edges[k], pw);
+            const float x1 = k == BandInfo::numBands - 1 ? right : xOfFrequency (BandInfo::edges[k + 1], pw);
+            if (k == 0)
+                steps.startNewSubPath (x0, y);
+            else
+                steps.lineTo (x0, y);
+            steps.lineTo (x1, y);
+        }
+        juce::Path dashed;
+        const float dashes[] = { 4.0f, 3.0f };
+        juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createDashedStroke (dashed, steps, dashes, 2);
+        g.setColour (pal.accent2.withAlpha ((juce::uint8) 0xcc));
+        g.fillPath (dashed);
+    }
+
+    // Equaliser response, +-15 dB over half the plot height.
+    if (pw > 0.0f)
+    {
+        juce::Path eq;
+        for (float x = plotLeft; x <= right; x += 2.0f)
+        {
+            const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
+            const float y = juce::jlimit (
+                plotTop, bottom, plotTop + ph / 2.0f - (float) eqDb (processor, f) * (ph / 2.0f) / 15.0f);
+            if (x == plotLeft)
+                eq.startNewSubPath (x, y);
+            else
+                eq.lineTo (x, y);
+        }
+        g.setColour (pal.text.withAlpha ((juce::uint8) 0xd9));
+        g.strokePath (eq, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
+    }
+
+    // Legend.
+    g.setFont (LookAndFeel::font (11.0f));
+    const auto& presets = getGenrePresets();
+    const juce::String genreName = genre >= 0 && genre < (int) presets.size()
+                                       ? juce::String (presets[(size_t) genre].name).toUpperCase()
+                                       : "";
+    struct Item
+    {
+        juce::String text;
+        float width;
+        juce::Colour colour;
+    };
+    const Item items[] = { { "IN", 22.0f, pal.text.withAlpha ((juce::uint8) 0x80) },
+                           { "OUT", 30.0f, pal.accent },
+                           { "EQ", 24.0f, pal.text.withAlpha ((juce::uint8) 0xd9) },
+                           { "TARGET: " + genreName, 260.0f, pal.accent2 } };
+    float x = 16.0f;
+    const float end = 16.0f + juce::jmax (0.0f, pw - 12.0f);
+    for (const auto& item : items)
+    {
+        const float w = juce::jmin (item.width, end - x);
+        if (w <= 0.0f)
+            break;
+        g.setColour (item.colour);
+        g.drawText (item.text, juce::Rectangle<float> (x, 10.0f, w, 14.0f), juce::Justification::centredLeft,
+                    true);
+        x += w;
+    }
+}
+} // namespace quor::master::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Biquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class MasterProcessor;
+
+namespace quor::master::ui
+{
+// Response in dB of one section at a frequency.
+double biquadDb (const qx::Biquad& filter, double frequency, double sampleRate);
+
+// The current equaliser settings' response in dB at a frequency, designed with the chain's own
+// filter designs so the drawn curve and the sound cannot drift apart; 0 with the EQ off.
+double eqDb (MasterProcessor& processor, double frequency);
+
+// Input and output spectra of the scope rings on a 160-band log axis with a +3 dB / octave tilt,
+// the genre target shape and the EQ curve. Analyses 30 times a second, shown or not.
+class Spectrum : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int numBands = 160;
+    static constexpr int fftSize = 4096;
+
+    explicit Spectrum (MasterProcessor& processor);
+    ~Spectrum() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Updates curves[1] from the output ring (true) or curves[0] from the input ring.
+    void analyse (bool output);
+
+    // Plot geometry shared by painting and tests.
+    static float xOfFrequency (float frequency, float plotWidth);
+    static float yOfLevel (float db, float plotHeight);
+
+    MasterProcessor& processor;
+    juce::dsp::FFT fft{ 12 };
+    std::array<float, fftSize> window{};
+    std::array<float, 2 * fftSize> fftData{};
+    float curves[2][numBands];
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spectrum)
+};
+} // namespace quor::master::ui
