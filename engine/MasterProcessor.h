@@ -5,6 +5,7 @@
 #include "engine/Biquad.h"
 #include "engine/Compressor.h"
 #include "engine/LR4.h"
+#include "engine/LevelMatch.h"
 #include "engine/LookaheadLimiter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/MidiMap.h"
@@ -125,7 +126,8 @@ public:
     std::vector<float> dryDelayL, dryDelayR;
     int dryDelayIndex = 0;
     int dryDelayLength = 1;
-    juce::SmoothedValue<float> bypassFade, wetGain, dryGain;
+    juce::SmoothedValue<float> bypassFade;
+    qx::GainRamp wetGain, dryGain; // level match: 300 ms ramps that keep their deadline
     bool hostBypassed = false;
     float dspCache[11]{};
 

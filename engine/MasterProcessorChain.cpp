@@ -193,8 +193,8 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     auto& rp = *rawParams;
     qx::prepareSmoother (bypassFade, rate, 0.02, switchValue (rp.get (RawParams::bypass)));
-    qx::prepareSmoother (wetGain, rate, 0.3, 1.0f);
-    qx::prepareSmoother (dryGain, rate, 0.3, 1.0f);
+    wetGain.reset (rate, 0.3, 1.0f);
+    dryGain.reset (rate, 0.3, 1.0f);
 
     qx::prepareSmoother (rp.inputGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::inputGain)));
     qx::prepareSmoother (rp.limGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::limGain)));
@@ -481,8 +481,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     float* wetRamp = scratch[rampB];
     float* dryRamp = scratch[rampC];
     qx::fillNext (bypassFade, bypassRamp, c);
-    qx::fillNext (wetGain, wetRamp, c);
-    qx::fillNext (dryGain, dryRamp, c);
+    wetGain.fillNext (wetRamp, c);
+    dryGain.fillNext (dryRamp, c);
     monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
     monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
 
