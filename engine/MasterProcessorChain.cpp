@@ -182,6 +182,7 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     outputLoudness.prepare (rate);
     inputLoudness.prepare (rate);
+    loudnessTap.prepare (rate);
     inputAnalyzer.prepare (rate);
     outputAnalyzer.prepare (rate);
 
@@ -310,8 +311,12 @@ void MasterProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     blockInputPeak[0] = blockInputPeak[1] = 0.0f;
     blockLimiterGain = 1.0f;
 
+    const int64_t blockPosition = samplesProcessed.load();
     for (int start = 0; start < n; start += preparedBlockSize)
+    {
+        chunkPosition = blockPosition + start;
         renderChunk (left + start, right + start, juce::jmin (preparedBlockSize, n - start));
+    }
 
     samplesProcessed.fetch_add (n);
 
@@ -336,7 +341,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     const float* dryL = dryBuffer.getReadPointer (0);
     const float* dryR = dryBuffer.getReadPointer (1);
     inputLoudness.process (dryL, dryR, c);
-    if (listening.load())
+    const bool listeningNow = listening.load();
+    if (listeningNow)
         inputAnalyzer.push (dryL, dryR, c);
 
     rp.eqFade.setTargetValue (switchValue (rp.get (RawParams::eqOn)));
@@ -477,6 +483,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         dryDelayR[(size_t) dryDelayIndex] = dryR[i];
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
     }
+    loudnessTap.process (delayed[0], delayed[1], L, R, c, chunkPosition, listeningNow);
+
     float* bypassRamp = scratch[rampA];
     float* wetRamp = scratch[rampB];
     float* dryRamp = scratch[rampC];

@@ -65,12 +65,30 @@ protected:
         }
     }
 
-    // One loudness pass as the timer makes it: the restart after the last change, fresh
-    // analysis of the given loudness, then the tick that reads it.
+    static double energyOf (float lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); }
+
+    // 100 ms loudness blocks as the audio thread hands them over, at consecutive positions.
+    int64_t blockEnd = 0;
+    void song (float inputLufs, double seconds)
+    {
+        const int size = (int) (0.1 * rate);
+        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
+            processor->songLoudness.addSongBlock (energyOf (inputLufs), blockEnd += size, size);
+    }
+    void hear (float inputLufs, float outputLufs, double seconds)
+    {
+        const int size = (int) (0.1 * rate);
+        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
+            processor->songLoudness.addHeardBlock (energyOf (inputLufs), energyOf (outputLufs), blockEnd += size,
+                                                   size);
+    }
+
+    // One loudness pass as the timer makes it: the restart after the last change, the song's
+    // -24 LUFS input heard at the given output loudness, then the tick that reads it.
     void pass (float lufs, double seconds = 10.5)
     {
         settle();
-        playOutput (lufs, seconds);
+        hear (-24.0f, lufs, seconds);
         processor->runBackgroundTasks();
     }
 
@@ -78,6 +96,7 @@ protected:
     {
         set ("limGain", limGain);
         set ("targetLufs", target);
+        song (-24.0f, 60.0);
         processor->autoLoudnessActive = true;
         processor->autoLoudnessPass = 0;
     }
@@ -217,9 +236,9 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
 {
     startPasses (2.0f, -14.0f);
 
-    // Not before 10 s of analysis on the first pass.
+    // Not before 10 s heard on the first pass.
     settle();
-    playOutput (-18.0f, 6.0);
+    hear (-24.0f, -18.0f, 6.0);
     processor->runBackgroundTasks();
     EXPECT_EQ (processor->autoLoudnessPass, 0);
 
@@ -241,11 +260,83 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     EXPECT_EQ (processor->autoLoudnessPass, 2);
     EXPECT_NEAR (value ("limGain"), 7.3f, 1.0e-4f);
 
-    pass (-14.2f, 8.5);
+    pass (-14.1f, 8.5);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
         processor->statusLine,
-        "Loudness on target: -14.2 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+        "Loudness on target: -14.1 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+}
+
+TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTarget)
+{
+    struct Case
+    {
+        float second, third; // predictions after passes 1 and 2
+        int passes;
+        const char* status;
+    };
+    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop; at 0.4 LU they go on, and
+    // the third pass ends them either way.
+    const Case cases[] = { { -14.12f, 0.0f, 1, "Loudness on target: -14.1 LUFS" },
+                           { -14.4f, -14.3f, 3, "Loudness on target: -14.3 LUFS" },
+                           { -14.4f, -14.45f, 3, "Loudness on target: -14.4 LUFS" } };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        startPasses (2.0f, -14.0f);
+        pass (-18.0f);
+        pass (c.second, 8.5);
+        if (c.passes > 1)
+        {
+            EXPECT_TRUE (processor->autoLoudnessActive) << c.second;
+            pass (c.third, 8.5);
+            EXPECT_EQ (processor->autoLoudnessPass, 3);
+            pass (c.third, 8.5);
+        }
+        EXPECT_FALSE (processor->autoLoudnessActive);
+        EXPECT_EQ (processor->autoLoudnessPass, c.passes);
+        EXPECT_TRUE (processor->statusLine.startsWith (c.status)) << processor->statusLine;
+    }
+}
+
+TEST_F (BackgroundTasks, PassesWaitUntilTheHeardLevelsCoverTheSong)
+{
+    // Half the song at -24 LUFS, half at -27: the quiet half carries a third of its power.
+    set ("limGain", 2.0f);
+    set ("targetLufs", -14.0f);
+    song (-24.0f, 30.0);
+    song (-27.0f, 30.0);
+    processor->autoLoudnessActive = true;
+    processor->autoLoudnessPass = 0;
+
+    settle();
+    hear (-24.0f, -16.0f, 12.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 0);
+    EXPECT_EQ (processor->statusLine,
+               "Fine-tuning loudness: the levels heard so far cover 66 % of the song. Keep playing...");
+
+    // The quiet part comes out only 6 dB louder: the whole song predicts at -19.3 LUFS, not
+    // at the -16 of the loud part heard first.
+    hear (-27.0f, -21.0f, 3.0);
+    processor->runBackgroundTasks();
+    ASSERT_EQ (processor->autoLoudnessPass, 1);
+    const double whole = 10.0 * std::log10 ((energyOf (-16.0f) + energyOf (-21.0f)) / 2.0) - 0.691;
+    EXPECT_NEAR (value ("limGain"), 2.0 + (-14.0 - whole), 0.051);
+
+    // A song never heard whole: after 30 s at the same settings the pass goes ahead anyway.
+    SetUp();
+    set ("limGain", 2.0f);
+    song (-24.0f, 30.0);
+    song (-27.0f, 30.0);
+    processor->autoLoudnessActive = true;
+    settle();
+    hear (-24.0f, -16.0f, 29.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 0);
+    hear (-24.0f, -16.0f, 1.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 1);
 }
 
 TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
