@@ -49,10 +49,9 @@ float GainRamp::getNextValue() noexcept
 {
     if (remaining <= 0)
         return target;
-    if (--remaining == 0)
-        current = target;
-    else
-        current += step;
+    // Counted back from the target, so rounding never piles up into a last-sample jump.
+    --remaining;
+    current = target - step * (float) remaining;
     return current;
 }
 

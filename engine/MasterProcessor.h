@@ -185,13 +185,13 @@ private:
     void runLoudnessPass();
     void runAssistant();
 
-    int64_t chunkPosition = 0;        // audio thread: rendered position of the chunk's first sample
+    int64_t chunkPosition = 0; // audio thread: rendered position of the chunk's first sample
     std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick
-    int64_t heardFrom = 0;            // blocks heard at the current settings start here
-    bool blocksWereListening = false; // the last block came while the assistant listened
+    int64_t heardFrom = 0;                         // blocks heard at the current settings start here
+    bool blocksWereListening = false;              // the last block came while the assistant listened
     bool passesWereActive = false;
-    bool songFromPasses = false;      // no song was listened to: the passes take it as it plays
-    int coverageShown = -100;         // the coverage the status line last reported, percent
+    bool songFromPasses = false; // no song was listened to: the passes take it as it plays
+    int coverageShown = -100;    // the coverage the status line last reported, percent
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
 };

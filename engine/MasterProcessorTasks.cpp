@@ -108,7 +108,7 @@ void MasterProcessor::collectLoudnessBlocks()
     passesWereActive = autoLoudnessActive;
 
     loudnessTap.drain (loudnessBlocks);
-    const int blockSize = loudnessTap.getBlockSize();
+    const int size = loudnessTap.getBlockSize();
     for (const auto& block : loudnessBlocks)
     {
         if (block.listening && !blocksWereListening)
@@ -118,11 +118,11 @@ void MasterProcessor::collectLoudnessBlocks()
         }
         blocksWereListening = block.listening;
         if (block.listening || (autoLoudnessActive && songFromPasses))
-            songLoudness.addSongBlock (block.input, block.end, blockSize);
+            songLoudness.addSongBlock (block.input, block.end, size);
         // Heard at the current settings: rendered wholly after the restart that followed the
         // last change.
-        if (!analysisResetPending.load() && block.end - blockSize >= heardFrom)
-            songLoudness.addHeardBlock (block.input, block.output, block.end, blockSize);
+        if (!analysisResetPending.load() && block.end - size >= heardFrom)
+            songLoudness.addHeardBlock (block.input, block.output, block.end, size);
     }
 }
 

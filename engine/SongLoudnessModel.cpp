@@ -55,10 +55,8 @@ double gatedMean (const std::vector<double>& count, const std::vector<double>& e
 } // namespace
 
 SongLoudnessModel::SongLoudnessModel()
-    : songCount ((size_t) songBins, 0),
-      songEnergy ((size_t) songBins, 0.0),
-      heardCount ((size_t) heardBins, 0),
-      heardInput ((size_t) heardBins, 0.0),
+    : songCount ((size_t) songBins, 0), songEnergy ((size_t) songBins, 0.0),
+      heardCount ((size_t) heardBins, 0), heardInput ((size_t) heardBins, 0.0),
       heardOutput ((size_t) heardBins, 0.0)
 {
 }
@@ -178,8 +176,9 @@ SongLoudnessModel::Prediction SongLoudnessModel::predict() const
         {
             total += input[j];
             const double x = loudnessOf (input[j] / count[j]);
-            const bool near = std::any_of (curve.begin(), curve.end(),
-                                           [x] (const auto& point) { return std::abs (point.first - x) <= 1.0; });
+            const bool near =
+                std::any_of (curve.begin(), curve.end(),
+                             [x] (const auto& point) { return std::abs (point.first - x) <= 1.0; });
             if (near)
                 covered += input[j];
         }

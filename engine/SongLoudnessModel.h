@@ -15,15 +15,15 @@ namespace qx
 class SongLoudnessModel
 {
 public:
-    static constexpr int songBins = 1200;      // 0.1 LU from -100 LUFS
-    static constexpr int heardBins = 120;      // 1 LU from -100 LUFS
-    static constexpr int minBlocksPerBin = 3;  // heard windows before a bin's gain counts
+    static constexpr int songBins = 1200;     // 0.1 LU from -100 LUFS
+    static constexpr int heardBins = 120;     // 1 LU from -100 LUFS
+    static constexpr int minBlocksPerBin = 3; // heard windows before a bin's gain counts
 
     struct Prediction
     {
-        bool valid = false;       // a song and some heard blocks above -70 LUFS
-        float lufs = -100.0f;     // predicted integrated loudness of the whole song
-        float coverage = 0.0f;    // share of the song's gated input power in heard bins, 0 .. 1
+        bool valid = false;    // a song and some heard blocks above -70 LUFS
+        float lufs = -100.0f;  // predicted integrated loudness of the whole song
+        float coverage = 0.0f; // share of the song's gated input power in heard bins, 0 .. 1
         double heardSeconds = 0.0;
     };
 

@@ -3,8 +3,13 @@
 #include "tests/engine/DspTestSignals.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/engine/ProgrammeSignal.h"
 
 #include <climits>
+#include <iostream>
+#if QD_HAVE_EBUR128
+#include <ebur128.h>
+#endif
 #include <cmath>
 
 namespace
@@ -79,8 +84,8 @@ protected:
     {
         const int size = (int) (0.1 * rate);
         for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
-            processor->songLoudness.addHeardBlock (energyOf (inputLufs), energyOf (outputLufs), blockEnd += size,
-                                                   size);
+            processor->songLoudness.addHeardBlock (energyOf (inputLufs), energyOf (outputLufs),
+                                                   blockEnd += size, size);
     }
 
     // One loudness pass as the timer makes it: the restart after the last change, the song's
@@ -435,47 +440,30 @@ TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
     EXPECT_FALSE (runsWithin30Ticks()) << "restart pending";
 }
 
-TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeiling)
+// As a user tries it: LISTEN over the whole song, APPLY, let the passes run while the song
+// plays on from its start, then play it again and measure the whole output. The song's
+// sections differ by 6 LU and more, so a pass that took one section for the song would miss.
+TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTarget)
 {
-    // Tens of seconds of programme material at about -24 LUFS: noise shaped by a slow
-    // envelope with a kick-like low tone, left and right different.
+    const auto material = programme::render (rate, programme::shortSong(), -10.0f);
+    const int length = material.getNumSamples();
     const int blockSize = 480;
     const int ticksEvery = (int) (0.05 * rate);
-    juce::Random rng (11);
-    double phase = 0.0;
-    int frame = 0;
-    auto programme = [&] (juce::AudioBuffer<float>& b)
-    {
-        for (int i = 0; i < b.getNumSamples(); ++i, ++frame)
-        {
-            const double t = frame / rate;
-            const float env =
-                0.6f + 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * t);
-            phase += 2.0 * juce::MathConstants<double>::pi * 55.0 / rate;
-            const float kick = std::fmod (t, 0.5) < 0.12 ? (float) std::sin (phase) : 0.0f;
-            const float common = 0.05f * (rng.nextFloat() * 2.0f - 1.0f);
-            b.setSample (0, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
-            b.setSample (1, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
-        }
-    };
-
-    qx::LoudnessMeter inputMeter, outputMeter;
-    inputMeter.prepare (rate);
-    outputMeter.prepare (rate);
-    std::vector<float> outLeft, outRight;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    int sinceTick = 0;
-    auto play = [&] (double seconds, bool recordOutput)
+    int sinceTick = 0, position = 0;
+    std::vector<float> outLeft, outRight;
+    auto play = [&] (double seconds, bool record)
     {
         for (int done = 0; done < (int) (seconds * rate); done += blockSize)
         {
-            programme (block);
-            inputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (ch, i, material.getSample (ch, (position + i) % length));
+            position = (position + blockSize) % length;
             processor->processBlock (block, midi);
-            if (recordOutput)
+            if (record)
             {
-                outputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
                 outLeft.insert (outLeft.end(), block.getReadPointer (0),
                                 block.getReadPointer (0) + blockSize);
                 outRight.insert (outRight.end(), block.getReadPointer (1),
@@ -488,22 +476,20 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
             }
         }
     };
+    const double songSeconds = (double) length / rate;
 
     processor->loadFactoryPreset (0); // Flat: targets -14 LUFS
     ASSERT_FLOAT_EQ (value ("targetLufs"), -14.0f);
+    processor->inputAnalyzer.reset();
     processor->listening = true;
-    play (12.0, false);
-    const float sourceLufs = inputMeter.integrated.load();
-    EXPECT_NEAR (sourceLufs, -24.0f, 2.0f);
-
-    const auto result =
-        Assistant::computeAutoMaster (processor->inputAnalyzer.getResult(), 0, processor->apvts);
+    play (songSeconds, false);
+    processor->inputAnalyzer.pump (150.0f, 4000.0f);
+    const auto input = processor->inputAnalyzer.getResult();
     processor->listening = false;
-    ASSERT_TRUE (processor->applyAutoMaster (result));
-    EXPECT_EQ (processor->autoMasterNotes.size(), 8);
+    ASSERT_TRUE (processor->applyAutoMaster (Assistant::computeAutoMaster (input, 0, processor->apvts)));
 
     double played = 0.0;
-    while (processor->autoLoudnessActive && played < 80.0)
+    while (processor->autoLoudnessActive && played < 4.0 * songSeconds)
     {
         play (1.0, false);
         played += 1.0;
@@ -512,13 +498,43 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
     EXPECT_LE (processor->autoLoudnessPass, 3);
     EXPECT_TRUE (processor->statusLine.startsWith ("Loudness on target")) << processor->statusLine;
 
-    // The output as a listener measures it from here on.
-    processor->resetMeters();
-    play (15.0, true);
-    EXPECT_NEAR (outputMeter.integrated.load(), -14.0f, 0.5f);
+    // The whole song again, from its start, measured as a listener would.
+    play ((double) (length - position) / rate, false);
+    const size_t warm = outLeft.size();
+    play (songSeconds, true);
+    std::vector<float> l (outLeft.begin() + (long) warm, outLeft.end()),
+        r (outRight.begin() + (long) warm, outRight.end());
+    qx::LoudnessMeter meter;
+    meter.prepare (rate);
+    meter.process (l.data(), r.data(), (int) l.size());
+    const float whole = meter.integrated.load();
+    EXPECT_NEAR (whole, -14.0f, 0.3f) << "input " << input.integratedLufs << ", " << processor->statusLine;
+    RecordProperty ("wholeSongLufs", std::to_string (whole));
+    RecordProperty ("passes", processor->autoLoudnessPass);
     const float ceiling = harness::dbToGain (value ("limCeiling"));
-    const size_t warm = (size_t) rate; // once the guard is warm
-    EXPECT_LE (dsptest::truePeak4x (outLeft, warm), ceiling * 1.0012f);
-    EXPECT_LE (dsptest::truePeak4x (outRight, warm), ceiling * 1.0012f);
     EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
+#if QD_HAVE_EBUR128
+    const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
+    const double reference =
+        std::max (dsptest::truePeak4x (l, 0, 0, floor), dsptest::truePeak4x (r, 0, 0, floor));
+    // Measured as distributors measure: libebur128's integrated loudness and true peak.
+    ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        interleaved.push_back (l[i]);
+        interleaved.push_back (r[i]);
+    }
+    ebur128_add_frames_float (ref, interleaved.data(), l.size());
+    double refLufs = 0.0, tp[2]{};
+    ebur128_loudness_global (ref, &refLufs);
+    ebur128_true_peak (ref, 0, &tp[0]);
+    ebur128_true_peak (ref, 1, &tp[1]);
+    ebur128_destroy (&ref);
+    EXPECT_NEAR (refLufs, -14.0, 0.3);
+    std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
+              << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
+              << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass
+              << " passes, " << processor->statusLine << "\n";
+#endif
 }

@@ -40,6 +40,12 @@ inline std::vector<Section> song()
              { 8.0, 0.0f, all } };
 }
 
+// Quiet intro, chorus, verse: 24 s, for tests that play a song many times.
+inline std::vector<Section> shortSong()
+{
+    return { { 8.0, -12.0f, chords | hats }, { 8.0, 0.0f, all }, { 8.0, -7.0f, kick | bass | chords } };
+}
+
 // Renders the sections at the rate, scaled by levelDb overall; left and right differ.
 inline juce::AudioBuffer<float> render (double rate, const std::vector<Section>& sections, float levelDb,
                                         uint32_t seed = 7)
