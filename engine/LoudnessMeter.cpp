@@ -24,37 +24,49 @@ double meanOfLast (const double* ring, int ringSize, int newest, int count) noex
 }
 } // namespace
 
+LoudnessMeter::LoudnessMeter()
+    : gateCount ((size_t) gateBins, 0), gateEnergy ((size_t) gateBins, 0.0),
+      listedEnergy ((size_t) listedBlocks, 0.0), nextInBin ((size_t) listedBlocks, -1),
+      binHead ((size_t) gateBins, -1)
+{
+}
+
+void LoudnessMeter::designKWeighting (double rate, Biquad& shelf, Biquad& highPass) noexcept
+{
+    // The BS.1770 pre-filter and RLB high-pass, re-derived for this rate by the bilinear
+    // transform. The high-pass keeps the standard's feed-forward 1, -2, 1 unnormalised, as the
+    // standard's table has it: normalising it by a0 reads every signal about 0.045 LU low.
+    {
+        const double k = std::tan (5284.078578647628 / rate);
+        const double q = 0.7071752369554196;
+        const double vh = 1.5848647011308556;
+        const double vb = 1.2587209302325617;
+        const double a0 = 1.0 + k / q + k * k;
+        shelf.b0 = (vh + vb * k / q + k * k) / a0;
+        shelf.b1 = 2.0 * (k * k - vh) / a0;
+        shelf.b2 = (vh - vb * k / q + k * k) / a0;
+        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
+        shelf.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    {
+        const double k = std::tan (119.8061151453059 / rate);
+        const double q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        highPass.b0 = 1.0;
+        highPass.b1 = -2.0;
+        highPass.b2 = 1.0;
+        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
+        highPass.a2 = (1.0 - k / q + k * k) / a0;
+    }
+}
+
 void LoudnessMeter::prepare (double newSampleRate)
 {
     // A rate that is not a positive number keeps the previous design.
     if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
     {
         sampleRate = newSampleRate;
-
-        // The BS.1770 pre-filter and RLB high-pass, re-derived for this rate by the bilinear transform.
-        {
-            const double k = std::tan (5284.078578647628 / sampleRate);
-            const double q = 0.7071752369554196;
-            const double vh = 1.5848647011308556;
-            const double vb = 1.2587209302325617;
-            const double a0 = 1.0 + k / q + k * k;
-            shelf.b0 = (vh + vb * k / q + k * k) / a0;
-            shelf.b1 = 2.0 * (k * k - vh) / a0;
-            shelf.b2 = (vh - vb * k / q + k * k) / a0;
-            shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-            shelf.a2 = (1.0 - k / q + k * k) / a0;
-        }
-        {
-            const double k = std::tan (119.8061151453059 / sampleRate);
-            const double q = 0.5003270373238773;
-            const double a0 = 1.0 + k / q + k * k;
-            highPass.b0 = 1.0 / a0;
-            highPass.b1 = -2.0 / a0;
-            highPass.b2 = 1.0 / a0;
-            highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-            highPass.a2 = (1.0 - k / q + k * k) / a0;
-        }
-
+        designKWeighting (sampleRate, shelf, highPass);
         blockSize = (int) std::max (1L, std::lround (std::min (0.1 * sampleRate, 1.0e9)));
     }
     reset();
@@ -69,8 +81,12 @@ void LoudnessMeter::reset()
     blocks = 0;
     ringIndex = 0;
     std::fill (std::begin (blockRing), std::end (blockRing), 0.0);
-    std::fill (std::begin (gateCount), std::end (gateCount), int64_t{ 0 });
-    std::fill (std::begin (gateEnergy), std::end (gateEnergy), 0.0);
+    std::fill (gateCount.begin(), gateCount.end(), int64_t{ 0 });
+    std::fill (gateEnergy.begin(), gateEnergy.end(), 0.0);
+    gatedBlocks = 0;
+    gatedEnergy = 0.0;
+    std::fill (binHead.begin(), binHead.end(), -1);
+    listed = 0;
     integrated.store (-100.0f);
     shortTerm.store (-100.0f);
     momentary.store (-100.0f);
@@ -184,38 +200,62 @@ void LoudnessMeter::completeBlock() noexcept
     shortTerm.store (es > 0.0 ? (float) loudnessOf (es) : -100.0f);
 }
 
-// Histogram of 0.1 LU bins from -70 LUFS: the relative gate picks whole bins, the value itself
-// comes from the exact block energies, in constant memory however long the measurement runs.
+// Histogram of 0.01 LU bins from -70 LUFS: constant memory however long the measurement runs.
+// The relative gate takes the bins above it whole; of the bin it falls in, the listed blocks
+// count by their exact energy, and any others by the share of the bin above the gate. So the
+// result equals exact gating over every block for the first hour and stays within a hair of it
+// after that.
 void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) noexcept
 {
-    const int bin = std::clamp ((int) ((momentaryLufs + 70.0f) * 10.0f), 0, gateBins - 1);
-    ++gateCount[bin];
-    gateEnergy[bin] += meanEnergy;
-
-    int64_t count = 0;
-    double energy = 0.0;
-    for (int c = 0; c < gateBins; ++c)
+    const int bin = std::clamp ((int) ((momentaryLufs + 70.0f) / gateBinWidth), 0, gateBins - 1);
+    ++gateCount[(size_t) bin];
+    gateEnergy[(size_t) bin] += meanEnergy;
+    ++gatedBlocks;
+    gatedEnergy += meanEnergy;
+    if (listed < listedBlocks)
     {
-        count += gateCount[c];
-        energy += gateEnergy[c];
+        listedEnergy[(size_t) listed] = meanEnergy;
+        nextInBin[(size_t) listed] = binHead[(size_t) bin];
+        binHead[(size_t) bin] = listed++;
     }
-    const double mean = energy / (double) count;
-    const float gate = mean > 0.0 ? (float) loudnessOf (mean) - 10.0f : -110.0f;
 
-    int64_t gatedCount = 0;
-    double gatedEnergy = 0.0;
-    for (int c = 0; c < gateBins; ++c)
+    const double threshold = 0.1 * gatedEnergy / (double) gatedBlocks; // 10 LU below the mean
+    const double gate = threshold > 0.0 ? loudnessOf (threshold) : -110.0;
+    const double position = (gate + 70.0) / gateBinWidth;
+    const int gateBin = (int) std::floor (position);
+
+    double count = 0.0, energy = 0.0;
+    for (int c = std::max (0, gateBin + 1); c < gateBins; ++c)
     {
-        if (-70.0f + ((float) c + 0.5f) * 0.1f >= gate)
+        count += (double) gateCount[(size_t) c];
+        energy += gateEnergy[(size_t) c];
+    }
+    if (gateBin >= 0 && gateBin < gateBins)
+    {
+        int64_t restCount = gateCount[(size_t) gateBin];
+        double restEnergy = gateEnergy[(size_t) gateBin];
+        for (int32_t k = binHead[(size_t) gateBin]; k >= 0; k = nextInBin[(size_t) k])
         {
-            gatedCount += gateCount[c];
-            gatedEnergy += gateEnergy[c];
+            const double e = listedEnergy[(size_t) k];
+            --restCount;
+            restEnergy -= e;
+            if (e >= threshold)
+            {
+                count += 1.0;
+                energy += e;
+            }
+        }
+        if (restCount > 0)
+        {
+            const double above = std::clamp ((double) (gateBin + 1) - position, 0.0, 1.0);
+            count += above * (double) restCount;
+            energy += above * std::max (0.0, restEnergy);
         }
     }
 
-    if (gatedCount > 0)
+    if (count > 0.0)
     {
-        const double gatedMean = gatedEnergy / (double) gatedCount;
+        const double gatedMean = energy / count;
         integrated.store (gatedMean > 0.0 ? (float) loudnessOf (gatedMean) : -100.0f);
     }
 }

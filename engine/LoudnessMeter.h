@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace qx
 {
@@ -26,7 +27,17 @@ public:
     const Biquad& getHighPass() const noexcept { return highPass; }
 
     static constexpr int ringSize = 30;
-    static constexpr int gateBins = 800;
+    // Gating histogram: bins of 0.01 LU from -70 LUFS; the last also takes everything louder.
+    static constexpr int gateBins = 8000;
+    static constexpr float gateBinWidth = 0.01f;
+    // Gating blocks kept with their exact energy (an hour of them), so the relative gate splits
+    // the bin it falls in exactly; later blocks count by their bin alone.
+    static constexpr int listedBlocks = 36000;
+
+    LoudnessMeter();
+
+    // The BS.1770 K-weighting for a rate: the pre-filter (high shelf) and the RLB high-pass.
+    static void designKWeighting (double sampleRate, Biquad& shelf, Biquad& highPass) noexcept;
 
     std::atomic<float> momentary{ -100.0f };
     std::atomic<float> shortTerm{ -100.0f };
@@ -47,7 +58,13 @@ private:
     int blocks = 0;
     int ringIndex = 0;
     double blockRing[ringSize]{};
-    int64_t gateCount[gateBins]{};
-    double gateEnergy[gateBins]{};
+    std::vector<int64_t> gateCount; // gating blocks per bin
+    std::vector<double> gateEnergy; // their summed mean energies
+    int64_t gatedBlocks = 0;        // over all bins
+    double gatedEnergy = 0.0;
+    std::vector<double> listedEnergy; // exact energies of the first listedBlocks gating blocks
+    std::vector<int32_t> nextInBin;   // chains them by bin, newest first
+    std::vector<int32_t> binHead;     // per bin: its newest listed block, -1 for none
+    int32_t listed = 0;
 };
 } // namespace qx

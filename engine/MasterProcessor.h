@@ -5,11 +5,14 @@
 #include "engine/Biquad.h"
 #include "engine/Compressor.h"
 #include "engine/LR4.h"
+#include "engine/LevelMatch.h"
 #include "engine/LookaheadLimiter.h"
+#include "engine/LoudnessBlockTap.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/MidiMap.h"
 #include "engine/Oversampler.h"
 #include "engine/RawParams.h"
+#include "engine/SongLoudnessModel.h"
 #include "engine/TruePeakGuard.h"
 #include "pad/PadEngine.h"
 
@@ -128,7 +131,8 @@ public:
     std::vector<float> dryDelayL, dryDelayR;
     int dryDelayIndex = 0;
     int dryDelayLength = 1;
-    juce::SmoothedValue<float> bypassFade, wetGain, dryGain;
+    juce::SmoothedValue<float> bypassFade;
+    qx::GainRamp wetGain, dryGain; // level match: 300 ms ramps that keep their deadline
     bool hostBypassed = false;
     float dspCache[11]{};
 
@@ -149,6 +153,10 @@ public:
     int autoLoudnessPass = 0;
     float autoLoudnessLastGain = 0.0f;
     float autoLoudnessLastLufs = 0.0f;
+    // The loudness passes' view of the song: 100 ms blocks of aligned input and output loudness
+    // from the audio thread, and the model that predicts the whole song from them.
+    qx::LoudnessBlockTap loudnessTap;
+    qx::SongLoudnessModel songLoudness;
     juce::String statusLine;
     std::atomic<int> genreIndex{ 0 };
     juce::String currentPresetName{ "Default (Flat)" };
@@ -176,8 +184,17 @@ private:
     void applyMidiHandOvers();
     void feedAnalyzers();
     void restartAnalysisOrSampleReduction();
+    void collectLoudnessBlocks();
     void runLoudnessPass();
     void runAssistant();
+
+    int64_t chunkPosition = 0; // audio thread: rendered position of the chunk's first sample
+    std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick
+    int64_t heardFrom = 0;                         // blocks heard at the current settings start here
+    bool blocksWereListening = false;              // the last block came while the assistant listened
+    bool passesWereActive = false;
+    bool songFromPasses = false; // no song was listened to: the passes take it as it plays
+    int coverageShown = -100;    // the coverage the status line last reported, percent
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
 };

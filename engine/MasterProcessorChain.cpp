@@ -182,6 +182,7 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     outputLoudness.prepare (rate);
     inputLoudness.prepare (rate);
+    loudnessTap.prepare (rate);
     inputAnalyzer.prepare (rate);
     outputAnalyzer.prepare (rate);
 
@@ -193,8 +194,8 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
 
     auto& rp = *rawParams;
     qx::prepareSmoother (bypassFade, rate, 0.02, switchValue (rp.get (RawParams::bypass)));
-    qx::prepareSmoother (wetGain, rate, 0.3, 1.0f);
-    qx::prepareSmoother (dryGain, rate, 0.3, 1.0f);
+    wetGain.reset (rate, 0.3, 1.0f);
+    dryGain.reset (rate, 0.3, 1.0f);
 
     qx::prepareSmoother (rp.inputGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::inputGain)));
     qx::prepareSmoother (rp.limGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::limGain)));
@@ -310,8 +311,12 @@ void MasterProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     blockInputPeak[0] = blockInputPeak[1] = 0.0f;
     blockLimiterGain = 1.0f;
 
+    const int64_t blockPosition = samplesProcessed.load();
     for (int start = 0; start < n; start += preparedBlockSize)
+    {
+        chunkPosition = blockPosition + start;
         renderChunk (left + start, right + start, juce::jmin (preparedBlockSize, n - start));
+    }
 
     samplesProcessed.fetch_add (n);
 
@@ -336,7 +341,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     const float* dryL = dryBuffer.getReadPointer (0);
     const float* dryR = dryBuffer.getReadPointer (1);
     inputLoudness.process (dryL, dryR, c);
-    if (listening.load())
+    const bool listeningNow = listening.load();
+    if (listeningNow)
         inputAnalyzer.push (dryL, dryR, c);
 
     rp.eqFade.setTargetValue (switchValue (rp.get (RawParams::eqOn)));
@@ -477,12 +483,14 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         dryDelayR[(size_t) dryDelayIndex] = dryR[i];
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
     }
+    loudnessTap.process (delayed[0], delayed[1], L, R, c, chunkPosition, listeningNow);
+
     float* bypassRamp = scratch[rampA];
     float* wetRamp = scratch[rampB];
     float* dryRamp = scratch[rampC];
     qx::fillNext (bypassFade, bypassRamp, c);
-    qx::fillNext (wetGain, wetRamp, c);
-    qx::fillNext (dryGain, dryRamp, c);
+    wetGain.fillNext (wetRamp, c);
+    dryGain.fillNext (dryRamp, c);
     monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
     monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
 

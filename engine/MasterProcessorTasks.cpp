@@ -9,7 +9,14 @@
 namespace
 {
 constexpr float onTargetTolerance = 0.5f;
+// The passes stop early only this close to the target: a prediction is good to a few tenths of
+// a LU, so stopping anywhere within 0.5 LU would leave the song itself up to that much further.
+constexpr float aimTolerance = 0.2f;
 constexpr int mostPasses = 3;
+// The heard levels must carry this share of the song's gated input power before a pass; after
+// this many seconds heard at the same settings a pass goes ahead on what there is.
+constexpr float coverageNeeded = 0.9f;
+constexpr double heardLongEnough = 30.0;
 constexpr int assistantCadence = 30;
 
 juce::String oneDecimal (float v)
@@ -24,6 +31,7 @@ void MasterProcessor::runBackgroundTasks()
     applyMidiHandOvers();
     feedAnalyzers();
     restartAnalysisOrSampleReduction();
+    collectLoudnessBlocks();
     runLoudnessPass();
     runAssistant();
 }
@@ -77,6 +85,8 @@ void MasterProcessor::restartAnalysisOrSampleReduction()
         if (analysisResetAt.load() != stamp)
             analysisResetPending.store (true);
         outputAnalyzer.reset();
+        songLoudness.clearHeard();
+        heardFrom = stamp + delay + 1;
         limiterGrSum = 0.0;
         limiterGrCount = 0;
     }
@@ -87,30 +97,75 @@ void MasterProcessor::restartAnalysisOrSampleReduction()
     }
 }
 
+void MasterProcessor::collectLoudnessBlocks()
+{
+    if (autoLoudnessActive && !passesWereActive)
+    {
+        // Passes without a listened song take the song from what plays while they run.
+        songFromPasses = !songLoudness.hasSong();
+        coverageShown = -100;
+    }
+    passesWereActive = autoLoudnessActive;
+
+    loudnessTap.drain (loudnessBlocks);
+    const int size = loudnessTap.getBlockSize();
+    for (const auto& block : loudnessBlocks)
+    {
+        if (block.listening && !blocksWereListening)
+        {
+            songLoudness.clearSong(); // a new LISTEN: a new song
+            songFromPasses = false;
+        }
+        blocksWereListening = block.listening;
+        if (block.listening || (autoLoudnessActive && songFromPasses))
+            songLoudness.addSongBlock (block.input, block.end, size);
+        // Heard at the current settings: rendered wholly after the restart that followed the
+        // last change.
+        if (!analysisResetPending.load() && block.end - size >= heardFrom)
+            songLoudness.addHeardBlock (block.input, block.output, block.end, size);
+    }
+}
+
 void MasterProcessor::runLoudnessPass()
 {
     if (!autoLoudnessActive || analysisResetPending.load())
         return;
 
-    const auto r = outputAnalyzer.getResult();
+    const auto prediction = songLoudness.predict();
     const double needed = autoLoudnessPass == 0 ? 10.0 : 8.0;
-    const float measured = r.integratedLufs;
-    if (!(r.seconds >= needed) || !(measured > -70.0f))
+    const float measured = prediction.lufs;
+    if (!prediction.valid || prediction.heardSeconds < needed || !(measured > -70.0f))
         return;
+    if (prediction.coverage < coverageNeeded && prediction.heardSeconds < heardLongEnough)
+    {
+        const int percent = (int) (prediction.coverage * 100.0f);
+        if (percent / 10 != coverageShown / 10)
+        {
+            coverageShown = percent;
+            statusLine = "Fine-tuning loudness: the levels heard so far cover " + juce::String (percent) +
+                         " % of the song. Keep playing...";
+        }
+        return;
+    }
 
     const float target = rawParams->get (RawParams::targetLufs);
     const float gain = rawParams->get (RawParams::limGain);
     float slope = 1.0f;
     // One 0.1 dB step of the parameter differs by a hair more than 0.1 in float: it still
-    // counts as too small a step to measure a slope from.
+    // counts as too small a step to measure a slope from. The predictions are of the whole
+    // song, so a slope at or below 0 can only be noise: the first guess stands then.
     if (autoLoudnessPass > 0 && std::abs (gain - autoLoudnessLastGain) > 0.1f + 1.0e-4f)
-        slope = juce::jlimit (0.25f, 1.0f, (measured - autoLoudnessLastLufs) / (gain - autoLoudnessLastGain));
+    {
+        const float measuredSlope = (measured - autoLoudnessLastLufs) / (gain - autoLoudnessLastGain);
+        if (measuredSlope > 0.0f)
+            slope = juce::jlimit (0.25f, 1.0f, measuredSlope);
+    }
 
-    const bool onTarget = std::abs (target - measured) <= onTargetTolerance;
-    if (onTarget || autoLoudnessPass >= mostPasses)
+    const float error = std::abs (target - measured);
+    if (error <= aimTolerance || autoLoudnessPass >= mostPasses)
     {
         autoLoudnessActive = false;
-        if (onTarget)
+        if (error <= onTargetTolerance)
             statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with limiter gain " +
                          oneDecimal (gain) + " dB. Assistant suggestions follow shortly.";
         else
@@ -119,7 +174,6 @@ void MasterProcessor::runLoudnessPass()
                          " LUFS, limiter gain " + oneDecimal (gain) + " dB.";
         return;
     }
-
     float next = gain + (target - measured) / slope;
     autoLoudnessLastGain = gain;
     autoLoudnessLastLufs = measured;

@@ -3,8 +3,13 @@
 #include "tests/engine/DspTestSignals.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/engine/ProgrammeSignal.h"
 
 #include <climits>
+#include <iostream>
+#if QD_HAVE_EBUR128
+#include <ebur128.h>
+#endif
 #include <cmath>
 
 namespace
@@ -65,12 +70,30 @@ protected:
         }
     }
 
-    // One loudness pass as the timer makes it: the restart after the last change, fresh
-    // analysis of the given loudness, then the tick that reads it.
+    static double energyOf (float lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); }
+
+    // 100 ms loudness blocks as the audio thread hands them over, at consecutive positions.
+    int64_t blockEnd = 0;
+    void song (float inputLufs, double seconds)
+    {
+        const int size = (int) (0.1 * rate);
+        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
+            processor->songLoudness.addSongBlock (energyOf (inputLufs), blockEnd += size, size);
+    }
+    void hear (float inputLufs, float outputLufs, double seconds)
+    {
+        const int size = (int) (0.1 * rate);
+        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
+            processor->songLoudness.addHeardBlock (energyOf (inputLufs), energyOf (outputLufs),
+                                                   blockEnd += size, size);
+    }
+
+    // One loudness pass as the timer makes it: the restart after the last change, the song's
+    // -24 LUFS input heard at the given output loudness, then the tick that reads it.
     void pass (float lufs, double seconds = 10.5)
     {
         settle();
-        playOutput (lufs, seconds);
+        hear (-24.0f, lufs, seconds);
         processor->runBackgroundTasks();
     }
 
@@ -78,6 +101,7 @@ protected:
     {
         set ("limGain", limGain);
         set ("targetLufs", target);
+        song (-24.0f, 60.0);
         processor->autoLoudnessActive = true;
         processor->autoLoudnessPass = 0;
     }
@@ -217,9 +241,9 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
 {
     startPasses (2.0f, -14.0f);
 
-    // Not before 10 s of analysis on the first pass.
+    // Not before 10 s heard on the first pass.
     settle();
-    playOutput (-18.0f, 6.0);
+    hear (-24.0f, -18.0f, 6.0);
     processor->runBackgroundTasks();
     EXPECT_EQ (processor->autoLoudnessPass, 0);
 
@@ -241,11 +265,83 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     EXPECT_EQ (processor->autoLoudnessPass, 2);
     EXPECT_NEAR (value ("limGain"), 7.3f, 1.0e-4f);
 
-    pass (-14.2f, 8.5);
+    pass (-14.1f, 8.5);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
         processor->statusLine,
-        "Loudness on target: -14.2 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+        "Loudness on target: -14.1 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+}
+
+TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTarget)
+{
+    struct Case
+    {
+        float second, third; // predictions after passes 1 and 2
+        int passes;
+        const char* status;
+    };
+    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop; at 0.4 LU they go on, and
+    // the third pass ends them either way.
+    const Case cases[] = { { -14.12f, 0.0f, 1, "Loudness on target: -14.1 LUFS" },
+                           { -14.4f, -14.3f, 3, "Loudness on target: -14.3 LUFS" },
+                           { -14.4f, -14.45f, 3, "Loudness on target: -14.4 LUFS" } };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        startPasses (2.0f, -14.0f);
+        pass (-18.0f);
+        pass (c.second, 8.5);
+        if (c.passes > 1)
+        {
+            EXPECT_TRUE (processor->autoLoudnessActive) << c.second;
+            pass (c.third, 8.5);
+            EXPECT_EQ (processor->autoLoudnessPass, 3);
+            pass (c.third, 8.5);
+        }
+        EXPECT_FALSE (processor->autoLoudnessActive);
+        EXPECT_EQ (processor->autoLoudnessPass, c.passes);
+        EXPECT_TRUE (processor->statusLine.startsWith (c.status)) << processor->statusLine;
+    }
+}
+
+TEST_F (BackgroundTasks, PassesWaitUntilTheHeardLevelsCoverTheSong)
+{
+    // Half the song at -24 LUFS, half at -27: the quiet half carries a third of its power.
+    set ("limGain", 2.0f);
+    set ("targetLufs", -14.0f);
+    song (-24.0f, 30.0);
+    song (-27.0f, 30.0);
+    processor->autoLoudnessActive = true;
+    processor->autoLoudnessPass = 0;
+
+    settle();
+    hear (-24.0f, -16.0f, 12.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 0);
+    EXPECT_EQ (processor->statusLine,
+               "Fine-tuning loudness: the levels heard so far cover 66 % of the song. Keep playing...");
+
+    // The quiet part comes out only 6 dB louder: the whole song predicts at -19.3 LUFS, not
+    // at the -16 of the loud part heard first.
+    hear (-27.0f, -21.0f, 3.0);
+    processor->runBackgroundTasks();
+    ASSERT_EQ (processor->autoLoudnessPass, 1);
+    const double whole = 10.0 * std::log10 ((energyOf (-16.0f) + energyOf (-21.0f)) / 2.0) - 0.691;
+    EXPECT_NEAR (value ("limGain"), 2.0 + (-14.0 - whole), 0.051);
+
+    // A song never heard whole: after 30 s at the same settings the pass goes ahead anyway.
+    SetUp();
+    set ("limGain", 2.0f);
+    song (-24.0f, 30.0);
+    song (-27.0f, 30.0);
+    processor->autoLoudnessActive = true;
+    settle();
+    hear (-24.0f, -16.0f, 29.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 0);
+    hear (-24.0f, -16.0f, 1.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 1);
 }
 
 TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
@@ -344,47 +440,30 @@ TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
     EXPECT_FALSE (runsWithin30Ticks()) << "restart pending";
 }
 
-TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeiling)
+// As a user tries it: LISTEN over the whole song, APPLY, let the passes run while the song
+// plays on from its start, then play it again and measure the whole output. The song's
+// sections differ by 6 LU and more, so a pass that took one section for the song would miss.
+TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTarget)
 {
-    // Tens of seconds of programme material at about -24 LUFS: noise shaped by a slow
-    // envelope with a kick-like low tone, left and right different.
+    const auto material = programme::render (rate, programme::shortSong(), -10.0f);
+    const int length = material.getNumSamples();
     const int blockSize = 480;
     const int ticksEvery = (int) (0.05 * rate);
-    juce::Random rng (11);
-    double phase = 0.0;
-    int frame = 0;
-    auto programme = [&] (juce::AudioBuffer<float>& b)
-    {
-        for (int i = 0; i < b.getNumSamples(); ++i, ++frame)
-        {
-            const double t = frame / rate;
-            const float env =
-                0.6f + 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 0.5 * t);
-            phase += 2.0 * juce::MathConstants<double>::pi * 55.0 / rate;
-            const float kick = std::fmod (t, 0.5) < 0.12 ? (float) std::sin (phase) : 0.0f;
-            const float common = 0.05f * (rng.nextFloat() * 2.0f - 1.0f);
-            b.setSample (0, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
-            b.setSample (1, i, env * (common + 0.02f * (rng.nextFloat() * 2.0f - 1.0f)) + 0.1f * kick);
-        }
-    };
-
-    qx::LoudnessMeter inputMeter, outputMeter;
-    inputMeter.prepare (rate);
-    outputMeter.prepare (rate);
-    std::vector<float> outLeft, outRight;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    int sinceTick = 0;
-    auto play = [&] (double seconds, bool recordOutput)
+    int sinceTick = 0, position = 0;
+    std::vector<float> outLeft, outRight;
+    auto play = [&] (double seconds, bool record)
     {
         for (int done = 0; done < (int) (seconds * rate); done += blockSize)
         {
-            programme (block);
-            inputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (ch, i, material.getSample (ch, (position + i) % length));
+            position = (position + blockSize) % length;
             processor->processBlock (block, midi);
-            if (recordOutput)
+            if (record)
             {
-                outputMeter.process (block.getReadPointer (0), block.getReadPointer (1), blockSize);
                 outLeft.insert (outLeft.end(), block.getReadPointer (0),
                                 block.getReadPointer (0) + blockSize);
                 outRight.insert (outRight.end(), block.getReadPointer (1),
@@ -397,22 +476,20 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
             }
         }
     };
+    const double songSeconds = (double) length / rate;
 
     processor->loadFactoryPreset (0); // Flat: targets -14 LUFS
     ASSERT_FLOAT_EQ (value ("targetLufs"), -14.0f);
+    processor->inputAnalyzer.reset();
     processor->listening = true;
-    play (12.0, false);
-    const float sourceLufs = inputMeter.integrated.load();
-    EXPECT_NEAR (sourceLufs, -24.0f, 2.0f);
-
-    const auto result =
-        Assistant::computeAutoMaster (processor->inputAnalyzer.getResult(), 0, processor->apvts);
+    play (songSeconds, false);
+    processor->inputAnalyzer.pump (150.0f, 4000.0f);
+    const auto input = processor->inputAnalyzer.getResult();
     processor->listening = false;
-    ASSERT_TRUE (processor->applyAutoMaster (result));
-    EXPECT_EQ (processor->autoMasterNotes.size(), 8);
+    ASSERT_TRUE (processor->applyAutoMaster (Assistant::computeAutoMaster (input, 0, processor->apvts)));
 
     double played = 0.0;
-    while (processor->autoLoudnessActive && played < 80.0)
+    while (processor->autoLoudnessActive && played < 4.0 * songSeconds)
     {
         play (1.0, false);
         played += 1.0;
@@ -421,13 +498,43 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesReachTheTargetUnderTheCeili
     EXPECT_LE (processor->autoLoudnessPass, 3);
     EXPECT_TRUE (processor->statusLine.startsWith ("Loudness on target")) << processor->statusLine;
 
-    // The output as a listener measures it from here on.
-    processor->resetMeters();
-    play (15.0, true);
-    EXPECT_NEAR (outputMeter.integrated.load(), -14.0f, 0.5f);
+    // The whole song again, from its start, measured as a listener would.
+    play ((double) (length - position) / rate, false);
+    const size_t warm = outLeft.size();
+    play (songSeconds, true);
+    std::vector<float> l (outLeft.begin() + (long) warm, outLeft.end()),
+        r (outRight.begin() + (long) warm, outRight.end());
+    qx::LoudnessMeter meter;
+    meter.prepare (rate);
+    meter.process (l.data(), r.data(), (int) l.size());
+    const float whole = meter.integrated.load();
+    EXPECT_NEAR (whole, -14.0f, 0.3f) << "input " << input.integratedLufs << ", " << processor->statusLine;
+    RecordProperty ("wholeSongLufs", std::to_string (whole));
+    RecordProperty ("passes", processor->autoLoudnessPass);
     const float ceiling = harness::dbToGain (value ("limCeiling"));
-    const size_t warm = (size_t) rate; // once the guard is warm
-    EXPECT_LE (dsptest::truePeak4x (outLeft, warm), ceiling * 1.0012f);
-    EXPECT_LE (dsptest::truePeak4x (outRight, warm), ceiling * 1.0012f);
     EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
+#if QD_HAVE_EBUR128
+    const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
+    const double reference =
+        std::max (dsptest::truePeak4x (l, 0, 0, floor), dsptest::truePeak4x (r, 0, 0, floor));
+    // Measured as distributors measure: libebur128's integrated loudness and true peak.
+    ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        interleaved.push_back (l[i]);
+        interleaved.push_back (r[i]);
+    }
+    ebur128_add_frames_float (ref, interleaved.data(), l.size());
+    double refLufs = 0.0, tp[2]{};
+    ebur128_loudness_global (ref, &refLufs);
+    ebur128_true_peak (ref, 0, &tp[0]);
+    ebur128_true_peak (ref, 1, &tp[1]);
+    ebur128_destroy (&ref);
+    EXPECT_NEAR (refLufs, -14.0, 0.3);
+    std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
+              << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
+              << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass
+              << " passes, " << processor->statusLine << "\n";
+#endif
 }

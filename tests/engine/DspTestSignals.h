@@ -37,7 +37,9 @@ std::vector<float> impulseResponse (int length, Process&& process)
 
 // True peak of a signal measured at 4 points per sample with a long Kaiser-windowed sinc
 // (255 taps, beta 12) in double: the reference the guard is checked against.
-inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t to = 0)
+// Samples whose neighbourhood stays below `floor` are skipped (a long signal measures quickly
+// where only its peaks matter).
+inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t to = 0, float floor = 0.0f)
 {
     if (to == 0 || to > x.size())
         to = x.size();
@@ -69,6 +71,8 @@ inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t t
     for (size_t n = from; n < to; ++n)
     {
         peak = std::max (peak, (double) std::abs (x[n]));
+        if (floor > 0.0f && std::abs (x[n]) < floor && (n + 1 >= x.size() || std::abs (x[n + 1]) < floor))
+            continue;
         for (int p = 0; p < 3; ++p)
         {
             double acc = 0.0;

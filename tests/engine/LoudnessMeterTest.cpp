@@ -1,4 +1,5 @@
 #include "engine/LoudnessMeter.h"
+#include "tests/engine/ProgrammeSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -176,13 +177,15 @@ TEST (LoudnessMeter, KWeightingAt48kMatchesTheStandardsCoefficients)
     EXPECT_NEAR (s.a1, -1.69065929318241, 1e-12);
     EXPECT_NEAR (s.a2, 0.73248077421585, 1e-12);
 
-    // Feedback as tabled; the feed-forward 1, -2, 1 is normalised: zero at DC, unity at Nyquist.
+    // The high-pass as tabled, feed-forward 1, -2, 1 included: zero at DC, a hair above unity
+    // at Nyquist.
     const auto& h = meter.getHighPass();
     EXPECT_NEAR (h.a1, -1.99004745483398, 1e-12);
     EXPECT_NEAR (h.a2, 0.99007225036621, 1e-12);
-    EXPECT_NEAR (h.b0, 0.99503, 1e-5);
+    EXPECT_EQ (h.b0, 1.0);
+    EXPECT_EQ (h.b1, -2.0);
+    EXPECT_EQ (h.b2, 1.0);
     EXPECT_NEAR ((h.b0 + h.b1 + h.b2) / (1.0 + h.a1 + h.a2), 0.0, 1e-12);
-    EXPECT_NEAR ((h.b0 - h.b1 + h.b2) / (1.0 - h.a1 + h.a2), 1.0, 1e-12);
 }
 
 TEST (LoudnessMeter, ReferenceSineReadsMinus20AndOneChannelAtFullScaleMinus3)
@@ -196,9 +199,10 @@ TEST (LoudnessMeter, ReferenceSineReadsMinus20AndOneChannelAtFullScaleMinus3)
     EXPECT_NEAR (both.momentary.load(), -20.0, 0.1);
     EXPECT_NEAR (both.shortTerm.load(), -20.0, 0.1);
     EXPECT_NEAR (both.integrated.load(), -20.0, 0.1);
-    EXPECT_NEAR (leftOnly.momentary.load(), -3.05, 0.02);
-    EXPECT_NEAR (leftOnly.shortTerm.load(), -3.05, 0.02);
-    EXPECT_NEAR (leftOnly.integrated.load(), -3.05, 0.02);
+    // BS.1770: a 0 dBFS 997 Hz sine in one channel reads -3.01.
+    EXPECT_NEAR (leftOnly.momentary.load(), -3.01, 0.01);
+    EXPECT_NEAR (leftOnly.shortTerm.load(), -3.01, 0.01);
+    EXPECT_NEAR (leftOnly.integrated.load(), -3.01, 0.01);
 }
 
 TEST (LoudnessMeter, UnpreparedMeterMeasuresWithoutWeightingIn4410SampleBlocks)
@@ -294,8 +298,8 @@ TEST (LoudnessMeter, AbsoluteGateCountsOnlyBlocksAboveMinus70)
     {
         qx::LoudnessMeter meter;
         meter.prepare (48000.0);
-        // Peak 0.1 in both channels reads -20.04 LUFS with this weighting.
-        const float peak = 0.1f * std::pow (10.0f, (c.lufs + 20.04f) / 20.0f);
+        // Peak 0.1 in both channels reads -20.0 LUFS (997 Hz is not quite at the weighting's 0 dB).
+        const float peak = 0.1f * std::pow (10.0f, (c.lufs + 20.0f) / 20.0f);
         feedTone (meter, 48000.0, 5.0, peak, peak);
         EXPECT_NEAR (meter.momentary.load(), c.lufs, 0.02);
         EXPECT_NEAR (meter.integrated.load(), c.integrated, 0.1) << c.lufs;
@@ -458,64 +462,136 @@ INSTANTIATE_TEST_SUITE_P (Tech3341, LoudnessMeterEbu,
                                      std::to_string ((int) std::get<1> (param.param));
                           });
 
-#if QD_HAVE_EBUR128
-class LoudnessMeterReference : public ::testing::TestWithParam<double>
+// The short-term maximum of tone bursts, read at the meter's 100 ms updates, wherever a burst
+// falls against them: twenty onsets 5 ms apart at -23 LUFS, and one signal of twenty bursts
+// from -38 to -19 LUFS, each burst's maximum read on its own. The bursts last 3.1 s, so one
+// update window lies wholly inside each.
+TEST (LoudnessMeter, ShortTermMaximumOfBurstsAtEveryOffsetAndLevel)
 {
-};
-
-// An independent implementation as reference: short-term at every 100 ms step once 3 s have
-// passed, integrated at every step once 100 gating blocks are in. Before that a single block
-// that the 0.1 LU gating bins place on the other side of the relative gate than exact gating
-// would moves the value by more than 1/100 of the energy; the normalised high-pass alone reads
-// about 0.045 LU low.
-TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinATenthOfALu)
-{
-    const double rate = GetParam();
-    qx::LoudnessMeter meter;
-    meter.prepare (rate);
-    ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_S | EBUR128_MODE_I);
-    ASSERT_NE (ref, nullptr);
-
-    ProgrammeSource source (rate);
-    const int chunk = meter.getBlockSize();
-    std::vector<float> l ((size_t) chunk), r ((size_t) chunk), interleaved (2 * (size_t) chunk);
-    int64_t fed = 0;
-    int compared = 0;
-    double worstS = 0.0, worstI = 0.0;
-    for (int n; (n = source.next (l.data(), r.data(), chunk)) > 0;)
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 20; ++k)
         {
-            interleaved[2 * (size_t) i] = l[(size_t) i];
-            interleaved[2 * (size_t) i + 1] = r[(size_t) i];
+            qx::LoudnessMeter meter;
+            meter.prepare (rate);
+            ToneSource tone (rate, 1000.0, { { 0.005 * k + 0.5, -200.0 }, { 3.1, -23.0 }, { 1.0, -200.0 } });
+            float maximum = -100.0f;
+            feed (meter, tone, meter.getBlockSize() / 4, rate,
+                  [&] (double) { maximum = std::max (maximum, meter.shortTerm.load()); });
+            EXPECT_NEAR (maximum, -23.0f, 0.1f) << rate << " Hz, onset " << k;
         }
-        meter.process (l.data(), r.data(), n);
-        ASSERT_EQ (ebur128_add_frames_float (ref, interleaved.data(), (size_t) n), EBUR128_SUCCESS);
-        fed += n;
-        if ((double) fed / rate < 3.0 - 1e-9)
-            continue;
 
-        double s = 0.0, g = 0.0;
-        ASSERT_EQ (ebur128_loudness_shortterm (ref, &s), EBUR128_SUCCESS);
-        ASSERT_EQ (ebur128_loudness_global (ref, &g), EBUR128_SUCCESS);
-        if (std::isfinite (s) && s > -70.0)
+        qx::LoudnessMeter meter;
+        meter.prepare (rate);
+        std::vector<Segment> segments;
+        for (int b = 0; b < 20; ++b)
         {
-            EXPECT_NEAR (meter.shortTerm.load(), s, 0.1) << "at " << (double) fed / rate << " s";
-            worstS = std::max (worstS, std::abs (meter.shortTerm.load() - s));
+            segments.push_back ({ 3.3 + 0.013 * b, -200.0 });
+            segments.push_back ({ 3.1, -38.0 + b });
         }
-        if (std::isfinite (g) && (double) fed / rate >= 10.0 - 1e-9)
+        segments.push_back ({ 3.3, -200.0 });
+        ToneSource tone (rate, 1000.0, segments);
+        std::vector<float> maxima (20, -100.0f);
+        double t0 = 0.0;
+        std::vector<std::pair<double, double>> bursts;
+        for (const auto& s : segments)
         {
-            EXPECT_NEAR (meter.integrated.load(), g, 0.1) << "at " << (double) fed / rate << " s";
-            worstI = std::max (worstI, std::abs (meter.integrated.load() - g));
+            if (s.peakDbfs > -100.0)
+                bursts.push_back ({ t0, t0 + s.seconds + 3.0 });
+            t0 += s.seconds;
         }
-        ++compared;
+        feed (meter, tone, 1000, rate,
+              [&] (double t)
+              {
+                  for (size_t b = 0; b < bursts.size(); ++b)
+                      if (t > bursts[b].first && t <= bursts[b].second)
+                          maxima[b] = std::max (maxima[b], meter.shortTerm.load());
+              });
+        for (int b = 0; b < 20; ++b)
+            EXPECT_NEAR (maxima[(size_t) b], -38.0f + b, 0.1f) << rate << " Hz, burst " << b;
     }
-    ebur128_destroy (&ref);
-    EXPECT_GT (compared, 100);
-    RecordProperty ("worstShortTermLu", std::to_string (worstS));
-    RecordProperty ("worstIntegratedLu", std::to_string (worstI));
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, LoudnessMeterReference, ::testing::Values (44100.0, 48000.0, 96000.0),
-                          [] (const auto& param) { return std::to_string ((int) param.param); });
+#if QD_HAVE_EBUR128
+namespace
+{
+// Two kinds of material: noise whose level drifts and twice fades far down, and a generated
+// song of sections 6 LU and more apart.
+juce::AudioBuffer<float> referenceMaterial (int kind, double rate)
+{
+    if (kind == 1)
+        return programme::render (rate, programme::song(), -8.0f);
+    ProgrammeSource source (rate);
+    juce::AudioBuffer<float> b (2, (int) source.total());
+    source.next (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples());
+    return b;
+}
+
+class LoudnessMeterReference : public ::testing::TestWithParam<std::tuple<int, double>>
+{
+};
+} // namespace
+
+// An independent implementation as reference, at every 100 ms step: momentary once 400 ms
+// have passed, short-term once 3 s have, integrated once 100 gating blocks are in (before that
+// a single block that the 0.1 LU gating bins place on the other side of the relative gate than
+// exact gating would moves the value by more than 1/100 of the energy).
+TEST_P (LoudnessMeterReference, AgreesWithLibebur128WithinOneHundredthOfALu)
+{
+    const int kind = std::get<0> (GetParam());
+    const double rate = std::get<1> (GetParam());
+    const auto material = referenceMaterial (kind, rate);
+    qx::LoudnessMeter meter;
+    meter.prepare (rate);
+    ebur128_state* ref =
+        ebur128_init (2, (unsigned long) rate, EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I);
+    ASSERT_NE (ref, nullptr);
+
+    const int chunk = meter.getBlockSize();
+    std::vector<float> interleaved (2 * (size_t) chunk);
+    int compared = 0;
+    double worst[3]{};
+    for (int start = 0; start + chunk <= material.getNumSamples(); start += chunk)
+    {
+        const float* l = material.getReadPointer (0, start);
+        const float* r = material.getReadPointer (1, start);
+        for (int i = 0; i < chunk; ++i)
+        {
+            interleaved[2 * (size_t) i] = l[i];
+            interleaved[2 * (size_t) i + 1] = r[i];
+        }
+        meter.process (l, r, chunk);
+        ASSERT_EQ (ebur128_add_frames_float (ref, interleaved.data(), (size_t) chunk), EBUR128_SUCCESS);
+        const double t = (double) (start + chunk) / rate;
+
+        double values[3]{};
+        ASSERT_EQ (ebur128_loudness_momentary (ref, &values[0]), EBUR128_SUCCESS);
+        ASSERT_EQ (ebur128_loudness_shortterm (ref, &values[1]), EBUR128_SUCCESS);
+        ASSERT_EQ (ebur128_loudness_global (ref, &values[2]), EBUR128_SUCCESS);
+        const float ours[3] = { meter.momentary.load(), meter.shortTerm.load(), meter.integrated.load() };
+        const double from[3] = { 0.4, 3.0, 10.0 };
+        for (int m = 0; m < 3; ++m)
+        {
+            if (t < from[m] - 1e-9 || !std::isfinite (values[m]) || values[m] <= -70.0)
+                continue;
+            EXPECT_NEAR (ours[m], values[m], 0.01) << "measure " << m << " at " << t << " s";
+            worst[m] = std::max (worst[m], std::abs (ours[m] - values[m]));
+            ++compared;
+        }
+    }
+    ebur128_destroy (&ref);
+    EXPECT_GT (compared, 300);
+    RecordProperty ("worstMomentaryLu", std::to_string (worst[0]));
+    RecordProperty ("worstShortTermLu", std::to_string (worst[1]));
+    RecordProperty ("worstIntegratedLu", std::to_string (worst[2]));
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, LoudnessMeterReference,
+                          ::testing::Combine (::testing::Values (0, 1),
+                                              ::testing::Values (44100.0, 48000.0, 96000.0)),
+                          [] (const auto& param)
+                          {
+                              return std::string (std::get<0> (param.param) == 0 ? "drift_" : "song_") +
+                                     std::to_string ((int) std::get<1> (param.param));
+                          });
 #endif
