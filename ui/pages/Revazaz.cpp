@@ -518,6 +518,8 @@ void Revazaz::buildTouch()
     water.label = [] (int) { return juce::String ("LIMITER GAIN"); };
     water.param = fixed ("limGain");
 
+    endGestures();
+    touch.hover = touch.active = nullptr; // they point into the zones being replaced
     touch.zones = { light, crest, face, water };
 
     // One named step per gesture: pending writes of earlier changes go to their own step first.
