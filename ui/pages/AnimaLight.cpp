@@ -218,7 +218,12 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float first = std::max (std::ceil (u0), 0.0f);
     const float last = std::min (std::ceil (u1), (float) majorExtent);
     int low = height, high = -1; // the rows this line touches
+    // Locals, so the stores into the pixels need not reload them.
     float* const base = pixels.data();
+    uint64_t* const blocks = touched.data();
+    const std::ptrdiff_t rowWords = words;
+    auto touch = [blocks, rowWords] (int x, int y) noexcept
+    { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
     for (int i = (int) first; (float) i < last; ++i)
     {
         const float v = v0 + ((float) i - u0) * m;

@@ -38,14 +38,9 @@ struct Light
 
 private:
     void convertRows();
-    void touch (int x, int y) noexcept
-    {
-        touched[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
-    }
-
     juce::Colour shownBackdrop; // what the image's pixels without light hold
     int words = 1;              // 64-bit words per row of block bits
-    std::vector<uint64_t> touched,
-        shown; // per row: blocks drawn into since prepare / holding light in the image
+    // Per row, a bit per block of 16 pixels: drawn into since prepare / holding light.
+    std::vector<uint64_t> touched, shown;
 };
 } // namespace quor::anima

@@ -37,7 +37,7 @@ float noise (float u, uint32_t seed)
     return a + (b - a) * f * f * (3.0f - 2.0f * f);
 }
 
-// Fixed seeds, spread over the whole 32-bit range so that rows never share cells.
+// Fixed seeds, far apart in the 32-bit range, so no two rows walk the same cells.
 constexpr uint32_t spread = 0x9e3779b9u;
 uint32_t skySeed (int row, int which)
 {
@@ -518,6 +518,8 @@ void Revazaz::buildTouch()
     water.label = [] (int) { return juce::String ("LIMITER GAIN"); };
     water.param = fixed ("limGain");
 
+    endGestures();
+    touch.hover = touch.active = nullptr; // they point into the zones being replaced
     touch.zones = { light, crest, face, water };
 
     // One named step per gesture: pending writes of earlier changes go to their own step first.

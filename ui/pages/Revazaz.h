@@ -16,7 +16,9 @@ namespace quor::master::ui
 // pouring over the crest, the EQ shelves as a floodlight, the ceiling as the crest's height.
 // The floodlight, crest, face and water can be dragged to move parameters. Everything is
 // drawn as lines of light into one float buffer. Message thread only; the meters are the
-// processor's atomics. It animates only while showing.
+// processor's atomics. It animates only while showing. A right click on a zone leaves the
+// zone's parameter index in the property "midiTarget", where the editor's right-click
+// routing (which runs after this component's own handler) finds it and opens the MIDI menu.
 class Revazaz : public juce::Component, private juce::Timer
 {
 public:

@@ -286,6 +286,29 @@ TEST_F (RevazazTest, PlateColourAndOutlinePerSkin)
     }
 }
 
+TEST_F (RevazazTest, LampTakesItsColourFromTheShelves)
+{
+    const juce::Colour warm (0xffe8a456), red (0xffff8a3c), white (0xfffff4dc);
+    const struct
+    {
+        float low, high;
+        juce::Colour lamp;
+        float strength;
+    } rows[] = { { 0, 0, warm, 0.675f },
+                 { -12, -12, warm, 0.35f },
+                 { 12, 0, warm.interpolatedWith (red, 0.8f), 0.675f },
+                 { 6, 0, warm.interpolatedWith (red, 0.4f), 0.675f },
+                 { 0, 12, warm.interpolatedWith (white, 0.7f), 1.0f },
+                 { 12, 12, warm.interpolatedWith (red, 0.8f).interpolatedWith (white, 0.7f), 1.0f } };
+    for (const auto& row : rows)
+    {
+        set ("lowGain", row.low);
+        set ("highGain", row.high);
+        EXPECT_EQ (scene->colours().lamp, row.lamp) << row.low << " / " << row.high;
+        EXPECT_NEAR (scene->geometry().lampStrength, row.strength, 1e-6f);
+    }
+}
+
 TEST_F (RevazazTest, ReadoutText)
 {
     const struct
