@@ -120,7 +120,7 @@ int Engine::target (int i)
     return isCorners() ? cornerTarget (i) : axisTarget (i);
 }
 
-juce::AudioParameterFloat* Engine::candidate (int index) const
+juce::RangedAudioParameter* Engine::candidate (int index) const
 {
     return (unsigned) index < (unsigned) setup.candidates.size() ? setup.candidates[(size_t) index] : nullptr;
 }

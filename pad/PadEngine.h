@@ -58,7 +58,7 @@ public:
     int target (int i);
     juce::String valueText (int index, float value) const;
     int numCandidates() const { return (int) setup.candidates.size(); }
-    juce::AudioParameterFloat* candidate (int index) const;
+    juce::RangedAudioParameter* candidate (int index) const;
 
     void set (const juce::String& key, const juce::var& value);
     void applyTemplate (const Template& tpl, bool withUndo);
