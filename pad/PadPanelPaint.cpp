@@ -211,8 +211,9 @@ void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, f
     }
     g.setColour (s.text);
     g.setFont (s.makeFont (10.5f));
+    // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
     const float cx = sweep < 0.0f ? dot.x + 25.0f : dot.x - 25.0f;
-    g.drawText (letter, juce::Rectangle<float> (cx - 5.0f, dot.y - 6.0f, 10.0f, 12.0f),
-                juce::Justification::centred, true);
+    g.drawText (letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),
+                juce::Justification::centred, false);
 }
 } // namespace quor::pad
