@@ -413,7 +413,8 @@ void QuorMasterEditor::togglePad()
     content.addAndMakeVisible (*padPanel);
     padKey.setToggleState (true, juce::dontSendNotification);
     layoutContent();
-    padPanel->grabKeyboardFocus();
+    if (padPanel->isShowing()) // so ESC reaches it; an editor not on screen has no focus to give
+        padPanel->grabKeyboardFocus();
 }
 
 void QuorMasterEditor::savePreset (const juce::File& chosen)
