@@ -278,6 +278,7 @@ std::vector<float> Panel::parameterValues() const
 void Panel::openStep (const juce::String& label)
 {
     (void) engine.apvts.copyState(); // writes pending changes into the step they belong to
+    stepLabel = label;
     stepName = quor::master::ui::HistoryPanel::name (label);
     if (auto* um = engine.apvts.undoManager)
         um->beginNewTransaction (stepName);
@@ -293,7 +294,11 @@ void Panel::finishGestureStep()
 {
     (void) engine.apvts.copyState();
     auto* um = engine.apvts.undoManager;
-    if (!stepIsOpen() || um->getNumActionsInCurrentTransaction() == 0)
+    if (um == nullptr || um->getNumActionsInCurrentTransaction() == 0)
+        return;
+    // A host that opens an unnamed step at every press (the editor does) has replaced ours
+    // before anything was recorded: an unnamed step made during the gesture is this one.
+    if (!stepIsOpen() && um->getCurrentTransactionName().isNotEmpty())
         return;
     const auto now = parameterValues();
     bool changed = false;
@@ -302,5 +307,7 @@ void Panel::finishGestureStep()
     // Let go where it started: the step goes, and with it nothing the user could redo is lost.
     if (!changed)
         um->undoCurrentTransactionOnly();
+    else
+        um->setCurrentTransactionName (quor::master::ui::HistoryPanel::name (stepLabel));
 }
 } // namespace quor::pad

@@ -112,7 +112,7 @@ private:
     void finishGestureStep();
     std::vector<float> parameterValues() const;
 
-    juce::String stepName;
+    juce::String stepLabel, stepName;
     std::vector<float> gestureStart;
     juce::uint32 lastWheelMs = 0;
     bool sizeDragging = false;

@@ -250,6 +250,17 @@ TEST_F (PadPanel, DraggingTheDotMovesTargetsAndLettingGoSpringsBack)
     EXPECT_FLOAT_EQ (norm ("padX"), 0.5f);
 }
 
+TEST_F (PadPanel, AStepTheEditorOpensAtThePressIsNamedAfterThePad)
+{
+    engine().set ("hold", true);
+    processor->undoManager.clearUndoHistory();
+    press (at (0.7f, 0.5f));
+    processor->undoManager.beginNewTransaction(); // what the editor does at every press
+    drag (at (0.9f, 0.5f));
+    release (at (0.9f, 0.5f));
+    EXPECT_EQ (steps(), juce::StringArray ("PAD  X / Y"));
+}
+
 TEST_F (PadPanel, OptionAndShiftDragTheRings)
 {
     setNorm ("padZ", 0.3f);
