@@ -159,6 +159,10 @@ TEST_F (PadPanel, LaysOutItsChildrenForEachMode)
         EXPECT_EQ (panel->signButtons[i].getBounds(), R (183, rows[i], 25, 24));
         EXPECT_TRUE (panel->signButtons[i].isVisible());
     }
+    engine().set ("corners", false);
+    panel->refresh();
+    EXPECT_EQ (panel->targetButtons[0].getBounds(), R (12, 44, 196, 24));
+    EXPECT_FALSE (panel->signButtons[0].isVisible());
 
     // Smaller than any host makes it: later pieces shrink first, nothing goes negative.
     panel->setSize (120, 50);
