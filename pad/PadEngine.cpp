@@ -261,7 +261,7 @@ void Engine::timerCallback()
             writeQuietly (*padParams[i], v);
     }
 
-    applyMoves();
+    moveTargets();
 
     const double now = juce::Time::getMillisecondCounterHiRes();
     const double dt = lastTickMs > 0.0 ? juce::jlimit (0.0, 0.25, (now - lastTickMs) / 1000.0) : 0.0;
@@ -274,6 +274,12 @@ void Engine::timerCallback()
 }
 
 void Engine::applyMoves()
+{
+    flushedThisTick = false; // outside the tick: pending user changes are written first again
+    moveTargets();
+}
+
+void Engine::moveTargets()
 {
     bool moved[4]{}, hand[4]{};
     bool any = false;

@@ -125,6 +125,7 @@ private:
 
     int candidateIndexOf (const juce::String& id) const;
     float padValue (int slot) const;
+    void moveTargets();
     void blendCorners (bool recorded);
     void writeTarget (int index, float value, bool recorded);
     void runDrive (double dt);

@@ -38,6 +38,17 @@ const MenuEntry* find (const std::vector<MenuEntry>& all, const juce::String& te
     return nullptr;
 }
 
+// Change gestures of one parameter as a host sees them.
+struct Gestures : juce::AudioProcessorParameter::Listener
+{
+    explicit Gestures (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~Gestures() override { param.removeListener (this); }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+    juce::AudioProcessorParameter& param;
+    int begins = 0, ends = 0;
+};
+
 class PadPanel : public ProcessorFixture
 {
 protected:
@@ -242,12 +253,18 @@ TEST_F (PadPanel, DraggingTheDotMovesTargetsAndLettingGoSpringsBack)
     // With HOLD the hand's work stays, as one named step that undo takes back.
     engine().set ("hold", true);
     processor->undoManager.clearUndoHistory();
+    Gestures padX (*processor->apvts.getParameter ("padX")),
+        lowGain (*processor->apvts.getParameter ("lowGain"));
     press (at (0.6f, 0.5f));
     drag (at (0.9f, 0.5f));
     panel->mouseDrag (event (at (0.95f, 0.5f))); // no tick before the release
     release (at (0.95f, 0.5f));
     EXPECT_NEAR (norm ("lowGain"), 0.95f, 1.0e-5f) << "the last move of the drag reached its target";
     EXPECT_EQ (steps(), juce::StringArray ("PAD  X / Y"));
+    EXPECT_EQ (padX.begins, 1); // one gesture per parameter and drag, closed at the release
+    EXPECT_EQ (padX.ends, 1);
+    EXPECT_EQ (lowGain.begins, 1);
+    EXPECT_EQ (lowGain.ends, 1);
     processor->undoManager.undo();
     engine().timerCallback();
     EXPECT_FLOAT_EQ (norm ("lowGain"), 0.3f);
