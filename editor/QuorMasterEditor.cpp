@@ -160,6 +160,7 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
         "LEARN; PROGRAM CHANGE picks a factory preset");
     for (auto* key : { &midiKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
         content.addAndMakeVisible (key);
+    padKey.onClick = [this] { togglePad(); };
 
     skinButton.setTooltip (
         "SKIN (SPACE / QUOR) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
@@ -352,6 +353,69 @@ void QuorMasterEditor::timerCallback()
         midiSignature = signature;
         content.repaint();
     }
+}
+
+quor::pad::Style QuorMasterEditor::makePadStyle()
+{
+    const auto& p = getPalette (currentSkin());
+    quor::pad::Style style;
+    style.title = "PAD";
+    style.bg = p.bg;
+    style.well = p.well;
+    style.text = p.text;
+    style.dim = quor::legible::reach (p.dim, p.panel, 5.0f);
+    style.accent = p.accent;
+    style.edge = p.edge;
+    style.font = [] (float height) { return LnF::font (height); };
+    style.drawPanel = [] (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title)
+    { LnF::drawPanel (g, area, 3.0f, title); };
+    return style;
+}
+
+void QuorMasterEditor::togglePad()
+{
+    if (padPanel != nullptr)
+    {
+        padPanel.reset();
+        padKey.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+    // The reset and pad panels never show together.
+    if (resetPanel != nullptr)
+    {
+        resetPanel.reset();
+        resetKey.setToggleState (false, juce::dontSendNotification);
+    }
+
+    auto midiMenu =
+        [this] (const std::vector<int>& letters, const juce::String& title, juce::Component* anchor)
+    {
+        std::vector<int> targets;
+        for (const int letter : letters)
+        {
+            auto* p = processor.apvts.getParameter ("pad" + quor::pad::axisLetter (letter));
+            targets.push_back (p != nullptr ? p->getParameterIndex() : -1);
+        }
+        if (showMidiMenu != nullptr)
+            showMidiMenu (targets, title, anchor);
+    };
+    padPanel = std::make_unique<quor::pad::Panel> (*processor.padEngine, makePadStyle(), midiMenu,
+                                                   [this] (const juce::String& text)
+                                                   { processor.statusLine = text; });
+    padPanel->onClose = [safe = juce::Component::SafePointer<QuorMasterEditor> (this)]
+    {
+        juce::MessageManager::callAsync (
+            [safe]
+            {
+                if (safe != nullptr && safe->padPanel != nullptr)
+                    safe->togglePad();
+            });
+    };
+    content.addAndMakeVisible (*padPanel);
+    padKey.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+    if (padPanel->isShowing()) // so ESC reaches it; an editor not on screen has no focus to give
+        padPanel->grabKeyboardFocus();
 }
 
 void QuorMasterEditor::savePreset (const juce::File& chosen)

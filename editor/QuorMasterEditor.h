@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pad/PadPanel.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/MasterSkinButton.h"
@@ -9,7 +10,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class MasterProcessor;
 
@@ -49,6 +52,10 @@ public:
 
     // Puts the named reset parts back to their defaults as one named undo step.
     void resetParts (const juce::StringArray& partLabels);
+    // Opens the pad panel over the pages when it is closed, closes it when it is open.
+    void togglePad();
+    // The pad panel's colours, fonts and frame from the current skin.
+    static quor::pad::Style makePadStyle();
 
     // Writes the state as a "*.quormaster" preset file; an empty choice does nothing.
     void savePreset (const juce::File& chosen);
@@ -78,12 +85,16 @@ public:
     quor::master::ui::IconKey historyKey;
     quor::master::ui::IconKey resetKey;
     quor::master::ui::IconKey padKey;
-    // Panels opened over the pages; empty while closed. Filled by the panels' own work.
-    std::unique_ptr<juce::Component> padPanel;
+    // Panels opened over the pages; empty while closed.
+    std::unique_ptr<quor::pad::Panel> padPanel;
     std::unique_ptr<juce::Component> historyPanel;
     juce::TooltipWindow tooltipWindow{ nullptr, 650 };
     std::unique_ptr<juce::Component> resetPanel;
     int resetPanelChips = 9;
+    // Shows the MIDI learn menu for these MIDI targets under a title, anchored at a component;
+    // the pad asks through it. Empty until the MIDI learn menus are connected.
+    std::function<void (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)>
+        showMidiMenu;
 
     // The title's click area (the credits page opens from it once it exists).
     struct NameSpot : public juce::Component, public juce::SettableTooltipClient

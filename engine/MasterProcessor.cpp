@@ -66,6 +66,16 @@ MasterProcessor::MasterProcessor()
         if (auto xml = quor::SafeXml::parseFile (quor::MidiMap::defaultFile (map->productName)))
             map->fromTree (quor::SafeXml::toValueTree (*xml), false);
         midiMap = std::move (map);
+
+        // Pad parameters moved by a controller go to the pad engine, which applies them on
+        // the message thread outside the undo history.
+        midiMap->handOver = [pad = padEngine.get()] (int index, float value)
+        {
+            for (int slot = 0; slot < 4; ++slot)
+                if (pad->padParams[slot] != nullptr && pad->padParams[slot]->getParameterIndex() == index)
+                    return pad->handOver (slot, value);
+            return false;
+        };
     }
 
     inputAnalyzer.prepare (sampleRate);

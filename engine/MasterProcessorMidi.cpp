@@ -44,7 +44,8 @@ void MasterProcessor::updateHostPosition()
     const auto ppq = position->getPpqPosition();
     padEngine->bpm.store (bpm.hasValue() && *bpm > 1.0 ? *bpm : 120.0, std::memory_order_relaxed);
     padEngine->ppq.store (ppq.hasValue() ? *ppq : 0.0, std::memory_order_relaxed);
-    padEngine->playing.store (position->getIsPlaying(), std::memory_order_relaxed);
+    // Without a position to follow, DRIVE runs on its own clock.
+    padEngine->playing.store (position->getIsPlaying() && ppq.hasValue(), std::memory_order_relaxed);
 }
 
 void MasterProcessor::finishMidiLearn()

@@ -222,6 +222,8 @@ void MidiMap::handleController (int channel, int controller, int value) noexcept
             param->setValueNotifyingHost (param->getValue() >= 0.5f ? 0.0f : 1.0f);
         return;
     }
+    if (handOver != nullptr && handOver ((int) index, (float) value / 127.0f))
+        return;
     param->setValueNotifyingHost ((float) value / 127.0f);
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quor
@@ -50,6 +51,11 @@ public:
     void handleController (int channel, int controller, int value) noexcept;
     // Audio thread: hands a program change over to the message thread.
     void handleProgramChange (int program) noexcept;
+
+    // Set once before audio runs: a controller move of a continuous parameter that this
+    // function takes (returns true) is not applied here. The pad takes its own parameters'
+    // moves this way and applies them on the message thread, outside the undo history.
+    std::function<bool (int index, float value)> handOver;
 
     const std::vector<juce::RangedAudioParameter*> parameters;
     const juce::String productName;

@@ -1,10 +1,26 @@
 #include "pad/PadEngine.h"
 
+#include "engine/SafeXml.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace quor::pad
 {
 namespace
 {
 const juce::Identifier padType ("PAD");
+
+// A pad parameter counts as moved only past this (on normalised values).
+constexpr float moveThreshold = 1.0e-6f;
+// The touch closes on the first tick this many milliseconds after the last move.
+constexpr juce::uint32 touchTimeoutMs = 401;
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
 } // namespace
 
 Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
@@ -25,6 +41,7 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
 Engine::~Engine()
 {
     stopTimer();
+    endTouch(); // the host sees an end for every begun gesture
     apvts.state.removeListener (this);
     for (int i = 0; i < 4; ++i)
         apvts.removeParameterListener (padIds[i], this);
@@ -67,7 +84,9 @@ int Engine::driveShape()
 }
 float Engine::driveSize()
 {
-    return (float) (double) padState().getProperty ("size", 0.7);
+    // Not clamped (the panel writes 0.1 to 1); a non-finite size is no size at all.
+    const auto size = (double) padState().getProperty ("size", 0.7);
+    return std::isfinite (size) ? (float) size : 0.7f;
 }
 juce::String Engine::templateName()
 {
@@ -99,6 +118,11 @@ int Engine::cornerTarget (int i)
 int Engine::target (int i)
 {
     return isCorners() ? cornerTarget (i) : axisTarget (i);
+}
+
+juce::RangedAudioParameter* Engine::candidate (int index) const
+{
+    return (unsigned) index < (unsigned) setup.candidates.size() ? setup.candidates[(size_t) index] : nullptr;
 }
 
 juce::String Engine::valueText (int index, float value) const
@@ -184,28 +208,240 @@ void Engine::endTouch()
     ++changeCounter;
 }
 
+void Engine::setDrive (bool on)
+{
+    if (on == isDriveOn())
+        return;
+    if (on)
+    {
+        centre[0] = padValue (0);
+        centre[1] = padValue (1);
+        phase = 0.0;
+        driftQuarter = -1;
+    }
+    else
+    {
+        endTouch();
+    }
+    set ("drive", on);
+}
+
+bool Engine::handOver (int slot, float value) noexcept
+{
+    if ((unsigned) slot >= 4u || !std::isfinite (value))
+        return false;
+    handedOver[slot].store (juce::jlimit (0.0f, 1.0f, value));
+    return true;
+}
+
 void Engine::timerCallback()
 {
-    // Pad motion is added by the pad's own work; here the engine keeps its state valid.
+    flushedThisTick = false;
+
+    // A restored state or an A / B switch brings its own pad values: they move no target.
     if (stateReplaced.exchange (false))
     {
         endTouch();
         for (int i = 0; i < 4; ++i)
         {
+            dirty[i].store (false);
+            handMoved[i] = false;
             last[i] = padValue (i);
-            dirty[i] = false;
         }
+        centre[0] = padValue (0);
+        centre[1] = padValue (1);
     }
+
     ensureSetup();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const float v = handedOver[i].exchange (-1.0f);
+        if (v >= 0.0f && padParams[i] != nullptr)
+            writeQuietly (*padParams[i], v);
+    }
+
+    moveTargets();
+
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double dt = lastTickMs > 0.0 ? juce::jlimit (0.0, 0.25, (now - lastTickMs) / 1000.0) : 0.0;
+    lastTickMs = now;
+
+    if (isDriveOn() && !held && isOn())
+        runDrive (dt);
+    else if (touching && !held && juce::Time::getMillisecondCounter() - lastMoveMs >= touchTimeoutMs)
+        endTouch();
+}
+
+void Engine::applyMoves()
+{
+    flushedThisTick = false; // outside the tick: pending user changes are written first again
+    moveTargets();
+}
+
+void Engine::moveTargets()
+{
+    bool moved[4]{}, hand[4]{};
+    bool any = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!dirty[i].exchange (false))
+            continue;
+        const float v = padValue (i);
+        hand[i] = handMoved[i];
+        handMoved[i] = false;
+        if (std::abs (v - last[i]) <= moveThreshold)
+            continue;
+        last[i] = v;
+        moved[i] = any = true;
+        // A move from elsewhere (a host) must not wait for the parameter state to record it.
+        if (!hand[i])
+            syncStoredValue (padIds[i]);
+    }
+    if (!any)
+        return;
+
+    ++changeCounter;
+    if (!isOn())
+        return;
+
+    lastMoveMs = juce::Time::getMillisecondCounter();
+    beginTouch();
+    if (isCorners())
+    {
+        if (moved[0] || moved[1])
+            blendCorners (hand[0] || hand[1]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (moved[i])
+            if (const int k = axisTarget (i); k >= 0)
+                writeTarget (k, last[i], hand[i]);
+}
+
+void Engine::blendCorners (bool recorded)
+{
+    const float x = last[0], y = last[1];
+    const float weight[4] = { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    int targets[4];
+    for (int k = 0; k < 4; ++k)
+        targets[k] = cornerTarget (k);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const int index = targets[k];
+        if (index < 0 || std::find (targets, targets + k, index) != targets + k)
+            continue;
+        const auto entry =
+            std::find_if (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
+        const juce::RangedAudioParameter* p = setup.candidates[(size_t) index];
+        const float s = entry != touched.end() ? entry->second : p->getValue();
+        float v = s;
+        for (int m = 0; m < 4; ++m)
+            if (targets[m] == index)
+                v += ((cornerDown (m) ? 0.0f : 1.0f) - s) * weight[m];
+        writeTarget (index, juce::jlimit (0.0f, 1.0f, v), recorded);
+    }
+}
+
+void Engine::writeTarget (int index, float value, bool recorded)
+{
+    auto* p = candidate (index);
+    if (p == nullptr)
+        return;
+    if (recorded)
+        p->setValueNotifyingHost (value);
+    else
+        writeQuietly (*p, value);
+}
+
+void Engine::runDrive (double dt)
+{
+    const int beats = driveBeats (driveRate());
+    double p = 0.0;
+    if (playing.load())
+    {
+        p = ppq.load() / beats;
+    }
+    else
+    {
+        phase += dt * bpm.load() / 60.0 / beats;
+        p = phase;
+    }
+    if (!std::isfinite (p))
+        return;
+
+    const int shape = driveShape();
+    const auto point = shape == 5 ? driftPoint (p) : drivePoint (shape, p, driveSize(), centre[0], centre[1]);
+    for (int i = 0; i < 2; ++i)
+        if (padParams[i] != nullptr)
+            writeQuietly (*padParams[i], juce::jlimit (0.0f, 1.0f, i == 0 ? point.x : point.y));
+}
+
+juce::Point<float> Engine::driftPoint (double p)
+{
+    const auto quarter = std::floor (4.0 * p);
+    const int q = (int) quarter;
+    if (q != driftQuarter)
+    {
+        driftFrom[0] = driftQuarter < 0 ? centre[0] : driftTo[0];
+        driftFrom[1] = driftQuarter < 0 ? centre[1] : driftTo[1];
+        const float size = driveSize();
+        const float r1 = random.nextFloat();
+        const float r2 = random.nextFloat();
+        driftTo[0] = juce::jlimit (0.0f, 1.0f, centre[0] + 0.5f * size * (2.0f * r1 - 1.0f));
+        driftTo[1] = juce::jlimit (0.0f, 1.0f, centre[1] + 0.5f * size * (2.0f * r2 - 1.0f));
+        driftQuarter = q;
+    }
+    const float t = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) (4.0 * p - quarter));
+    return { driftFrom[0] + t * (driftTo[0] - driftFrom[0]), driftFrom[1] + t * (driftTo[1] - driftFrom[1]) };
+}
+
+void Engine::flushOnce()
+{
+    if (flushedThisTick)
+        return;
+    flushedThisTick = true;
+    (void) apvts.copyState();
+}
+
+void Engine::syncStoredValue (const juce::String& id)
+{
+    auto child = apvts.state.getChildWithProperty ("id", id);
+    if (auto* raw = apvts.getRawParameterValue (id); raw != nullptr && child.isValid())
+        child.setProperty ("value", raw->load(), nullptr);
+}
+
+void Engine::writeQuietly (juce::RangedAudioParameter& p, float normalised)
+{
+    flushOnce();
+    const juce::ScopedValueSetter<bool> quiet (writingQuietly, true);
+    p.setValueNotifyingHost (normalised);
+    syncStoredValue (p.getParameterID());
 }
 
 void Engine::parameterChanged (const juce::String& parameterID, float)
 {
-    if (ignoreChanges)
+    if (ignoreChanges.load())
         return;
     for (int i = 0; i < 4; ++i)
-        if (parameterID == padIds[i])
-            dirty[i].store (true);
+    {
+        if (parameterID != padIds[i])
+            continue;
+        if (onMessageThread())
+        {
+            // Undo and redo bring the targets back themselves; the pad value moves none.
+            if (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo())
+            {
+                last[i] = padValue (i);
+                return;
+            }
+            handMoved[i] = !writingQuietly && (held || byHand);
+            if (!handMoved[i])
+                syncStoredValue (padIds[i]);
+        }
+        dirty[i].store (true);
+    }
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
@@ -230,5 +466,106 @@ void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     stateReplaced.store (true);
     ++changeCounter;
+}
+//==============================================================================
+Engine::UserTemplateFile Engine::readUserTemplates() const
+{
+    const auto& file = setup.userFile;
+    if (!file.exists())
+        return {};
+    if (!file.existsAsFile())
+        return { {}, false };
+    if (file.getSize() == 0)
+        return {}; // nothing in it to lose
+    const auto xml = quor::SafeXml::parseFile (file);
+    if (xml == nullptr)
+        return { {}, false };
+
+    UserTemplateFile result;
+    for (auto* e : xml->getChildIterator())
+    {
+        if (e->isTextElement())
+            continue;
+        Template tpl;
+        tpl.name = e->getStringAttribute ("name");
+        tpl.corners = e->getBoolAttribute ("corners", false);
+        for (int i = 0; i < 4; ++i)
+        {
+            const juce::String n (i);
+            tpl.t[i] = e->getStringAttribute ("t" + n);
+            tpl.c[i] = e->getStringAttribute ("c" + n);
+            tpl.d[i] = e->getBoolAttribute ("d" + n, false);
+        }
+        result.list.push_back (tpl);
+    }
+    return result;
+}
+
+bool Engine::writeUserTemplates (const std::vector<Template>& list) const
+{
+    juce::XmlElement root ("PADTEMPLATES");
+    for (const auto& tpl : list)
+    {
+        auto* e = root.createNewChildElement ("TEMPLATE");
+        e->setAttribute ("name", tpl.name);
+        e->setAttribute ("corners", tpl.corners ? "1" : "0");
+        for (int i = 0; i < 4; ++i)
+        {
+            const juce::String n (i);
+            e->setAttribute ("t" + n, tpl.t[i]);
+            e->setAttribute ("c" + n, tpl.c[i]);
+            e->setAttribute ("d" + n, tpl.d[i] ? "1" : "0");
+        }
+    }
+    const auto& file = setup.userFile;
+    if (file == juce::File() || !file.getParentDirectory().createDirectory())
+        return false;
+    // Written through a temporary file: a failed write leaves the old file whole.
+    return root.writeTo (file);
+}
+
+juce::String Engine::saveTemplate (const juce::String& typedName)
+{
+    const auto name = typedName.trim().toUpperCase();
+    if (name.isEmpty())
+        return {};
+    auto file = readUserTemplates();
+    if (!file.readable)
+        return "PAD  |  TEMPLATES FILE NOT READ";
+
+    auto& list = file.list;
+    list.erase (
+        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
+        list.end());
+    Template tpl;
+    tpl.name = name;
+    tpl.corners = isCorners();
+    auto pad = padState();
+    for (int i = 0; i < 4; ++i)
+    {
+        const juce::String n (i);
+        tpl.t[i] = pad.getProperty ("t" + n).toString();
+        tpl.c[i] = pad.getProperty ("c" + n).toString();
+        tpl.d[i] = cornerDown (i);
+    }
+    list.push_back (tpl);
+    if (!writeUserTemplates (list))
+        return "PAD  |  NOT SAVED";
+    set ("template", name);
+    return "PAD  |  SAVED AS " + name;
+}
+
+juce::String Engine::deleteTemplate (const juce::String& name)
+{
+    auto file = readUserTemplates();
+    if (!file.readable)
+        return "PAD  |  TEMPLATES FILE NOT READ";
+    auto& list = file.list;
+    list.erase (
+        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
+        list.end());
+    if (!writeUserTemplates (list))
+        return "PAD  |  TEMPLATE NOT DELETED";
+    return "PAD  |  TEMPLATE DELETED";
 }
 } // namespace quor::pad

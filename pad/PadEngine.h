@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pad/PadDrive.h"
 #include "pad/PadTemplate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,11 @@ namespace quor::pad
 {
 // Model and logic of the WXYZ pad. Its settings live in the "PAD" child of the parameter
 // state, so they travel with the plug-in state and the A / B slots and every edit is undoable.
+//
+// Moves the pad makes by itself (DRIVE, MIDI, a host moving a pad parameter, and the target
+// moves they cause) are written past the undo history: a running DRIVE must neither grow the
+// history nor cut off the user's redo. Moves made by hand on the panel (`held`, `byHand`) go
+// through the history like any other user change.
 class Engine : private juce::Timer,
                private juce::AudioProcessorValueTreeState::Listener,
                private juce::ValueTree::Listener
@@ -25,6 +31,14 @@ public:
         std::vector<Template> templates;
         juce::File userFile;
         juce::String prefix{ "pad" };
+    };
+
+    // The user template file as read: `readable` is false when the file exists but could not be
+    // read or parsed; such a file must not be overwritten by what little was read of it.
+    struct UserTemplateFile
+    {
+        std::vector<Template> list;
+        bool readable = true;
     };
 
     Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse);
@@ -43,12 +57,37 @@ public:
     bool cornerDown (int i);
     int target (int i);
     juce::String valueText (int index, float value) const;
+    int numCandidates() const { return (int) setup.candidates.size(); }
+    juce::RangedAudioParameter* candidate (int index) const;
 
     void set (const juce::String& key, const juce::var& value);
     void applyTemplate (const Template& tpl, bool withUndo);
     void ensureSetup();
     void beginTouch();
     void endTouch();
+    void setDrive (bool on);
+
+    // The 16 ms tick: resynchronisation, moves of the targets, DRIVE and the touch timeout.
+    void timerCallback() override;
+    // Turns pad parameter moves seen since the last call into target moves (part of the tick;
+    // the panel calls it on mouse-up so the last move of a drag lands before the touch closes).
+    void applyMoves();
+
+    // Audio thread: a MIDI controller moved pad slot 0 to 3 to a normalised value. The tick
+    // applies it on the message thread, outside the undo history. No lock, no allocation.
+    bool handOver (int slot, float value) noexcept;
+
+    // User templates in "Pad Templates.xml", read through the guarded reader.
+    UserTemplateFile readUserTemplates() const;
+    std::vector<Template> userTemplates() const { return readUserTemplates().list; }
+    // Writes the whole list; false when the folder or the file could not be written.
+    bool writeUserTemplates (const std::vector<Template>& list) const;
+    // Saves the current pad under a name (trimmed, upper-cased; an entry of that name is
+    // replaced and moves to the end) and names the pad after it. Returns the status text, empty
+    // when nothing was asked (a blank name).
+    juce::String saveTemplate (const juce::String& typedName);
+    // Removes every user template of that name; returns the status text.
+    juce::String deleteTemplate (const juce::String& name);
 
     juce::ValueTree padState();
 
@@ -59,7 +98,9 @@ public:
     float last[4]{};
     bool touching = false;
     bool held = false;
-    bool ignoreChanges = false;
+    // Pad parameter writes made while set are the panel's own (wheel, RESET): user steps.
+    bool byHand = false;
+    std::atomic<bool> ignoreChanges{ false };
     std::atomic<bool> stateReplaced{ false };
     float touchOrigin[2]{ 0.5f, 0.5f };
     std::vector<std::pair<int, float>> touched;
@@ -76,7 +117,6 @@ public:
     juce::Random random;
 
 private:
-    void timerCallback() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -84,7 +124,24 @@ private:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     int candidateIndexOf (const juce::String& id) const;
-    juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
     float padValue (int slot) const;
+    void moveTargets();
+    void blendCorners (bool recorded);
+    void writeTarget (int index, float value, bool recorded);
+    void runDrive (double dt);
+    juce::Point<float> driftPoint (double p);
+
+    // Writing past the undo history: pending user changes are first written into the history
+    // (once per tick), then the parameter moves and its stored value follows at once, so the
+    // parameter state's own later write finds nothing to record.
+    void writeQuietly (juce::RangedAudioParameter& p, float normalised);
+    void flushOnce();
+    void syncStoredValue (const juce::String& id);
+
+    juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
+    bool handMoved[4]{};
+    bool writingQuietly = false;
+    bool flushedThisTick = false;
+    std::atomic<float> handedOver[4]{ { -1.0f }, { -1.0f }, { -1.0f }, { -1.0f } };
 };
 } // namespace quor::pad

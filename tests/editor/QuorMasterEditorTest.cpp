@@ -459,3 +459,48 @@ TEST_F (EditorTest, SavePresetWritesTheState)
     EXPECT_EQ (processor.currentPresetName, "My Mix");
     folder.deleteRecursively();
 }
+
+TEST_F (EditorTest, PadKeyOpensThePanelOverThePages)
+{
+    auto& e = open();
+    std::vector<int> asked;
+    juce::String askedTitle;
+    e.showMidiMenu = [&] (const std::vector<int>& targets, const juce::String& title, juce::Component*)
+    {
+        asked = targets;
+        askedTitle = title;
+    };
+    e.resetPanel = std::make_unique<juce::Component>();
+    e.resetKey.setToggleState (true, juce::dontSendNotification);
+
+    e.padKey.onClick();
+    ASSERT_NE (e.padPanel, nullptr);
+    EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
+    EXPECT_EQ (e.content.getIndexOfChildComponent (e.padPanel.get()), e.content.getNumChildComponents() - 1);
+    EXPECT_EQ (e.padPanel->getBounds(), juce::Rectangle<int> (150, 316, 700, 300));
+    EXPECT_TRUE (e.padKey.getToggleState());
+    EXPECT_EQ (e.resetPanel, nullptr) << "the reset and pad panels never show together";
+    EXPECT_FALSE (e.resetKey.getToggleState());
+    EXPECT_EQ (e.padPanel->padStyle.title, "PAD");
+    EXPECT_EQ (e.padPanel->padStyle.accent, getPalette (currentSkin()).accent);
+
+    // The panel's callbacks: the status line, and MIDI targets for its letters.
+    e.padPanel->onStatus ("PAD  |  HELLO");
+    EXPECT_EQ (processor.statusLine, "PAD  |  HELLO");
+    e.padPanel->onMidiMenu ({ 1, 3 }, "THE PAD", e.padPanel.get());
+    EXPECT_EQ (asked, (std::vector<int>{ 44, 46 }));
+    EXPECT_EQ (askedTitle, "THE PAD");
+
+    // CLOSE (or ESC) asks twice before the message loop runs: closed once, after the event.
+    e.padPanel->closeButton.onClick();
+    e.padPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_NE (e.padPanel, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (e.padPanel, nullptr);
+    EXPECT_FALSE (e.padKey.getToggleState());
+
+    e.padKey.onClick();
+    e.padKey.onClick();
+    EXPECT_EQ (e.padPanel, nullptr);
+    EXPECT_FALSE (e.padKey.getToggleState());
+}

@@ -191,7 +191,8 @@ TEST (MasterProcessorMidi, HostPositionReachesThePadEngine)
     const Row rows[] = {
         { "full position", true, true, 98.0, 12.5, true, 98.0, 12.5, true },
         { "tempo 0", true, true, 0.0, 3.0, false, 120.0, 3.0, false },
-        { "no tempo, no position", true, true, {}, {}, true, 120.0, 0.0, true },
+        // Playing without a position to follow: the pad's DRIVE runs on its own clock.
+        { "no tempo, no position", true, true, {}, {}, true, 120.0, 0.0, false },
         { "no position this block", true, false, 98.0, 12.5, true, 77.0, 4.0, true },
         { "no play head", false, false, 98.0, 12.5, true, 77.0, 4.0, true },
     };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -225,4 +226,80 @@ TEST (MasterProcessorRealTime, ProcessBlockAllocatesNothing)
         ASSERT_EQ (allocationCount.load(), 0) << "block " << block << " of " << n << " samples";
     }
     EXPECT_GT (p.limiterReductionDb.load() + p.glueReductionDb.load(), 0.0f);
+}
+
+namespace
+{
+// A host transport that plays on: tempo, position in quarter notes, playing.
+struct TestPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (playing);
+        return info;
+    }
+    double bpm = 97.0, ppq = 0.0;
+    bool playing = true;
+};
+} // namespace
+
+TEST (MasterProcessorRealTime, PadWorkOnTheAudioThreadAllocatesNothing)
+{
+    MasterProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    TestPlayHead head;
+    p.setPlayHead (&head);
+    auto& pad = *p.padEngine;
+    pad.set ("drive", true);
+
+    // Controllers 1 to 3 move X, Y and Z; the host moves W from the audio thread itself.
+    auto& map = *p.midiMap;
+    for (int slot = 0; slot < 3; ++slot)
+        map.slots[1 + slot].store (pad.padParams[slot]->getParameterIndex() + 1);
+    auto* hostW = pad.padParams[3];
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto programme = harness::noise (48000, 0.5f);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    long allocations = 0;
+    float lowGainSeen[2] = { 1.0f, 0.0f };
+    auto* lowGain = p.apvts.getParameter ("lowGain");
+    for (int block = 0; block < 120; ++block)
+    {
+        head.ppq = 0.1 * block;
+        head.playing = (block / 40) % 2 == 0;
+        midi.clear();
+        for (int cc = 1; cc <= 3; ++cc)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, (block * 7 * cc) % 128), 0);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, programme, ch, (block * 256) % (48000 - 256), 256);
+
+        // The audio thread is a thread of its own, as in the application.
+        std::thread audio (
+            [&]
+            {
+                allocationCount = 0;
+                {
+                    CountingScope counting;
+                    p.processBlock (buffer, midi);
+                    hostW->setValueNotifyingHost ((float) (block % 10) / 10.0f);
+                }
+                allocations += allocationCount.load();
+            });
+        audio.join();
+
+        pad.timerCallback(); // the message thread's tick between blocks
+        lowGainSeen[0] = juce::jmin (lowGainSeen[0], lowGain->getValue());
+        lowGainSeen[1] = juce::jmax (lowGainSeen[1], lowGain->getValue());
+    }
+    p.setPlayHead (nullptr);
+
+    EXPECT_EQ (allocations, 0);
+    // The pad was really driven: the host tempo arrived and the X target moved.
+    EXPECT_DOUBLE_EQ (pad.bpm.load(), 97.0);
+    EXPECT_GT (lowGainSeen[1] - lowGainSeen[0], 0.3f);
 }
