@@ -5,6 +5,7 @@
 #include "ui/look/TemplatesChip.h"
 
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/Display.h"
 #include "tests/support/Render.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/LookAndFeel.h"
@@ -20,7 +21,7 @@ namespace
 {
 bool haveDisplay()
 {
-    return std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
+    return qdtest::hasDisplay();
 }
 
 // Runs the message loop until the condition holds or the time is up.
