@@ -152,8 +152,8 @@ void QuorMasterEditor::Content::paint (juce::Graphics& g)
 
 //==============================================================================
 QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), content (*this),
-      undoKey (IconKey::undo, undoTip), redoKey (IconKey::redo, redoTip),
+    : juce::AudioProcessorEditor (p), processor (p), content (*this), undoKey (IconKey::undo, undoTip),
+      redoKey (IconKey::redo, redoTip),
       historyKey (IconKey::history, "HISTORY: every change, newest at the top; click one to go back to it"),
       resetKey (
           IconKey::reset,

@@ -13,7 +13,8 @@ using HistoryPanel = quor::master::ui::HistoryPanel;
 bool isLetter (const juce::KeyPress& key, juce::juce_wchar letter)
 {
     const int code = key.getKeyCode();
-    return code == (int) letter || (code <= 255 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == letter);
+    return code == (int) letter ||
+           (code <= 255 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == letter);
 }
 } // namespace
 
@@ -145,13 +146,14 @@ void QuorMasterEditor::nameGesture()
     if (changed.size() == 1)
     {
         auto* p = params[changed.front()];
-        label = p->getName (40).toUpperCase() + "  " + p->getText (gestureStart[(size_t) changed.front()], 24).trim() +
-                " > " + p->getText (now[(size_t) changed.front()], 24).trim();
+        label = p->getName (40).toUpperCase() + "  " +
+                p->getText (gestureStart[(size_t) changed.front()], 24).trim() + " > " +
+                p->getText (now[(size_t) changed.front()], 24).trim();
     }
     else if (changed.size() > 1)
     {
-        label = params[changed.front()]->getName (40).toUpperCase() + " + " + juce::String ((int) changed.size() - 1) +
-                " MORE";
+        label = params[changed.front()]->getName (40).toUpperCase() + " + " +
+                juce::String ((int) changed.size() - 1) + " MORE";
     }
     undo.setCurrentTransactionName (HistoryPanel::name (label));
 }
@@ -190,7 +192,8 @@ void QuorMasterEditor::storeResetChoice()
     for (auto* chip : resetPanel->chipButtons)
         if (chip->getToggleState())
             ticked.add (chip->key);
-    settings->setValue ("reset", juce::String ((int) resetPanel->amount.getValue()) + "|" + ticked.joinIntoString (" "));
+    settings->setValue ("reset", juce::String ((int) resetPanel->amount.getValue()) + "|" +
+                                     ticked.joinIntoString (" "));
     settings->saveIfNeeded();
 }
 
@@ -235,7 +238,8 @@ void QuorMasterEditor::toggleResetPanel()
         const auto stored = settings->getValue ("reset");
         if (stored.contains ("|"))
         {
-            const int amount = juce::jlimit (0, 100, stored.upToFirstOccurrenceOf ("|", false, false).getIntValue());
+            const int amount =
+                juce::jlimit (0, 100, stored.upToFirstOccurrenceOf ("|", false, false).getIntValue());
             resetPanel->amount.setValue (amount, juce::dontSendNotification);
             juce::StringArray keys;
             keys.addTokens (stored.fromFirstOccurrenceOf ("|", false, false), " ", "");

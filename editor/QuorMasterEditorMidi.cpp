@@ -23,7 +23,8 @@ juce::PopupMenu QuorMasterEditor::makeMidiLinksMenu() const
     {
         if ((int) i == maxLinksShown)
         {
-            menu.addItem (-1, "... and " + juce::String ((int) links.size() - maxLinksShown) + " more", false);
+            menu.addItem (-1, "... and " + juce::String ((int) links.size() - maxLinksShown) + " more",
+                          false);
             break;
         }
         const auto& link = links[i];
@@ -47,7 +48,8 @@ juce::PopupMenu QuorMasterEditor::makeMidiLinksMenu() const
     channels.addItem (channelBaseId, "OMNI  (every channel)", true, channel == 0);
     for (int n = 1; n <= 16; ++n)
         channels.addItem (channelBaseId + n, "CHANNEL " + juce::String (n), true, channel == n);
-    menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), channels);
+    menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)),
+                     channels);
     menu.addItem (programChangeId, "PROGRAM CHANGE PICKS PRESETS", true, processor.programChangeOn.load());
     menu.addItem (portsId, "PORTS ...  (the standalone's audio and MIDI devices)");
     return menu;
@@ -69,7 +71,8 @@ void QuorMasterEditor::chooseMidiLinksItem (int itemId)
     auto report = [this]
     {
         const int channel = processor.midiChannel.load();
-        processor.statusLine = "MIDI  |  CHANNEL " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)) +
+        processor.statusLine = "MIDI  |  CHANNEL " +
+                               (channel == 0 ? juce::String ("OMNI") : juce::String (channel)) +
                                "  |  PROGRAM CHANGE " + (processor.programChangeOn.load() ? "ON" : "OFF");
     };
 

@@ -26,7 +26,8 @@ juce::PopupMenu QuorMasterEditor::makePresetMenu (juce::Array<juce::File>& userF
         juce::PopupMenu sub;
         for (size_t i = 0; i < presets.size(); ++i)
             if (presets[i].category == category)
-                sub.addItem ((int) i + 1, presets[i].name, true, presets[i].name == processor.currentPresetName);
+                sub.addItem ((int) i + 1, presets[i].name, true,
+                             presets[i].name == processor.currentPresetName);
         menu.addSubMenu (category, sub, true);
     }
 

@@ -116,13 +116,13 @@ juce::Colour baseColour (Page::Style style)
 {
     switch (style)
     {
-        case Page::Style::lead:
-        case Page::Style::name:
-            return juce::Colour (0xffdcd8cc);
-        case Page::Style::note:
-            return juce::Colour (0xff8a877e);
-        case Page::Style::label:
-            break;
+    case Page::Style::lead:
+    case Page::Style::name:
+        return juce::Colour (0xffdcd8cc);
+    case Page::Style::note:
+        return juce::Colour (0xff8a877e);
+    case Page::Style::label:
+        break;
     }
     return juce::Colour (0xff56544e);
 }
@@ -189,7 +189,8 @@ void Page::build (const std::vector<Entry>& table)
                 float x = left + (textWidth - total) / 2.0f;
                 for (const auto& [text, width] : row)
                 {
-                    items.push_back ({ text, nameFont, { x - 2.0f, y, width + 4.0f, rowHeight }, Style::name, counter });
+                    items.push_back (
+                        { text, nameFont, { x - 2.0f, y, width + 4.0f, rowHeight }, Style::name, counter });
                     counter += 1.0f;
                     x += width + gap;
                 }
@@ -388,7 +389,8 @@ void Page::paint (juce::Graphics& g)
         if (a <= 0.0f)
             continue;
 
-        float f = 0.86f + 0.2f * juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (area.getCentreX() - lightX) / (W / 2.0f));
+        float f = 0.86f +
+                  0.2f * juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (area.getCentreX() - lightX) / (W / 2.0f));
         if ((int) i == hover)
             f = 1.25f;
         const auto base = baseColour (item.style);
@@ -418,7 +420,8 @@ void Page::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (10.0f));
     g.setColour (juce::Colour (0x56544e).withAlpha (juce::jlimit (0.0f, 0.8f, t - 1.5f)));
-    g.drawText (contentHeight > H - footerRoom ? "SCROLL = MOVE   CLICK OR ESC = CLOSE" : "CLICK OR ESC = CLOSE",
+    g.drawText (contentHeight > H - footerRoom ? "SCROLL = MOVE   CLICK OR ESC = CLOSE"
+                                               : "CLICK OR ESC = CLOSE",
                 juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);
 }
 } // namespace quor::thanks

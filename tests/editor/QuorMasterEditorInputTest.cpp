@@ -29,7 +29,10 @@ protected:
         release (editor->masterPage);
     }
 
-    juce::String newestLabel() const { return HistoryPanel::labelOf (processor->undoManager.getUndoDescription()); }
+    juce::String newestLabel() const
+    {
+        return HistoryPanel::labelOf (processor->undoManager.getUndoDescription());
+    }
 
     bool key (int code, int mods) { return editor->keyPressed (juce::KeyPress (code, Mods (mods), 0)); }
 };
@@ -54,7 +57,8 @@ TEST_F (EditorInput, GestureLabelsAreSetAtTheRelease)
             set ("inputGain", 1.0f);
             set ("width", 120.0f);
         });
-    EXPECT_EQ (newestLabel(), processor->apvts.getParameter ("inputGain")->getName (40).toUpperCase() + " + 2 MORE");
+    EXPECT_EQ (newestLabel(),
+               processor->apvts.getParameter ("inputGain")->getName (40).toUpperCase() + " + 2 MORE");
 
     // Moved and brought back within one gesture: recorded, but nothing differs.
     gesture (
@@ -116,9 +120,15 @@ TEST_F (EditorInput, UndoAndRedoKeysWithLinuxModifiers)
         bool used;
         float after;
     } rows[] = {
-        { 'z', cmd, true, 0.0f },         { 'z', cmd | shift, true, 6.0f },  { 'Z', cmd, true, 0.0f },
-        { 'Z', cmd | shift, true, 6.0f }, { 'z', cmd | alt, false, 6.0f },   { 'z', 0, false, 6.0f },
-        { 'z', cmd, true, 0.0f },         { 'y', cmd, true, 6.0f },          { 'z', cmd | Mods::leftButtonModifier, false, 6.0f },
+        { 'z', cmd, true, 0.0f },
+        { 'z', cmd | shift, true, 6.0f },
+        { 'Z', cmd, true, 0.0f },
+        { 'Z', cmd | shift, true, 6.0f },
+        { 'z', cmd | alt, false, 6.0f },
+        { 'z', 0, false, 6.0f },
+        { 'z', cmd, true, 0.0f },
+        { 'y', cmd, true, 6.0f },
+        { 'z', cmd | Mods::leftButtonModifier, false, 6.0f },
     };
     for (const auto& row : rows)
     {
@@ -155,7 +165,11 @@ TEST_F (EditorInput, EscapeClosesOneThingPerPress)
     EXPECT_FALSE (key (juce::KeyPress::escapeKey, Mods::altModifier));
 
     const std::function<bool()> closedInOrder[] = {
-        [&] { return processor->midiMap->learnTarget.load() == -1 && processor->statusLine == "MIDI LEARN  |  CANCELLED"; },
+        [&]
+        {
+            return processor->midiMap->learnTarget.load() == -1 &&
+                   processor->statusLine == "MIDI LEARN  |  CANCELLED";
+        },
         [&] { return e.resetPanel == nullptr && e.historyPanel != nullptr; },
         [&] { return e.historyPanel == nullptr && e.thanksPage.isVisible(); },
         [&] { return !e.thanksPage.isVisible() && e.currentPage == 1; },
@@ -255,7 +269,8 @@ TEST_F (EditorInput, ResetPanelRemembersItsTicks)
         { "250|EQ", 100, "EQ", "100|EQ" },
         { "x|TARGET NOPE EQ", 0, "EQ TARGET", "0|EQ TARGET" },
         { "30|", 30, "", "30|" },
-        { "no bar", 60, "EQ GLUE MULTIBAND STEREO SATURATE LIMITER", "60|EQ GLUE MULTIBAND STEREO SATURATE LIMITER" },
+        { "no bar", 60, "EQ GLUE MULTIBAND STEREO SATURATE LIMITER",
+          "60|EQ GLUE MULTIBAND STEREO SATURATE LIMITER" },
     };
     for (const auto& row : rows)
     {

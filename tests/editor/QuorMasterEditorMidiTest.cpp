@@ -39,7 +39,10 @@ protected:
         return nullptr;
     }
 
-    void link (int channel, int cc, int target) { processor->midiMap->slots[(channel - 1) * 128 + cc] = target + 1; }
+    void link (int channel, int cc, int target)
+    {
+        processor->midiMap->slots[(channel - 1) * 128 + cc] = target + 1;
+    }
 };
 } // namespace
 

@@ -24,7 +24,8 @@ protected:
     static juce::String presetText (const juce::String& lowGain, const juce::String& extra = {})
     {
         return "<?xml version=\"1.0\"?>\n<PARAMS program=\"2\" factory=\"7\" presetName=\"Other\"" + extra +
-               ">\n  <PARAM id=\"lowGain\" value=\"" + lowGain + "\"/>\n  <PARAM id=\"width\" value=\"130\"/>\n</PARAMS>\n";
+               ">\n  <PARAM id=\"lowGain\" value=\"" + lowGain +
+               "\"/>\n  <PARAM id=\"width\" value=\"130\"/>\n</PARAMS>\n";
     }
 
     struct Item
@@ -84,7 +85,8 @@ TEST_F (EditorPresets, MenuHoldsTheCategoriesAndASortedUserList)
     EXPECT_EQ (ticked, 1);
 
     // User files: sorted by name whatever the case, no subfolders, other extensions left out.
-    for (auto name : { "beta.quormaster", "Alpha.quormaster", "gamma.quormaster", "Zed.quormaster", "notes.txt" })
+    for (auto name :
+         { "beta.quormaster", "Alpha.quormaster", "gamma.quormaster", "Zed.quormaster", "notes.txt" })
         write (name, presetText ("1"));
     folder().getChildFile ("sub").createDirectory();
     folder().getChildFile ("sub/deep.quormaster").replaceWithText (presetText ("1"));
@@ -140,9 +142,8 @@ TEST_F (EditorPresets, SteppingWrapsFromAnyStoredIndex)
     const struct
     {
         int stored, delta, expected;
-    } rows[] = { { 124, 1, 0 },   { 0, -1, 124 },  { 7, 1, 8 },     { 7, -1, 6 },
-                 { -2, 1, 124 },  { -1, -1, 123 }, { 500, 1, 1 },   { -300, 1, 76 },
-                 { -300, -1, 74 } };
+    } rows[] = { { 124, 1, 0 },   { 0, -1, 124 }, { 7, 1, 8 },     { 7, -1, 6 },    { -2, 1, 124 },
+                 { -1, -1, 123 }, { 500, 1, 1 },  { -300, 1, 76 }, { -300, -1, 74 } };
     for (const auto& row : rows)
     {
         processor->factoryIndex = row.stored;
@@ -160,7 +161,8 @@ TEST_F (EditorPresets, SavedFileRoundTrip)
     const auto before = values();
     processor->currentPresetName = "../../escape";
     // The proposal never leaves the preset folder.
-    EXPECT_EQ (MasterProcessor::getProposedPresetFile (processor->currentPresetName).getParentDirectory(), folder());
+    EXPECT_EQ (MasterProcessor::getProposedPresetFile (processor->currentPresetName).getParentDirectory(),
+               folder());
 
     e.savePresetTo (folder().getChildFile ("My Mix.txt"));
     const auto file = folder().getChildFile ("My Mix.quormaster");
@@ -168,14 +170,16 @@ TEST_F (EditorPresets, SavedFileRoundTrip)
     EXPECT_EQ (processor->currentPresetName, "My Mix");
     EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  My Mix");
     const auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PARAMS")) << text.substring (0, 80);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PARAMS"))
+        << text.substring (0, 80);
     EXPECT_TRUE (text.endsWith ("</PARAMS>\r\n"));
     EXPECT_TRUE (text.contains ("presetName=\"My Mix\""));
     EXPECT_EQ (quor::master::PresetFile::check (file), "");
 
     for (const auto& [id, v] : before)
         if (id != "bypass" && id != "levelMatch" && !id.startsWith ("pad"))
-            set (id, processor->apvts.getParameter (id)->convertFrom0to1 (processor->apvts.getParameter (id)->getDefaultValue()));
+            set (id, processor->apvts.getParameter (id)->convertFrom0to1 (
+                         processor->apvts.getParameter (id)->getDefaultValue()));
     ASSERT_NE (values(), before);
     ASSERT_TRUE (e.loadPresetFile (file));
     EXPECT_EQ (values(), before);
@@ -190,7 +194,9 @@ TEST_F (EditorPresets, BadFilesAreRefusedAndChangeNothing)
     processor->undoManager.clearUndoHistory();
 
     juce::String big = presetText ("1");
-    big = big.replace ("</PARAMS>", "<!--" + juce::String::repeatedString ("x", (int) quor::master::PresetFile::maxBytes) + "--></PARAMS>");
+    big = big.replace ("</PARAMS>",
+                       "<!--" + juce::String::repeatedString ("x", (int) quor::master::PresetFile::maxBytes) +
+                           "--></PARAMS>");
     const struct
     {
         const char* file;
@@ -200,7 +206,8 @@ TEST_F (EditorPresets, BadFilesAreRefusedAndChangeNothing)
         { "missing.quormaster", {}, "FILE NOT FOUND" },
         { "big.quormaster", big, "FILE TOO LARGE" },
         { "garbage.quormaster", "this is not xml <", "NOT A PRESET FILE" },
-        { "template.quormaster", "<QUORMASTER_TEMPLATE module=\"EQ\"><PARAM id=\"lowGain\" value=\"3\"/></QUORMASTER_TEMPLATE>",
+        { "template.quormaster",
+          "<QUORMASTER_TEMPLATE module=\"EQ\"><PARAM id=\"lowGain\" value=\"3\"/></QUORMASTER_TEMPLATE>",
           "NOT A PRESET FILE" },
         { "nan.quormaster", presetText ("nan"), "BAD VALUE" },
         { "inf.quormaster", presetText ("1e999"), "BAD VALUE" },
@@ -211,7 +218,8 @@ TEST_F (EditorPresets, BadFilesAreRefusedAndChangeNothing)
         if (row.text.isNotEmpty())
             write (row.file, row.text);
         EXPECT_FALSE (e.loadPresetFile (folder().getChildFile (row.file))) << row.file;
-        EXPECT_EQ (processor->statusLine, juce::String ("PRESET  |  NOT LOADED  |  ") + row.reason) << row.file;
+        EXPECT_EQ (processor->statusLine, juce::String ("PRESET  |  NOT LOADED  |  ") + row.reason)
+            << row.file;
         EXPECT_FLOAT_EQ (value ("lowGain"), 2.0f) << row.file;
         EXPECT_EQ (processor->currentPresetName, "Default (Flat)") << row.file;
         EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << row.file;
@@ -273,7 +281,8 @@ TEST_F (EditorPresets, FailedWriteKeepsTheName)
 
 TEST (PresetFile, ListIsCappedSoIdsStayInTheirRange)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qd-preset-list");
+    const auto dir =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qd-preset-list");
     dir.deleteRecursively();
     dir.createDirectory();
     for (int i = 0; i < quor::master::PresetFile::maxListed + 3; ++i)

@@ -30,7 +30,8 @@ TEST_F (EditorView, SizeItemsTickTheCurrentScale)
     {
         int width;
         std::vector<int> ticked; // besides the skin
-    } rows[] = { { 1000, { 12 } }, { 1012, { 12 } }, { 1020, { 12 } }, { 1021, {} }, { 700, { 10 } }, { 1750, { 16 } } };
+    } rows[] = { { 1000, { 12 } }, { 1012, { 12 } }, { 1020, { 12 } },
+                 { 1021, {} },     { 700, { 10 } },  { 1750, { 16 } } };
     for (const auto& row : rows)
     {
         e.setBounds (0, 0, row.width, juce::roundToInt (row.width / 1.5625));
@@ -85,7 +86,8 @@ TEST_F (EditorView, SkinChangeLaysTheHeaderOutForTheNewTitle)
         EXPECT_EQ (e.lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId),
                    quor::master::getPalette (skin).bg);
         EXPECT_EQ ((int) stored ("skin"), skin == Skin::space ? 1 : 0);
-        qdtest::save (qdtest::render (e), "editor-after-skin-" + juce::String (skin == Skin::space ? "space" : "quor"));
+        qdtest::save (qdtest::render (e),
+                      "editor-after-skin-" + juce::String (skin == Skin::space ? "space" : "quor"));
     }
 }
 

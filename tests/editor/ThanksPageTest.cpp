@@ -18,8 +18,8 @@ TEST (ThanksEntries, KeepTheirStructure)
             ++runs.back().second;
         else
             runs.emplace_back (e.kind, 1);
-    const std::vector<std::pair<int, int>> expected{ { 4, 1 }, { 0, 1 }, { 1, 32 }, { 0, 1 }, { 1, 20 }, { 0, 1 },
-                                                     { 1, 3 }, { 0, 1 }, { 1, 19 }, { 3, 1 } };
+    const std::vector<std::pair<int, int>> expected{ { 4, 1 }, { 0, 1 }, { 1, 32 }, { 0, 1 },  { 1, 20 },
+                                                     { 0, 1 }, { 1, 3 }, { 0, 1 },  { 1, 19 }, { 3, 1 } };
     EXPECT_EQ (runs, expected);
     EXPECT_EQ (juce::String::fromUTF8 (table.front().note).length(), 109);
     EXPECT_EQ (juce::String::fromUTF8 (table.back().text).length(), 49);
@@ -48,7 +48,8 @@ TEST (ThanksPage, LayoutFitsTheContentOrScrolls)
             EXPECT_LE (item.area.getRight(), 960.0f + 2.0f) << item.text;
         }
         // Scrolling stops at both ends.
-        page.mouseWheelMove (qdtest::mouseEvent (page, {}, {}), juce::MouseWheelDetails{ 0.0f, -100.0f, false, false, false });
+        page.mouseWheelMove (qdtest::mouseEvent (page, {}, {}),
+                             juce::MouseWheelDetails{ 0.0f, -100.0f, false, false, false });
         EXPECT_FLOAT_EQ (page.scroll, page.maxScroll());
         EXPECT_FLOAT_EQ (page.maxScroll(), juce::jmax (0.0f, page.contentHeight - room));
         page.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey));
@@ -69,8 +70,10 @@ TEST (ThanksPage, NotesAndWideNames)
     page.setSize (1000, 640);
     const std::string n90 (90, 'a'), n91 (91, 'a');
     const std::string wide (200, 'W');
-    const std::vector<quor::thanks::Entry> table{ { 4, "A", n90.c_str() }, { 4, "B", n91.c_str() },
-                                                  { 1, "Ann", "" },         { 1, wide.c_str(), "" },
+    const std::vector<quor::thanks::Entry> table{ { 4, "A", n90.c_str() },
+                                                  { 4, "B", n91.c_str() },
+                                                  { 1, "Ann", "" },
+                                                  { 1, wide.c_str(), "" },
                                                   { 1, "Bo", "" } };
     page.build (table);
     std::vector<const Page::Item*> notes, names;
@@ -135,7 +138,8 @@ TEST_F (ThanksInEditor, TitleOpensThePageOverTheContent)
         store ("skin", skin);
         auto& e = open();
         // A right click on the title is not a credits click.
-        e.nameSpot.mouseUp (qdtest::mouseEvent (e.nameSpot, { 4.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier));
+        e.nameSpot.mouseUp (
+            qdtest::mouseEvent (e.nameSpot, { 4.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier));
         EXPECT_FALSE (e.thanksPage.isVisible());
         e.nameSpot.mouseUp (qdtest::mouseEvent (e.nameSpot, { 4.0f, 4.0f }, {}));
         ASSERT_TRUE (e.thanksPage.isVisible());
