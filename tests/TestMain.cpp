@@ -17,7 +17,10 @@ int main (int argc, char** argv)
     // Without a display the framework still tries ":0", where another test's virtual server
     // may come and go; a display that never exists keeps headless runs headless.
     if (getenv ("DISPLAY") == nullptr)
+    {
         setenv ("DISPLAY", ":9999", 1);
+        setenv ("QD_FAKE_DISPLAY", "1", 1);
+    }
 
     int result = 0;
     {

@@ -1,6 +1,7 @@
 // The controls in a real window, moved by real pointer input (xdotool on an X display such as
 // Xvfb). Without a display or xdotool the test is skipped; run it with
 //   xvfb-run -a build/ci/qd_tests --gtest_filter='ControlsWindow*'
+#include "tests/support/Display.h"
 #include "tests/ui/look/ControlFixture.h"
 #include "ui/look/AbSwitch.h"
 #include "ui/look/Knob.h"
@@ -40,7 +41,7 @@ class ControlsWindow : public ControlFixture
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr || !juce::File ("/usr/bin/xdotool").existsAsFile() ||
+        if (!qdtest::haveDisplay() || !juce::File ("/usr/bin/xdotool").existsAsFile() ||
             !juce::File ("/usr/bin/xprop").existsAsFile())
             GTEST_SKIP() << "needs an X display, xdotool and xprop";
         // A bare X server without a window manager lacks atoms that the framework's windows use

@@ -5,6 +5,7 @@
 #include "ui/look/TemplatesChip.h"
 
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/Display.h"
 #include "tests/support/Render.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/LookAndFeel.h"
@@ -18,10 +19,7 @@ namespace qm = quor::master;
 
 namespace
 {
-bool haveDisplay()
-{
-    return std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
-}
+using qdtest::haveDisplay;
 
 // Runs the message loop until the condition holds or the time is up.
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
