@@ -266,6 +266,13 @@ QuorMasterEditor::~QuorMasterEditor()
     if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
         desktop.setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+
+    // Menus and dialogs still open took this look as their own; they must not keep a look that
+    // is about to go. Their answers find no editor and do nothing.
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && &c->getLookAndFeel() == &lookAndFeel)
+            c->setLookAndFeel (nullptr);
 }
 
 juce::PropertiesFile::Options QuorMasterEditor::settingsOptions()
