@@ -2,6 +2,7 @@
 
 #include "editor/ResetParts.h"
 #include "editor/StarField.h"
+#include "ui/look/MidiLearnMenu.h"
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 
@@ -14,6 +15,14 @@ using quor::master::getPalette;
 using LnF = quor::master::LookAndFeel;
 using IconKey = quor::master::ui::IconKey;
 
+#if JUCE_MAC
+const char* const undoTip = "UNDO (cmd-Z)";
+const char* const redoTip = "REDO (cmd-shift-Z)";
+#else
+const char* const undoTip = "UNDO (ctrl-Z)";
+const char* const redoTip = "REDO (ctrl-shift-Z)";
+#endif
+
 const char* const tabTexts[3] = { "DAZURE", "DETAIL", "ASSIST" };
 const char* const tabTips[3] = {
     "DAZURE: the chain at a glance, the spectrum and the loudness.",
@@ -24,6 +33,29 @@ const char* const tabTips[3] = {
 // Below the meters' floor (-60 dB) a hold is silence.
 constexpr float meterFloor = 0.001f;
 const juce::Rectangle<int> meterStrip (140, 12, 220, 34);
+
+// The wrapper's "Settings..." key on its muted-input bar: a solid dark key with light text, so it
+// reads on the bar's pale yellow whatever the skin.
+class WrapperBarLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                               bool down) override
+    {
+        const auto& p = getPalette (currentSkin());
+        const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
+        g.setColour (down ? p.raised : highlighted ? p.face : p.well);
+        g.fillRoundedRectangle (r, 3.0f);
+    }
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool) override
+    {
+        const auto& p = getPalette (currentSkin());
+        g.setColour (p.text);
+        g.setFont (LnF::font (13.0f));
+        g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
+    }
+};
 
 float levelOf (const std::atomic<float> (&peakDb)[2])
 {
@@ -121,7 +153,8 @@ void QuorMasterEditor::Content::paint (juce::Graphics& g)
 
 //==============================================================================
 QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), content (*this),
+    : juce::AudioProcessorEditor (p), processor (p), content (*this), undoKey (IconKey::undo, undoTip),
+      redoKey (IconKey::redo, redoTip),
       historyKey (IconKey::history, "HISTORY: every change, newest at the top; click one to go back to it"),
       resetKey (
           IconKey::reset,
@@ -141,27 +174,50 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
 
     nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     nameSpot.setTooltip ("THANK YOU: the people behind this");
+    nameSpot.onClick = [this] { thanksPage.showOver (content); };
     content.addAndMakeVisible (nameSpot);
 
     prevButton.getProperties().set ("style", "icon");
     content.addAndMakeVisible (prevButton);
     nextButton.getProperties().set ("style", "icon");
     content.addAndMakeVisible (nextButton);
+    prevButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
     nextButton.getProperties().set ("midiTarget", 100000);
     prevButton.getProperties().set ("midiTarget", 100001);
 
     presetButton.getProperties().set ("style", "preset");
+    presetButton.onClick = [this] { showPresetMenu(); };
     content.addAndMakeVisible (presetButton);
     saveButton.getProperties().set ("style", "pill");
+    saveButton.onClick = [this] { savePreset(); };
     content.addAndMakeVisible (saveButton);
+    confirmOverwrite = [this] (const juce::File& file, std::function<void (bool)> answer)
+    { askBeforeOverwriting (file, std::move (answer)); };
 
     midiKey.setTooltip (
         "MIDI: what your controller is linked to. Right-click any knob, switch or button > MIDI "
         "LEARN; PROGRAM CHANGE picks a factory preset");
+    midiKey.onClick = [this] { showMidiLinks(); };
     for (auto* key : { &midiKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
         content.addAndMakeVisible (key);
-    padKey.onClick = [this] { togglePad(); };
 
+    padKey.onClick = [this] { togglePad(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    undoKey.onClick = [this] { undo(); };
+    redoKey.onClick = [this] { redo(); };
+    historyKey.onClick = [this] { toggleHistory(); };
+    skinButton.onClick = [this] { showViewMenu(); };
+    showMidiMenu = [this] (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)
+    {
+        juce::Component::SafePointer<QuorMasterEditor> safe (this);
+        quor::master::ui::showMidiMenuFor (processor, targets, title, anchor,
+                                           [safe] (const juce::String& text)
+                                           {
+                                               if (safe != nullptr && text.isNotEmpty())
+                                                   safe->processor.statusLine = text;
+                                           });
+    };
     skinButton.setTooltip (
         "SKIN (SPACE / QUOR) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
     content.addAndMakeVisible (skinButton);
@@ -214,11 +270,20 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
 
 QuorMasterEditor::~QuorMasterEditor()
 {
+    if (wrapperBarButton != nullptr)
+        wrapperBarButton->setLookAndFeel (nullptr);
     // Only let go of the desktop default while it is still ours.
     auto& desktop = juce::Desktop::getInstance();
     if (&desktop.getDefaultLookAndFeel() == &lookAndFeel)
         desktop.setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+
+    // Menus and dialogs still open took this look as their own; they must not keep a look that
+    // is about to go. Their answers find no editor and do nothing.
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && &c->getLookAndFeel() == &lookAndFeel)
+            c->setLookAndFeel (nullptr);
 }
 
 juce::PropertiesFile::Options QuorMasterEditor::settingsOptions()
@@ -294,7 +359,7 @@ void QuorMasterEditor::layoutContent()
     skinButton.setBounds (K + 146, 16, 26, 26);
 
     if (resetPanel != nullptr)
-        resetPanel->setBounds (resetPanelArea (resetPanelChips));
+        resetPanel->setBounds (resetPanelArea (resetPanel->chipButtons.size()));
     if (padPanel != nullptr)
         padPanel->setBounds (150, 316, 700, 300);
     if (historyPanel != nullptr)
@@ -418,20 +483,111 @@ void QuorMasterEditor::togglePad()
         padPanel->grabKeyboardFocus();
 }
 
-void QuorMasterEditor::savePreset (const juce::File& chosen)
-{
-    if (chosen == juce::File())
-        return;
-    const auto file = chosen.withFileExtension ("quormaster");
-    processor.currentPresetName = file.getFileNameWithoutExtension();
-    const auto tree = processor.makeStateTree();
-    if (!file.getParentDirectory().createDirectory())
-        return;
-    if (auto xml = tree.createXml())
-        xml->writeTo (file);
-}
-
 void QuorMasterEditor::resetParts (const juce::StringArray& partLabels)
 {
-    quor::master::resetParts (processor, partLabels);
+    const auto text = quor::master::resetParts (processor, partLabels);
+    if (text.isNotEmpty() && resetPanel != nullptr)
+    {
+        resetPanel->note = text + "  (UNDO takes it back)";
+        resetPanel->repaint();
+    }
+}
+
+//==============================================================================
+void QuorMasterEditor::parentHierarchyChanged()
+{
+    if (wrapperBarButton != nullptr)
+        return;
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        return;
+    std::function<juce::TextButton*(juce::Component&)> find = [&] (juce::Component& c) -> juce::TextButton*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (child == this)
+                continue;
+            if (auto* b = dynamic_cast<juce::TextButton*> (child);
+                b != nullptr && b->getButtonText() == "Settings..." && !b->getProperties().contains ("style"))
+                return b;
+            if (auto* inner = find (*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    if (auto* button = find (*top))
+    {
+        wrapperBarLook = std::make_unique<WrapperBarLook>();
+        button->setLookAndFeel (wrapperBarLook.get());
+        wrapperBarButton = button;
+    }
+}
+
+//==============================================================================
+juce::PopupMenu QuorMasterEditor::makeViewMenu() const
+{
+    juce::PopupMenu menu;
+    const bool space = currentSkin() == (int) quor::master::Skin::space;
+    menu.addSectionHeader ("SKIN");
+    menu.addItem (1, "SPACE", true, space);
+    menu.addItem (2, "QUOR", true, !space);
+    menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
+    const float s = (float) getWidth() / (float) designWidth;
+    for (int k = 0; k < 7; ++k)
+        menu.addItem (10 + k, juce::String (juce::roundToInt (sizeFactors[k] * 100.0f)) + " %", true,
+                      std::abs (s - sizeFactors[k]) < 0.02f);
+    return menu;
+}
+
+void QuorMasterEditor::showViewMenu()
+{
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    makeViewMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinButton),
+                                  [safe] (int id)
+                                  {
+                                      if (safe != nullptr)
+                                          safe->chooseViewItem (id);
+                                  });
+}
+
+void QuorMasterEditor::chooseViewItem (int itemId)
+{
+    if (itemId == 1 || itemId == 2)
+    {
+        applySkin (itemId == 1 ? quor::master::Skin::space : quor::master::Skin::quor);
+        processor.statusLine = juce::String ("VIEW  |  SKIN ") + (itemId == 1 ? "SPACE" : "QUOR");
+        return;
+    }
+    if (itemId < 10 || itemId > 16)
+        return;
+    const float f = juce::jlimit (0.7f, 1.75f, sizeFactors[itemId - 10]);
+    setSize (juce::roundToInt ((float) designWidth * f), juce::roundToInt ((float) designHeight * f));
+    if (settings != nullptr)
+    {
+        settings->setValue ("scale", (double) f);
+        settings->saveIfNeeded();
+    }
+    processor.statusLine = "VIEW  |  SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %";
+}
+
+void QuorMasterEditor::applySkin (quor::master::Skin skin)
+{
+    currentSkin() = (int) skin;
+    lookAndFeel.applyColours();
+    if (padPanel != nullptr)
+    {
+        togglePad();
+        togglePad();
+    }
+    if (settings != nullptr)
+    {
+        settings->setValue ("skin", skin == quor::master::Skin::space ? 1 : 0);
+        settings->saveIfNeeded();
+    }
+    // The title is set in the skin's heading face, whose width moves the header's keys.
+    layoutContent();
+    if (wrapperBarButton != nullptr)
+        wrapperBarButton->repaint();
+    content.repaint();
+    repaint();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "editor/ThanksPage.h"
 #include "pad/PadPanel.h"
+#include "ui/look/HistoryPanel.h"
 #include "ui/look/IconKey.h"
+#include "ui/look/LearnableButton.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/MasterSkinButton.h"
+#include "ui/look/RandomDock.h"
 #include "ui/pages/AssistPage.h"
 #include "ui/pages/DetailPage.h"
 #include "ui/pages/MasterPage.h"
@@ -44,12 +48,32 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Keys for the whole interface: ESC closes one thing per press; ctrl-Z (cmd-Z on macOS)
+    // undoes, with shift or Y it redoes.
+    bool keyPressed (const juce::KeyPress& key) override;
+    // Heard from every nested child: a right or ctrl click opens the MIDI learn menu of the
+    // nearest learnable control; any other press starts an undo gesture, named at release.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
     // The 50 ms tick: meters, preset name, MIDI key and MIDI link marks.
     void timerCallback() override;
 
     void showPage (int index);
     void layoutContent();
 
+    // Undo and redo as the keys do them: pending parameter writes are recorded first.
+    void undo();
+    void redo();
+
+    // Normalised values of every parameter, in the processor's order.
+    std::vector<float> currentValues() const;
+    // Names the newest undo step after the parameters the current gesture changed, when
+    // nobody has named it yet.
+    void nameGesture();
+
+    void toggleHistory();
+    void toggleResetPanel();
     // Puts the named reset parts back to their defaults as one named undo step.
     void resetParts (const juce::StringArray& partLabels);
     // Opens the pad panel over the pages when it is closed, closes it when it is open.
@@ -57,8 +81,38 @@ public:
     // The pad panel's colours, fonts and frame from the current skin.
     static quor::pad::Style makePadStyle();
 
-    // Writes the state as a "*.quormaster" preset file; an empty choice does nothing.
-    void savePreset (const juce::File& chosen);
+    // Preset menu: factory presets by category, then the user's files (ids userBaseId + n).
+    static constexpr int userBaseId = 1000;
+    void showPresetMenu();
+    juce::PopupMenu makePresetMenu (juce::Array<juce::File>& userFiles) const;
+    void choosePresetMenuItem (int itemId, const juce::Array<juce::File>& userFiles);
+    // ">" and "<": the next or previous factory preset, wrapping.
+    void stepPreset (int delta);
+    // Reads and applies a user preset file as one undo step; reports the outcome.
+    bool loadPresetFile (const juce::File& file);
+
+    // Opens the save dialog at the proposed file; its result goes to savePresetTo.
+    void savePreset();
+    // Saves under the file a dialog confirmed, with ".quormaster" forced; asks first when that
+    // names another file that exists. An empty choice does nothing.
+    void savePresetTo (const juce::File& chosen);
+    // Asks whether an existing file may be replaced; without one such a file is never replaced.
+    std::function<void (const juce::File&, std::function<void (bool)>)> confirmOverwrite;
+
+    // MIDI links and settings menu of the MIDI key.
+    void showMidiLinks();
+    juce::PopupMenu makeMidiLinksMenu() const;
+    void chooseMidiLinksItem (int itemId);
+
+    // SKIN and SIZE menu of the skin button.
+    static constexpr float sizeFactors[7] = { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+    void showViewMenu();
+    juce::PopupMenu makeViewMenu() const;
+    void chooseViewItem (int itemId);
+    void applySkin (quor::master::Skin skin);
+
+    // Writes the reset panel's amount and ticks as the "reset" setting.
+    void storeResetChoice();
 
     // Where the editor keeps its own settings ("skin", "masterDisplay", "scale", "reset"); on
     // Linux a "Vantrel" folder of the configuration folder, apart from the wrapper's file.
@@ -74,33 +128,30 @@ public:
     MasterProcessor& processor;
     quor::master::LookAndFeel lookAndFeel;
     Content content;
-    juce::TextButton prevButton{ "<" };
-    juce::TextButton nextButton{ ">" };
+    quor::master::ui::LearnableButton prevButton{ "<" };
+    quor::master::ui::LearnableButton nextButton{ ">" };
     juce::TextButton presetButton;
     juce::TextButton saveButton{ "SAVE" };
     quor::master::ui::IconKey midiKey{ quor::master::ui::IconKey::midi, "MIDI" };
     MasterSkinButton skinButton{ "skin" };
-    quor::master::ui::IconKey undoKey{ quor::master::ui::IconKey::undo, "UNDO (cmd-Z)" };
-    quor::master::ui::IconKey redoKey{ quor::master::ui::IconKey::redo, "REDO (cmd-shift-Z)" };
+    quor::master::ui::IconKey undoKey;
+    quor::master::ui::IconKey redoKey;
     quor::master::ui::IconKey historyKey;
     quor::master::ui::IconKey resetKey;
     quor::master::ui::IconKey padKey;
     // Panels opened over the pages; empty while closed.
     std::unique_ptr<quor::pad::Panel> padPanel;
-    std::unique_ptr<juce::Component> historyPanel;
+    std::unique_ptr<quor::master::ui::HistoryPanel> historyPanel;
     juce::TooltipWindow tooltipWindow{ nullptr, 650 };
-    std::unique_ptr<juce::Component> resetPanel;
-    int resetPanelChips = 9;
+    std::unique_ptr<quor::master::ui::RandomDock> resetPanel;
     // Shows the MIDI learn menu for these MIDI targets under a title, anchored at a component;
-    // the pad asks through it. Empty until the MIDI learn menus are connected.
+    // the pad asks through it.
     std::function<void (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)>
         showMidiMenu;
-
-    // The title's click area (the credits page opens from it once it exists).
-    struct NameSpot : public juce::Component, public juce::SettableTooltipClient
-    {
-    };
-    NameSpot nameSpot;
+    quor::thanks::NameSpot nameSpot;
+    quor::thanks::Page thanksPage{ "QUOR DAZURE" };
+    std::vector<float> gestureStart;
+    int gestureCounter = 0;
 
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::TextButton tabs[3];
@@ -109,8 +160,17 @@ public:
     quor::master::ui::AssistPage assistPage;
     int currentPage = 0;
     float meterHold[2]{ 0.0f, 0.0f };
+    std::unique_ptr<juce::FileChooser> chooser;
     juce::String midiSignature;
 
 private:
+    void writePreset (const juce::File& file);
+    void askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer);
+    // Lets the wrapper's own bar and its button draw legibly in either skin.
+    void parentHierarchyChanged() override;
+
+    std::unique_ptr<juce::LookAndFeel> wrapperBarLook;
+    juce::Component::SafePointer<juce::Component> wrapperBarButton;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorMasterEditor)
 };

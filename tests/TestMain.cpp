@@ -19,7 +19,7 @@ int main (int argc, char** argv)
     if (getenv ("DISPLAY") == nullptr)
     {
         setenv ("DISPLAY", ":9999", 1);
-        setenv ("QD_HEADLESS", "1", 1);
+        setenv ("QD_FAKE_DISPLAY", "1", 1);
     }
 
     int result = 0;

@@ -446,7 +446,7 @@ TEST_F (EditorTest, SavePresetWritesTheState)
     const auto folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qd-save-test");
     folder.deleteRecursively();
-    e.savePreset (folder.getChildFile ("My Mix.txt"));
+    e.savePresetTo (folder.getChildFile ("My Mix.txt"));
     const auto written = folder.getChildFile ("My Mix.quormaster");
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_EQ (processor.currentPresetName, "My Mix");
@@ -455,7 +455,7 @@ TEST_F (EditorTest, SavePresetWritesTheState)
     EXPECT_TRUE (xml->hasTagName ("PARAMS"));
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Mix");
 
-    e.savePreset (juce::File());
+    e.savePresetTo (juce::File());
     EXPECT_EQ (processor.currentPresetName, "My Mix");
     folder.deleteRecursively();
 }
@@ -470,8 +470,8 @@ TEST_F (EditorTest, PadKeyOpensThePanelOverThePages)
         asked = targets;
         askedTitle = title;
     };
-    e.resetPanel = std::make_unique<juce::Component>();
-    e.resetKey.setToggleState (true, juce::dontSendNotification);
+    e.toggleResetPanel();
+    ASSERT_NE (e.resetPanel, nullptr);
 
     e.padKey.onClick();
     ASSERT_NE (e.padPanel, nullptr);

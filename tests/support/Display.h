@@ -4,11 +4,11 @@
 
 namespace qdtest
 {
-// Whether the run has a real X display. Headless runs are pointed at a display that never
-// exists (see TestMain.cpp) and marked with QD_HEADLESS, so DISPLAY alone does not tell.
-inline bool hasDisplay()
+// Whether a real X display was given to this test run. A headless run gets a display name that
+// never exists (see TestMain.cpp), which does not count.
+inline bool haveDisplay()
 {
     const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0 && std::getenv ("QD_HEADLESS") == nullptr;
+    return display != nullptr && *display != 0 && std::getenv ("QD_FAKE_DISPLAY") == nullptr;
 }
 } // namespace qdtest

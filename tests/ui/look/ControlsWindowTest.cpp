@@ -41,7 +41,7 @@ class ControlsWindow : public ControlFixture
 protected:
     void SetUp() override
     {
-        if (!qdtest::hasDisplay() || !juce::File ("/usr/bin/xdotool").existsAsFile() ||
+        if (!qdtest::haveDisplay() || !juce::File ("/usr/bin/xdotool").existsAsFile() ||
             !juce::File ("/usr/bin/xprop").existsAsFile())
             GTEST_SKIP() << "needs an X display, xdotool and xprop";
         // A bare X server without a window manager lacks atoms that the framework's windows use

@@ -19,10 +19,7 @@ namespace qm = quor::master;
 
 namespace
 {
-bool haveDisplay()
-{
-    return qdtest::hasDisplay();
-}
+using qdtest::haveDisplay;
 
 // Runs the message loop until the condition holds or the time is up.
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)

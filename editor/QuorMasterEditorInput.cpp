@@ -1,0 +1,272 @@
+// The editor's keys, mouse routing, gesture naming and the panels opened over the pages.
+#include "editor/QuorMasterEditor.h"
+
+#include "engine/MasterProcessor.h"
+#include "presets/MasterPresets.h"
+#include "ui/look/MidiLearnMenu.h"
+
+namespace
+{
+using RandomDock = quor::master::ui::RandomDock;
+using HistoryPanel = quor::master::ui::HistoryPanel;
+
+bool isLetter (const juce::KeyPress& key, juce::juce_wchar letter)
+{
+    const int code = key.getKeyCode();
+    return code == (int) letter ||
+           (code <= 255 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == letter);
+}
+} // namespace
+
+//==============================================================================
+void QuorMasterEditor::undo()
+{
+    processor.flushParameterState();
+    processor.undoManager.undo();
+}
+
+void QuorMasterEditor::redo()
+{
+    processor.flushParameterState();
+    processor.undoManager.redo();
+}
+
+bool QuorMasterEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int mods = key.getModifiers().getRawFlags();
+    const int keyMods = mods & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
+                                juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && keyMods == 0)
+    {
+        if (processor.midiMap->learnTarget.load() >= 0)
+        {
+            processor.midiMap->cancelLearn();
+            processor.statusLine = "MIDI LEARN  |  CANCELLED";
+        }
+        else if (resetPanel != nullptr)
+            toggleResetPanel();
+        else if (padPanel != nullptr)
+            togglePad();
+        else if (historyPanel != nullptr)
+            toggleHistory();
+        else if (thanksPage.isVisible())
+            thanksPage.close();
+        else if (currentPage != 0)
+            showPage (0);
+        return true;
+    }
+
+    // The whole flag value: a mouse button held during the key makes these fail. On Linux and
+    // Windows the command key is ctrl.
+    const int command = juce::ModifierKeys::commandModifier;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    if (mods == command && isLetter (key, 'z'))
+    {
+        undo();
+        return true;
+    }
+    if ((mods == (command | shift) && isLetter (key, 'z')) || (mods == command && isLetter (key, 'y')))
+    {
+        redo();
+        return true;
+    }
+    return false;
+}
+
+void QuorMasterEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (quor::master::ui::isMidiMenuClick (e.mods))
+    {
+        for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+        {
+            const auto& value = c->getProperties()["midiTarget"];
+            if (value.isVoid())
+                continue;
+            const int target = (int) value;
+            if (target < 0)
+                break;
+            juce::Component::SafePointer<QuorMasterEditor> safe (this);
+            quor::master::ui::showMidiMenu (processor, target, e.eventComponent,
+                                            [safe] (const juce::String& text)
+                                            {
+                                                if (safe != nullptr)
+                                                    safe->processor.statusLine = text;
+                                            });
+            return;
+        }
+    }
+
+    gestureStart = currentValues();
+    ++gestureCounter;
+    // Changes made before the press are recorded now, in the step they belong to.
+    processor.flushParameterState();
+    processor.undoManager.beginNewTransaction();
+}
+
+void QuorMasterEditor::mouseUp (const juce::MouseEvent&)
+{
+    nameGesture();
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    const int counter = gestureCounter;
+    juce::Timer::callAfterDelay (300,
+                                 [safe, counter]
+                                 {
+                                     if (safe != nullptr && safe->gestureCounter == counter)
+                                         safe->nameGesture();
+                                 });
+}
+
+std::vector<float> QuorMasterEditor::currentValues() const
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+void QuorMasterEditor::nameGesture()
+{
+    // Writes still waiting in the parameter state would land in a later step.
+    processor.flushParameterState();
+    auto& undo = processor.undoManager;
+    if (undo.getNumActionsInCurrentTransaction() == 0)
+        return;
+    if (undo.getCurrentTransactionName().isNotEmpty())
+        return;
+
+    const auto now = currentValues();
+    const auto& params = processor.getParameters();
+    std::vector<int> changed;
+    for (size_t i = 0; i < juce::jmin (now.size(), gestureStart.size(), (size_t) params.size()); ++i)
+        if (std::abs (now[i] - gestureStart[i]) > 1.0e-6f)
+            changed.push_back ((int) i);
+
+    juce::String label ("CHANGE");
+    if (changed.size() == 1)
+    {
+        auto* p = params[changed.front()];
+        label = p->getName (40).toUpperCase() + "  " +
+                p->getText (gestureStart[(size_t) changed.front()], 24).trim() + " > " +
+                p->getText (now[(size_t) changed.front()], 24).trim();
+    }
+    else if (changed.size() > 1)
+    {
+        label = params[changed.front()]->getName (40).toUpperCase() + " + " +
+                juce::String ((int) changed.size() - 1) + " MORE";
+    }
+    undo.setCurrentTransactionName (HistoryPanel::name (label));
+}
+
+//==============================================================================
+void QuorMasterEditor::toggleHistory()
+{
+    if (historyPanel != nullptr)
+    {
+        historyPanel.reset();
+        historyKey.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+    auto& p = processor;
+    historyPanel = std::make_unique<HistoryPanel> (processor.undoManager, [&p] { p.flushParameterState(); });
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    historyPanel->onClose = [safe]
+    {
+        juce::MessageManager::callAsync (
+            [safe]
+            {
+                if (safe != nullptr && safe->historyPanel != nullptr)
+                    safe->toggleHistory();
+            });
+    };
+    content.addAndMakeVisible (*historyPanel);
+    historyKey.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+}
+
+void QuorMasterEditor::storeResetChoice()
+{
+    if (settings == nullptr || resetPanel == nullptr)
+        return;
+    juce::StringArray ticked;
+    for (auto* chip : resetPanel->chipButtons)
+        if (chip->getToggleState())
+            ticked.add (chip->key);
+    settings->setValue ("reset", juce::String ((int) resetPanel->amount.getValue()) + "|" +
+                                     ticked.joinIntoString (" "));
+    settings->saveIfNeeded();
+}
+
+void QuorMasterEditor::toggleResetPanel()
+{
+    if (resetPanel != nullptr)
+    {
+        storeResetChoice();
+        resetPanel.reset();
+        resetKey.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+
+    if (padPanel != nullptr)
+        togglePad();
+
+    std::vector<RandomDock::Chip> chips;
+    juce::StringArray all, allButTarget;
+    for (const auto& part : quor::master::getResetParts())
+    {
+        chips.push_back ({ part.label, part.text });
+        all.add (part.label);
+        if (juce::String (part.label) != "TARGET")
+            allButTarget.add (part.label);
+    }
+    const juce::StringArray soundOnly{ "EQ", "GLUE", "MULTIBAND", "STEREO", "SATURATE", "LIMITER" };
+    std::vector<RandomDock::Quick> quicks{ { "SOUND ONLY", soundOnly },
+                                           { "ALL BUT THE TARGET", allButTarget },
+                                           { "EVERYTHING", all } };
+    RandomDock::Words words;
+    words.title = "RESET";
+    words.action = "RESET";
+    words.close = "CANCEL";
+    words.actionTip = "RESET (RETURN): what is ticked goes back to the start, as one undo step";
+    words.closeTip = "CANCEL (ESC): nothing changes. The RESET key opens it again";
+    words.hint = "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.";
+    words.showAmount = false;
+    resetPanel = std::make_unique<RandomDock> (std::move (chips), std::move (quicks), soundOnly, words);
+
+    if (settings != nullptr)
+    {
+        const auto stored = settings->getValue ("reset");
+        if (stored.contains ("|"))
+        {
+            const int amount =
+                juce::jlimit (0, 100, stored.upToFirstOccurrenceOf ("|", false, false).getIntValue());
+            resetPanel->amount.setValue (amount, juce::dontSendNotification);
+            juce::StringArray keys;
+            keys.addTokens (stored.fromFirstOccurrenceOf ("|", false, false), " ", "");
+            resetPanel->pick (keys);
+        }
+    }
+
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    resetPanel->onRoll = [safe] (const juce::StringArray& keys, float)
+    {
+        if (safe != nullptr)
+            safe->resetParts (keys);
+    };
+    resetPanel->onClose = [safe]
+    {
+        juce::MessageManager::callAsync (
+            [safe]
+            {
+                if (safe != nullptr && safe->resetPanel != nullptr)
+                    safe->toggleResetPanel();
+            });
+    };
+    content.addAndMakeVisible (*resetPanel);
+    resetKey.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+    // Return resets and ESC cancels; focus exists only once the editor is on screen.
+    if (resetPanel->isShowing())
+        resetPanel->grabKeyboardFocus();
+}
+

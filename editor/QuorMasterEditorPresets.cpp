@@ -1,0 +1,172 @@
+// The editor's preset field: the preset menu, stepping, and the user's preset files.
+#include "editor/QuorMasterEditor.h"
+
+#include "editor/PresetFile.h"
+#include "engine/MasterProcessor.h"
+#include "presets/MasterPresets.h"
+
+namespace
+{
+juce::String loaded (const juce::String& name)
+{
+    return "PRESET  |  LOADED  |  " + name;
+}
+} // namespace
+
+juce::PopupMenu QuorMasterEditor::makePresetMenu (juce::Array<juce::File>& userFiles) const
+{
+    const auto& presets = quor::master::getFactoryPresets();
+    juce::StringArray categories;
+    for (const auto& row : presets)
+        categories.addIfNotAlreadyThere (row.category);
+
+    juce::PopupMenu menu;
+    for (const auto& category : categories)
+    {
+        juce::PopupMenu sub;
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (presets[i].category == category)
+                sub.addItem ((int) i + 1, presets[i].name, true,
+                             presets[i].name == processor.currentPresetName);
+        menu.addSubMenu (category, sub, true);
+    }
+
+    userFiles = quor::master::PresetFile::list (MasterProcessor::getUserPresetFolder());
+    juce::PopupMenu user;
+    for (int i = 0; i < userFiles.size(); ++i)
+        user.addItem (userBaseId + i, userFiles[i].getFileNameWithoutExtension());
+    menu.addSeparator();
+    menu.addSubMenu ("USER", user, !userFiles.isEmpty());
+    return menu;
+}
+
+void QuorMasterEditor::showPresetMenu()
+{
+    juce::Array<juce::File> files;
+    auto menu = makePresetMenu (files);
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton).withMinimumWidth (260),
+                        [safe, files] (int id)
+                        {
+                            if (safe != nullptr)
+                                safe->choosePresetMenuItem (id, files);
+                        });
+}
+
+void QuorMasterEditor::choosePresetMenuItem (int itemId, const juce::Array<juce::File>& userFiles)
+{
+    if (itemId <= 0)
+        return;
+    if (itemId < userBaseId)
+    {
+        const auto& presets = quor::master::getFactoryPresets();
+        if ((size_t) itemId > presets.size())
+            return;
+        processor.loadFactoryPreset (itemId - 1);
+        processor.statusLine = loaded (processor.currentPresetName);
+        return;
+    }
+    const int index = itemId - userBaseId;
+    loadPresetFile (juce::isPositiveAndBelow (index, userFiles.size()) ? userFiles[index] : juce::File());
+}
+
+void QuorMasterEditor::stepPreset (int delta)
+{
+    const int n = processor.getNumPrograms();
+    if (n <= 0)
+        return;
+    // Any stored index, also one a user file brought in, lands inside the list.
+    const int next = ((processor.getCurrentProgram() + delta) % n + n) % n;
+    processor.loadFactoryPreset (next);
+    processor.statusLine = loaded (processor.currentPresetName);
+}
+
+bool QuorMasterEditor::loadPresetFile (const juce::File& file)
+{
+    auto reason = quor::master::PresetFile::check (file);
+    if (reason.isEmpty() && !processor.loadUserPreset (file))
+        reason = "NOT A PRESET FILE";
+    if (reason.isNotEmpty())
+    {
+        processor.statusLine = "PRESET  |  NOT LOADED  |  " + reason;
+        return false;
+    }
+    processor.statusLine = loaded (processor.currentPresetName);
+    return true;
+}
+
+//==============================================================================
+void QuorMasterEditor::savePreset()
+{
+    const auto folder = MasterProcessor::getUserPresetFolder();
+    folder.createDirectory();
+    chooser = std::make_unique<juce::FileChooser> (
+        "Save preset", MasterProcessor::getProposedPresetFile (processor.currentPresetName),
+        quor::master::PresetFile::wildcard);
+
+    juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [safe] (const juce::FileChooser& fc)
+                          {
+                              if (safe != nullptr)
+                                  safe->savePresetTo (fc.getResult());
+                          });
+}
+
+void QuorMasterEditor::savePresetTo (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+    const auto file = chosen.withFileExtension (quor::master::PresetFile::extension);
+    // The dialog asked about the file it returned; the one the forced extension lands on has
+    // not been confirmed by anyone yet.
+    if (file != chosen && file.exists())
+    {
+        if (!confirmOverwrite)
+        {
+            processor.statusLine = "PRESET  |  NOT SAVED  |  " + file.getFileName() + " EXISTS";
+            return;
+        }
+        juce::Component::SafePointer<QuorMasterEditor> safe (this);
+        confirmOverwrite (file,
+                          [safe, file] (bool replace)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              if (replace)
+                                  safe->writePreset (file);
+                              else
+                                  safe->processor.statusLine = "PRESET  |  NOT SAVED  |  FILE KEPT";
+                          });
+        return;
+    }
+    writePreset (file);
+}
+
+void QuorMasterEditor::writePreset (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    auto tree = processor.makeStateTree();
+    tree.setProperty ("presetName", name, nullptr);
+    if (file.isDirectory() || !quor::master::PresetFile::write (file, tree))
+    {
+        processor.statusLine = "PRESET  |  NOT SAVED  |  CANNOT WRITE " + file.getFileName();
+        return;
+    }
+    // Only a preset that is on disk gives the sound its name.
+    processor.currentPresetName = name;
+    processor.statusLine = "PRESET  |  SAVED  |  " + name;
+}
+
+void QuorMasterEditor::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Replace preset")
+                                      .withMessage (file.getFileName() + " already exists. Replace it?")
+                                      .withButton ("REPLACE")
+                                      .withButton ("CANCEL")
+                                      .withAssociatedComponent (this),
+                                  [answer = std::move (answer)] (int button) { answer (button == 1); });
+}

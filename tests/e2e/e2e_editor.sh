@@ -1,0 +1,220 @@
+#!/bin/bash
+# The editor in the real stand-alone application under a private virtual X server, driven with
+# real X input (xdotool): the skin chosen in the view menu survives a restart; a factory preset
+# chosen in the preset menu is taken back by ctrl-Z; a user preset saved through the dialog loads
+# back; the wrapper's "Reset to default state" brings back a working editor. Screenshots of each
+# menu and panel go to the work folder.
+# Usage: e2e_editor.sh <app binary> [work-dir]
+set -euo pipefail
+
+APP=$(realpath "$1")
+WORK=${2:-$(mktemp -d)}
+rm -rf "$WORK" && mkdir -p "$WORK"
+WORK=$(realpath "$WORK")
+
+PIDS=()
+cleanup() {
+    local i
+    for (( i=${#PIDS[@]}-1; i>=0; i-- )); do
+        kill "${PIDS[i]}" 2>/dev/null || true
+        wait "${PIDS[i]}" 2>/dev/null || true
+    done
+    PIDS=()
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }
+
+wait_for() { # seconds command...
+    local t=$(( $1 * 10 )); shift
+    until "$@" > /dev/null 2>&1; do
+        t=$(( t - 1 )); (( t > 0 )) || return 1
+        sleep 0.1
+    done
+}
+
+for tool in Xvfb xdotool xprop import convert; do
+    command -v $tool > /dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+# No window manager: create the atoms the framework uses unguarded when it makes a window.
+for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
+    xprop -root -format QD_ATOM 32a -set QD_ATOM "$atom"
+done
+xprop -root -remove QD_ATOM
+
+export HOME="$WORK/home"
+export JACK_NO_START_SERVER=1
+unset XDG_CONFIG_HOME XDG_MUSIC_DIR
+SETTINGS="$HOME/.config/Vantrel/QUOR DAZURE.settings"
+PRESETS="$HOME/Music/Vantrel/QUOR DAZURE/Presets"
+mkdir -p "$(dirname "$SETTINGS")"
+# Start in QUOR: its title is narrower than 154 units, so the header keys sit at fixed places.
+cat > "$SETTINGS" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="skin" val="0"/>
+  <VALUE name="scale" val="1.0"/>
+</PROPERTIES>
+XML
+
+APP_PID=""
+WIN=""
+EX=0; EY=0  # the editor's top-left corner on the screen
+
+shot() { import -window root "$WORK/$1.png" 2> /dev/null || true; }
+
+start_app() {
+    "$APP" >> "$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    PIDS+=($APP_PID)
+    wait_for 30 xdotool search --onlyvisible --name "^QUOR DAZURE$" || fail "no window"
+    WIN=$(xdotool search --onlyvisible --name "^QUOR DAZURE$" | head -n1)
+    sleep 2
+    locate
+}
+
+locate() {
+    # The editor (1000 x 640 at 100 %) fills the bottom of the window inside its border.
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    local border=$(( (WIDTH - 1000) / 2 ))
+    EX=$(( X + border )); EY=$(( Y + HEIGHT - border - 640 ))
+    echo "window $WIDTH x $HEIGHT at $X,$Y; editor at $EX,$EY"
+}
+
+stop_app() {
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+    unset 'PIDS[${#PIDS[@]}-1]'
+}
+
+# Clicks at a point of the editor in design units.
+click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) sleep 0.3 click ${3:-1}; sleep 0.6; }
+keys() { xdotool key --delay 150 "$@"; sleep 0.6; }
+
+# The colour of a pixel of the editor as rrggbb.
+pixel() {
+    import -window root -crop 1x1+$(( EX + $1 ))+$(( EY + $2 )) -depth 8 txt:- 2> /dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n1 | tr A-F a-f
+}
+
+setting() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$SETTINGS"; }
+
+# Header places in QUOR at 100 %: preset field 320..452, SAVE 496, keys from 552, skin 698.
+PRESET=(386 29); SAVE=(521 29); UNDO=(564 29); HISTORY=(612 29); RESET=(636 29)
+MIDI=(684 29); SKIN=(711 29); TITLE=(60 28)
+
+start_app
+[[ "$(pixel 10 630)" == 1a1917 ]] || fail "QUOR background expected at the editor's corner, got $(pixel 10 630)"
+shot 01-editor-quor
+
+# View menu: SPACE is its first item; the choice is stored at once.
+click "${SKIN[@]}"
+shot 02-view-menu
+keys Down Return
+wait_for 5 test "$(setting skin)" = 1 || fail "skin not stored as SPACE: $(setting skin)"
+shot 03-editor-space
+echo "view menu: SPACE stored"
+
+# A restart opens in the stored skin: SPACE's dark blue instead of QUOR's warm grey.
+stop_app
+start_app
+corner=$(pixel 10 630)
+(( 16#${corner:4:2} > 16#${corner:0:2} )) || fail "SPACE background expected after the restart, got $corner"
+shot 04-restart-space
+echo "restart: SPACE shown"
+
+# Back to QUOR for the rest (fixed header places).
+stop_app
+sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
+start_app
+
+values_of() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | sort; }
+save_as() { # name (empty: take the proposed one)
+    click "${SAVE[@]}"
+    wait_for 10 xdotool search --onlyvisible --name "^Save preset$" || fail "no save dialog"
+    local dialog; dialog=$(xdotool search --onlyvisible --name "^Save preset$" | head -n1)
+    sleep 0.5
+    shot "save-dialog-${1:-proposed}"
+    # The file name box lies across the bottom of the dialog, above its keys.
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 62 )) sleep 0.3 click 1; sleep 0.4
+    if [[ -n "$1" ]]; then keys ctrl+a; xdotool type --delay 60 "$1"; sleep 0.3; fi
+    keys Return
+}
+choose_factory() { # presses Down this many times inside the first category
+    click "${PRESET[@]}"
+    keys Down Right
+    for (( k = 0; k < $1; ++k )); do keys Down; done
+    shot "preset-menu-$1"
+    keys Return
+}
+
+save_as Before
+wait_for 10 test -f "$PRESETS/Before.quormaster" || fail "SAVE did not write Before.quormaster"
+
+choose_factory 2
+click 500 400                  # focus the editor (an empty gesture)
+keys ctrl+z
+save_as Undone
+wait_for 10 test -f "$PRESETS/Undone.quormaster" || fail "no Undone.quormaster"
+diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Undone.quormaster") ||
+    fail "ctrl-Z did not restore the values"
+echo "preset menu + ctrl-Z: previous values back"
+
+# Load the user preset back over another factory preset, then save it under a new name.
+choose_factory 3
+click "${PRESET[@]}"
+keys Up Right
+shot 05-preset-menu-user
+keys Return
+save_as Loaded
+wait_for 10 test -f "$PRESETS/Loaded.quormaster" || fail "no Loaded.quormaster"
+diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Loaded.quormaster") ||
+    fail "the user preset did not load back"
+echo "user preset: saved and loaded back"
+
+# Each menu and panel, for a look.
+click "${MIDI[@]}";    shot 06-midi-menu;     keys Escape
+click "${HISTORY[@]}"; shot 07-history-panel; click "${HISTORY[@]}"
+click "${RESET[@]}";   shot 08-reset-panel;   keys Escape
+click "${TITLE[@]}";   sleep 2; shot 09-credits; keys Escape
+
+# The wrapper's own options: the audio / MIDI settings, then "Reset to default state". The
+# options menu opens below its key; its items are clicked where they lie.
+eval "$(xdotool getwindowgeometry --shell "$WIN")"
+options_item() { # the item's row in the window, a name for the shot
+    xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1; sleep 0.8
+    shot "$2"
+    xdotool mousemove $(( X + 100 )) $(( Y + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( Y + $1 )) sleep 0.5 click 1
+    sleep 1.5
+}
+options_item 28 10-options-menu
+wait_for 10 xdotool search --onlyvisible --name "Audio/MIDI Settings" || fail "no audio / MIDI settings dialog"
+shot 11-audio-settings
+dialog=$(xdotool search --onlyvisible --name "Audio/MIDI Settings" | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + 12 )) sleep 0.3 click 1 sleep 0.3 key Escape; sleep 1
+xdotool search --onlyvisible --name "Audio/MIDI Settings" > /dev/null && fail "the settings dialog did not close"
+eval "$(xdotool getwindowgeometry --shell "$WIN")"
+options_item 108 12-options-menu-reset
+sleep 1
+shot 13-after-reset-to-default
+locate   # the wrapper's bar may have gone: the editor moves up
+sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
+click "${SKIN[@]}"
+keys Down Return
+wait_for 5 grep -q 'name="skin" val="1"' "$SETTINGS" || fail "no working editor after Reset to default state"
+echo "wrapper: Reset to default state gives a working editor"
+
+stop_app
+if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
+    fail "the application reported the lines above"
+fi
+echo "e2e editor: PASS"

@@ -1,0 +1,67 @@
+#pragma once
+
+// An editor built the way the wrapper builds it (createEditor) over a processor in a clean user
+// folder, with the editor settings file removed before and after; the skin is put back.
+#include "editor/QuorMasterEditor.h"
+
+#include "tests/engine/ProcessorFixture.h"
+
+#include <functional>
+
+class EditorFixture : public ProcessorFixture
+{
+protected:
+    static juce::File settingsFile() { return QuorMasterEditor::settingsOptions().getDefaultFile(); }
+
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        savedSkin = quor::master::currentSkin();
+        settingsFile().deleteFile();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        // Deferred closes and namings posted by the editor run now, against nothing.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        settingsFile().deleteFile();
+        quor::master::currentSkin() = savedSkin;
+        ProcessorFixture::TearDown();
+    }
+
+    QuorMasterEditor& open()
+    {
+        editor.reset (dynamic_cast<QuorMasterEditor*> (processor->createEditor()));
+        return *editor;
+    }
+
+    static juce::var stored (const juce::String& key)
+    {
+        juce::PropertiesFile file (QuorMasterEditor::settingsOptions());
+        return file.getAllProperties()[key];
+    }
+
+    static void store (const juce::String& key, const juce::var& value)
+    {
+        juce::PropertiesFile file (QuorMasterEditor::settingsOptions());
+        file.setValue (key, value);
+        file.saveIfNeeded();
+    }
+
+    // Runs the message loop until the condition holds or the time is up.
+    static bool pump (const std::function<bool()>& done, int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
+    int savedSkin = 1;
+    std::unique_ptr<QuorMasterEditor> editor;
+};

@@ -1,0 +1,123 @@
+// The editor in a real window with real X input: runs in the Xvfb pass of the on-screen tests
+// and is skipped without a display.
+#include "editor/QuorMasterEditor.h"
+
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/Display.h"
+
+namespace
+{
+juce::Component* openMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->isShowing() && c->getName() == "menu")
+            return c;
+    return nullptr;
+}
+
+bool xdotool (const juce::StringArray& args)
+{
+    juce::ChildProcess process;
+    juce::StringArray command ("xdotool");
+    command.addArray (args);
+    if (!process.start (command))
+        return false;
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (process.isRunning() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return !process.isRunning() && process.getExitCode() == 0;
+}
+
+class OnScreenEditor : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!qdtest::haveDisplay())
+        {
+            if (std::getenv ("QD_REQUIRE_DISPLAY") != nullptr)
+                FAIL() << "no display";
+            GTEST_SKIP() << "needs a display (run under Xvfb)";
+        }
+        EditorFixture::SetUp();
+        auto& e = open();
+        e.setTopLeftPosition (40, 40);
+        e.addToDesktop (0);
+        e.setVisible (true);
+        ASSERT_TRUE (pump ([&] { return e.isShowing() && e.getPeer() != nullptr; }, 10000));
+        pump ([] { return false; }, 1000); // let the window map and draw on a loaded machine
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump ([] { return false; }, 100);
+        EditorFixture::TearDown();
+    }
+
+    bool click (juce::Component& c, const char* button)
+    {
+        const auto at = c.getScreenBounds().getCentre();
+        return xdotool (
+            { "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "click", button });
+    }
+
+    // Clicks until a menu shows: on a loaded machine a fresh window may miss the first click.
+    bool clickForMenu (juce::Component& c, const char* button)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (click (c, button) && pump ([] { return openMenu() != nullptr; }, 5000))
+                return true;
+        return false;
+    }
+
+    // Clicks an item of the open menu until the menu takes it (it follows the pointer on a timer).
+    bool clickMenuItem (int position)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            auto* menu = openMenu();
+            if (menu == nullptr || position >= menu->getNumChildComponents())
+                return false;
+            const auto at = menu->getChildComponent (position)->getScreenBounds().getCentre();
+            xdotool (
+                { "mousemove", juce::String (at.x), juce::String (at.y), "mousemove_relative", "2", "0" });
+            pump ([] { return false; }, 400 * (attempt + 1));
+            xdotool ({ "click", "1" });
+            if (pump ([] { return openMenu() == nullptr; }, 4000))
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F (OnScreenEditor, RightClickOnAStepKeyLearnsItsActionWithoutAGesture)
+{
+    auto& e = *editor;
+    const int counter = e.gestureCounter;
+    ASSERT_TRUE (clickForMenu (e.nextButton, "3")) << "no MIDI menu";
+    EXPECT_EQ (openMenu()->getNumChildComponents(), 2); // the title and MIDI LEARN
+    EXPECT_EQ (e.gestureCounter, counter);
+    ASSERT_TRUE (clickMenuItem (1));
+    EXPECT_EQ (processor->midiMap->learnTarget.load(), 100000);
+    EXPECT_EQ (processor->statusLine,
+               "MIDI LEARN  |  NEXT PRESET  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+    // The right click did not step the preset.
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
+
+TEST_F (OnScreenEditor, AMenuOutlivingTheEditorDoesNothing)
+{
+    ASSERT_TRUE (clickForMenu (editor->presetButton, "1")) << "no preset menu";
+    EXPECT_GE (openMenu()->getWidth(), 260);
+
+    // The editor goes while its menu is open: the menu's answer finds nothing to act on.
+    editor.reset();
+    pump ([] { return false; }, 300);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump ([] { return false; }, 300);
+    EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
+    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
+}

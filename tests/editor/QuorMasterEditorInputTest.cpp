@@ -1,0 +1,315 @@
+#include "editor/QuorMasterEditor.h"
+
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/Render.h"
+#include "tests/support/SyntheticMouse.h"
+#include "ui/look/HistoryPanel.h"
+
+namespace
+{
+using HistoryPanel = quor::master::ui::HistoryPanel;
+using Mods = juce::ModifierKeys;
+
+class EditorInput : public EditorFixture
+{
+protected:
+    // A press and a release on a component of the editor, as the routing hears them.
+    void press (juce::Component& on, Mods mods = Mods::leftButtonModifier)
+    {
+        editor->mouseDown (qdtest::mouseEvent (on, { 2.0f, 2.0f }, mods));
+    }
+
+    void release (juce::Component& on) { editor->mouseUp (qdtest::mouseEvent (on, { 2.0f, 2.0f }, {})); }
+
+    // One gesture on a page: press, the changes, release.
+    void gesture (const std::function<void()>& changes)
+    {
+        press (editor->masterPage);
+        changes();
+        release (editor->masterPage);
+    }
+
+    juce::String newestLabel() const
+    {
+        return HistoryPanel::labelOf (processor->undoManager.getUndoDescription());
+    }
+
+    bool key (int code, int mods) { return editor->keyPressed (juce::KeyPress (code, Mods (mods), 0)); }
+};
+} // namespace
+
+TEST_F (EditorInput, GestureLabelsAreSetAtTheRelease)
+{
+    auto& e = open();
+    auto* lowGain = processor->apvts.getParameter ("lowGain");
+
+    // No parameter timer has run: the release itself records and names the step.
+    gesture ([&] { set ("lowGain", 6.0f); });
+    const auto one = "LOW GAIN  " + lowGain->getText (lowGain->convertTo0to1 (0.0f), 24).trim() + " > " +
+                     lowGain->getText (lowGain->convertTo0to1 (6.0f), 24).trim();
+    EXPECT_EQ (newestLabel(), one);
+    EXPECT_TRUE (processor->undoManager.getUndoDescription().containsChar (0x1f));
+
+    gesture (
+        [&]
+        {
+            set ("highGain", 2.0f);
+            set ("inputGain", 1.0f);
+            set ("width", 120.0f);
+        });
+    EXPECT_EQ (newestLabel(),
+               processor->apvts.getParameter ("inputGain")->getName (40).toUpperCase() + " + 2 MORE");
+
+    // Moved and brought back within one gesture: recorded, but nothing differs.
+    gesture (
+        [&]
+        {
+            set ("midGain", 3.0f);
+            processor->flushParameterState();
+            set ("midGain", 0.0f);
+        });
+    EXPECT_EQ (newestLabel(), "CHANGE");
+
+    // A press that changes nothing makes no step.
+    const int steps = processor->undoManager.getUndoDescriptions().size();
+    gesture ([] {});
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
+
+    // Each gesture is its own step: undo takes back exactly the last one.
+    e.undo();
+    EXPECT_FLOAT_EQ (value ("midGain"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("width"), 120.0f);
+    e.undo();
+    EXPECT_FLOAT_EQ (value ("width"), 100.0f);
+    EXPECT_FLOAT_EQ (value ("lowGain"), 6.0f);
+}
+
+TEST_F (EditorInput, NamedStepsKeepTheirNameAndLateNamingStopsAtTheNextPress)
+{
+    auto& e = open();
+    // A step its maker named (a preset from the menu) keeps the name through both namings.
+    press (e.presetButton);
+    release (e.presetButton);
+    e.choosePresetMenuItem (8, {});
+    pump ([] { return false; }, 350);
+    EXPECT_TRUE (newestLabel().startsWith ("PRESET  ")) << newestLabel();
+
+    // The delayed naming belongs to its gesture only.
+    const int counter = e.gestureCounter;
+    gesture ([&] { set ("lowGain", 3.0f); });
+    press (e.masterPage);
+    EXPECT_EQ (e.gestureCounter, counter + 2);
+    set ("highGain", 3.0f);
+    pump ([] { return false; }, 350);
+    // The second gesture is not released yet: its step stays unnamed.
+    processor->flushParameterState();
+    EXPECT_EQ (processor->undoManager.getCurrentTransactionName(), "");
+    release (e.masterPage);
+    EXPECT_TRUE (newestLabel().startsWith ("HIGH GAIN  ")) << newestLabel();
+}
+
+TEST_F (EditorInput, UndoAndRedoKeysWithLinuxModifiers)
+{
+    auto& e = open();
+    gesture ([&] { set ("lowGain", 6.0f); });
+    const int cmd = Mods::commandModifier, shift = Mods::shiftModifier, alt = Mods::altModifier;
+
+    const struct
+    {
+        int code, mods;
+        bool used;
+        float after;
+    } rows[] = {
+        { 'z', cmd, true, 0.0f },
+        { 'z', cmd | shift, true, 6.0f },
+        { 'Z', cmd, true, 0.0f },
+        { 'Z', cmd | shift, true, 6.0f },
+        { 'z', cmd | alt, false, 6.0f },
+        { 'z', 0, false, 6.0f },
+        { 'z', cmd, true, 0.0f },
+        { 'y', cmd, true, 6.0f },
+        { 'z', cmd | Mods::leftButtonModifier, false, 6.0f },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (key (row.code, row.mods), row.used) << (char) row.code << " " << row.mods;
+        EXPECT_FLOAT_EQ (value ("lowGain"), row.after) << (char) row.code << " " << row.mods;
+    }
+#if !JUCE_MAC
+    EXPECT_EQ (e.undoKey.getTooltip(), "UNDO (ctrl-Z)");
+    EXPECT_EQ (e.redoKey.getTooltip(), "REDO (ctrl-shift-Z)");
+#endif
+
+    // A change still waiting in the parameter state is recorded before the undo takes it back.
+    gesture ([] {});
+    set ("highGain", 4.0f);
+    e.undoKey.onClick();
+    EXPECT_FLOAT_EQ (value ("highGain"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("lowGain"), 6.0f);
+}
+
+TEST_F (EditorInput, EscapeClosesOneThingPerPress)
+{
+    auto& e = open();
+    e.showPage (1);
+    e.nameSpot.onClick();
+    e.toggleHistory();
+    e.toggleResetPanel();
+    processor->midiMap->startLearn (3);
+    ASSERT_TRUE (e.thanksPage.isVisible());
+    ASSERT_NE (e.historyPanel, nullptr);
+    ASSERT_NE (e.resetPanel, nullptr);
+
+    EXPECT_FALSE (key (juce::KeyPress::escapeKey, Mods::shiftModifier));
+    EXPECT_FALSE (key (juce::KeyPress::escapeKey, Mods::commandModifier));
+    EXPECT_FALSE (key (juce::KeyPress::escapeKey, Mods::altModifier));
+
+    const std::function<bool()> closedInOrder[] = {
+        [&]
+        {
+            return processor->midiMap->learnTarget.load() == -1 &&
+                   processor->statusLine == "MIDI LEARN  |  CANCELLED";
+        },
+        [&] { return e.resetPanel == nullptr && e.historyPanel != nullptr; },
+        [&] { return e.historyPanel == nullptr && e.thanksPage.isVisible(); },
+        [&] { return !e.thanksPage.isVisible() && e.currentPage == 1; },
+        [&] { return e.currentPage == 0; },
+        [&] { return e.currentPage == 0; }, // nothing left: still used
+    };
+    for (size_t i = 0; i < std::size (closedInOrder); ++i)
+    {
+        EXPECT_TRUE (key (juce::KeyPress::escapeKey, 0)) << i;
+        EXPECT_TRUE (closedInOrder[i]()) << "press " << i;
+    }
+    EXPECT_FALSE (e.resetKey.getToggleState());
+    EXPECT_FALSE (e.historyKey.getToggleState());
+}
+
+TEST_F (EditorInput, RightClickRoutingStopsAtANegativeTarget)
+{
+    auto& e = open();
+    // A right click on empty page space starts an ordinary gesture.
+    int counter = e.gestureCounter;
+    press (e.masterPage, Mods::rightButtonModifier);
+    EXPECT_EQ (e.gestureCounter, counter + 1);
+
+    juce::Component outer, inner;
+    outer.getProperties().set ("midiTarget", 5);
+    inner.getProperties().set ("midiTarget", -1);
+    outer.addAndMakeVisible (inner);
+    e.content.addAndMakeVisible (outer);
+    juce::Component innermost;
+    inner.addAndMakeVisible (innermost);
+    counter = e.gestureCounter;
+    press (innermost, Mods::rightButtonModifier);
+    press (innermost, Mods (Mods::leftButtonModifier | Mods::ctrlModifier));
+    EXPECT_EQ (e.gestureCounter, counter + 2);
+    e.content.removeChildComponent (&outer);
+}
+
+TEST_F (EditorInput, HistoryPanelOpensClosesAndMovesAfterAFlush)
+{
+    auto& e = open();
+    e.historyKey.onClick();
+    ASSERT_NE (e.historyPanel, nullptr);
+    EXPECT_TRUE (e.historyKey.getToggleState());
+    EXPECT_EQ (e.historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_EQ (e.historyPanel->getParentComponent(), &e.content);
+
+    gesture ([&] { set ("lowGain", 6.0f); });
+    set ("lowGain", 9.0f); // not yet recorded when the row is clicked
+    e.historyPanel->reload();
+    ASSERT_EQ (e.historyPanel->getNumRows(), 2);
+    e.historyPanel->listBoxItemClicked (1, qdtest::mouseEvent (*e.historyPanel, {}, {}));
+    EXPECT_FLOAT_EQ (value ("lowGain"), 0.0f);
+
+    // CLOSE asks; the panel goes after the click has been handled, once for two requests.
+    e.historyPanel->closeButton.onClick();
+    e.historyPanel->closeButton.onClick();
+    EXPECT_NE (e.historyPanel, nullptr);
+    ASSERT_TRUE (pump ([&] { return e.historyPanel == nullptr; }));
+    EXPECT_FALSE (e.historyKey.getToggleState());
+    pump ([] { return false; }, 30);
+    EXPECT_EQ (e.historyPanel, nullptr);
+}
+
+TEST_F (EditorInput, ResetPanelRemembersItsTicks)
+{
+    {
+        auto& e = open();
+        e.resetKey.onClick();
+        ASSERT_NE (e.resetPanel, nullptr);
+        EXPECT_EQ (e.resetPanel->getBounds(), juce::Rectangle<int> (24, 440, 560, 176));
+        EXPECT_TRUE (e.resetKey.getToggleState());
+        juce::StringArray ticked;
+        for (auto* chip : e.resetPanel->chipButtons)
+            if (chip->getToggleState())
+                ticked.add (chip->key);
+        EXPECT_EQ (ticked.joinIntoString (" "), "EQ GLUE MULTIBAND STEREO SATURATE LIMITER");
+        EXPECT_TRUE (e.resetPanel->actionButton.isEnabled());
+        ASSERT_EQ (e.resetPanel->quickButtons.size(), 3u);
+        EXPECT_EQ (e.resetPanel->quickButtons[0].first->getTooltip(),
+                   "Tick EQ, GLUE, MULTIBAND, STEREO, SATURATE, LIMITER");
+        EXPECT_EQ (e.resetPanel->quickButtons[1].first->getTooltip(),
+                   "Tick INPUT, EQ, GLUE, MULTIBAND, STEREO, SATURATE, LIMITER, MONITOR");
+        const auto image = qdtest::render (e);
+        qdtest::save (image, "editor-reset-panel");
+        e.resetPanel->closeButton.onClick();
+        ASSERT_TRUE (pump ([&] { return e.resetPanel == nullptr; }));
+        EXPECT_EQ (stored ("reset").toString(), "60|EQ GLUE MULTIBAND STEREO SATURATE LIMITER");
+    }
+
+    const struct
+    {
+        const char* stored;
+        int amount;
+        const char* ticks;
+        const char* written;
+    } rows[] = {
+        { "250|EQ", 100, "EQ", "100|EQ" },
+        { "x|TARGET NOPE EQ", 0, "EQ TARGET", "0|EQ TARGET" },
+        { "30|", 30, "", "30|" },
+        { "no bar", 60, "EQ GLUE MULTIBAND STEREO SATURATE LIMITER",
+          "60|EQ GLUE MULTIBAND STEREO SATURATE LIMITER" },
+    };
+    for (const auto& row : rows)
+    {
+        store ("reset", row.stored);
+        auto& e = open();
+        e.toggleResetPanel();
+        ASSERT_NE (e.resetPanel, nullptr);
+        EXPECT_EQ ((int) e.resetPanel->amount.getValue(), row.amount) << row.stored;
+        juce::StringArray ticked;
+        for (auto* chip : e.resetPanel->chipButtons)
+            if (chip->getToggleState())
+                ticked.add (chip->key);
+        EXPECT_EQ (ticked.joinIntoString (" "), row.ticks) << row.stored;
+        EXPECT_EQ (e.resetPanel->actionButton.isEnabled(), ticked.size() > 0) << row.stored;
+        e.toggleResetPanel();
+        EXPECT_EQ (stored ("reset").toString(), row.written) << row.stored;
+    }
+}
+
+TEST_F (EditorInput, ResetFromThePanelIsOneStepAndShowsItsNote)
+{
+    auto& e = open();
+    set ("lowGain", 5.0f);
+    set ("targetLufs", -9.0f);
+    set ("compRatio", 6.0f);
+    e.toggleResetPanel();
+    e.resetPanel->pick ({ "TARGET", "EQ" });
+    e.resetPanel->actionButton.onClick();
+    EXPECT_FLOAT_EQ (value ("lowGain"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("targetLufs"), -14.0f);
+    EXPECT_FLOAT_EQ (value ("compRatio"), 6.0f);
+    EXPECT_EQ (processor->statusLine, "RESET  EQ TARGET");
+    EXPECT_EQ (newestLabel(), "RESET  EQ TARGET");
+    EXPECT_EQ (e.resetPanel->note, "RESET  EQ TARGET  (UNDO takes it back)");
+    EXPECT_NE (e.resetPanel, nullptr); // a reset leaves the panel open
+    const auto image = qdtest::render (e);
+    qdtest::save (image, "editor-reset-panel-note");
+
+    e.undo();
+    EXPECT_FLOAT_EQ (value ("lowGain"), 5.0f);
+    EXPECT_FLOAT_EQ (value ("targetLufs"), -9.0f);
+}
