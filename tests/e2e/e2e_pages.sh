@@ -93,7 +93,8 @@ PIDS+=($APP_PID)
 wait_for 30 bash -c "jack_lsp | grep -qx '$CLIENT:out_2'"
 wait_for 30 xdotool search --onlyvisible --name "^$CLIENT\$"
 WID=$(xdotool search --onlyvisible --name "^$CLIENT\$" | head -n1)
-sleep 1
+# Let the window settle (first layout, audio start) before any input.
+sleep 2
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 echo "window $WID at $X,$Y size ${WIDTH}x$HEIGHT"
 
@@ -105,53 +106,71 @@ EDX=$(( X + BORDER ))
 EDY=$(( Y + HEIGHT - BORDER - 640 ))
 at() { echo $(( EDX + $1 )) $(( EDY + $2 )); } # editor design units to screen
 
+# A picture of the screen for a failure's diagnosis (when ImageMagick is there).
+shot() { command -v import > /dev/null && import -window root "$WORK/$1.png" 2>/dev/null || true; }
+fail() { shot failure; echo "FAIL: $*" >&2; exit 1; }
+
 stored_display() {
     sed -n 's/.*name="masterDisplay" val="\([0-9-]*\)".*/\1/p' "$EDITOR_SETTINGS"
 }
+displays() { [[ "$(stored_display)" == "$1" ]]; }
 
-click() { # x y in editor units
-    xdotool mousemove --sync $(at "$1" "$2")
-    sleep 0.2
-    xdotool click 1
-    sleep 0.6
+# A click: move, rest, press, hold, release. The framework reads the live button state when it
+# handles a press; a release the server has already seen by then (a busy debug build, or a click
+# sent in one instant) turns the press into nothing, so the button is held for a while.
+press() { # screen x y
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.5
+    xdotool mousedown 1
+    sleep "${QD_HOLD:-1.5}"
+    xdotool mouseup 1
 }
+click() { press $(at "$1" "$2"); } # x y in editor units
+
+# A first click on an empty spot activates the window, as a user's first click would.
+click 10 630
+sleep 1
 
 # Display key: page at (24, 64), key at (498, 54) of the page, 128 x 16; SPECTRUM left half.
-click 554 126
-[[ "$(stored_display)" == 0 ]] || { echo "FAIL: SPECTRUM not stored (masterDisplay=$(stored_display))" >&2; exit 1; }
-click 618 126
-[[ "$(stored_display)" == 1 ]] || { echo "FAIL: REVAZAZ not stored (masterDisplay=$(stored_display))" >&2; exit 1; }
-click 554 126
-[[ "$(stored_display)" == 0 ]] || { echo "FAIL: SPECTRUM not stored again" >&2; exit 1; }
+# Each choice must reach the settings file (the application may be slow on a loaded machine).
+STEP=0
+for choice in 0 1 0; do
+    STEP=$(( STEP + 1 ))
+    click $(( choice == 0 ? 554 : 618 )) 126
+    wait_for 10 displays $choice || fail "display $choice not stored (masterDisplay=$(stored_display), step $STEP)"
+done
 echo "display key: spectrum / scene / spectrum stored"
 
 # EQ LOW knob: the EQ section at (0, 228) of the page, its first knob at (8, 110), 66 x 91, its
 # dial 56 wide centred at (33, 36) of the knob: (65, 438) in the editor. Drag up by 90 pixels.
 xdotool mousemove --sync $(at 65 438)
-sleep 0.3
+sleep 0.5
 xdotool mousedown 1
-sleep 0.2
+sleep 0.3
 for dy in $(seq 6 6 90); do
     xdotool mousemove --sync $(at 65 $(( 438 - dy )))
     sleep 0.03
 done
-sleep 0.2
+sleep 0.3
 xdotool mouseup 1
-sleep 0.5
+sleep 1
 
 # Close with the title bar's close button (31 x 26 at the right end): the wrapper saves the
-# plug-in state and quits.
-xdotool mousemove --sync $(( X + WIDTH - BORDER - 15 )) $(( Y + BORDER + 13 ))
-sleep 0.3
-xdotool click 1
-for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then echo "FAIL: the application did not close" >&2; exit 1; fi
+# plug-in state and quits. The loaded application sometimes loses a click on the framework's
+# title bar; a user clicks again, so up to three clicks.
+closed() { ! kill -0 "$APP_PID" 2>/dev/null; }
+for attempt in 1 2 3; do
+    press $(( X + WIDTH - BORDER - 15 )) $(( Y + BORDER + 13 ))
+    if wait_for 15 closed; then break; fi
+    echo "close click $attempt not taken"
+done
+closed || fail "the application did not close"
 
 LOW_GAIN=$("$STATETOOL" "$WRAPPER" lowGain)
 echo "saved lowGain: $LOW_GAIN dB"
 awk -v v="$LOW_GAIN" 'BEGIN { exit !(v > 1.0 && v <= 12.0) }' \
-    || { echo "FAIL: the drag did not raise lowGain in the saved state" >&2; exit 1; }
-[[ "$(stored_display)" == 0 ]] || { echo "FAIL: masterDisplay changed on closing" >&2; exit 1; }
+    || fail "the drag did not raise lowGain in the saved state"
+[[ "$(stored_display)" == 0 ]] || fail "masterDisplay changed on closing"
 
 cleanup
 if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then

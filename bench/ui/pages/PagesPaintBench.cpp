@@ -13,6 +13,15 @@
 
 namespace
 {
+// Without a display the framework tries ":0", where another run's virtual server may come and
+// go; a display that never exists keeps the benchmark headless.
+const bool headless = []
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":9999", 1);
+    return true;
+}();
+
 // The editor reads and writes its settings under HOME: keep them out of the user's.
 struct PrivateHome
 {
@@ -128,4 +137,38 @@ void BM_SpectrumPaint (benchmark::State& state)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 BENCHMARK (BM_SpectrumPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A page alone at the editor's 952 x 552, without the editor's backdrop and header: what the
+// page itself costs to paint. 0 DAZURE (spectrum shown), 1 DETAIL.
+void BM_PagePaint (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    quor::master::LookAndFeel look;
+    look.applyColours();
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        quor::master::ui::MasterPage master (playing.processor);
+        quor::master::ui::DetailPage detail (playing.processor);
+        master.showDisplay (0);
+        master.spectrum.analyse (false);
+        master.spectrum.analyse (true);
+        juce::Component& page = state.range (0) == 0 ? (juce::Component&) master : detail;
+        page.setBounds (0, 0, 952, 552);
+        page.setVisible (true);
+        juce::Image image (juce::Image::RGB, 952, 552, true);
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            page.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+BENCHMARK (BM_PagePaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
