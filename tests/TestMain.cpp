@@ -16,8 +16,12 @@ int main (int argc, char** argv)
     unsetenv ("XDG_MUSIC_DIR");
     // Without a display the framework still tries ":0", where another test's virtual server
     // may come and go; a display that never exists keeps headless runs headless.
+    // QD_NO_DISPLAY tells the on-screen tests that this display is not there.
     if (getenv ("DISPLAY") == nullptr)
+    {
         setenv ("DISPLAY", ":9999", 1);
+        setenv ("QD_NO_DISPLAY", "1", 1);
+    }
 
     int result = 0;
     {

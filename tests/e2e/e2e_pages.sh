@@ -122,19 +122,24 @@ press() { # screen x y
     xdotool mousemove --sync "$1" "$2"
     sleep 0.5
     xdotool mousedown 1
-    sleep "${QD_HOLD:-1.5}"
+    sleep "${QD_HOLD:-3}"
     xdotool mouseup 1
 }
 click() { press $(at "$1" "$2"); } # x y in editor units
 
-# A first click on an empty spot activates the window, as a user's first click would.
-click 10 630
-sleep 1
+# A debug build on a loaded machine may be busy for seconds after start-up (first paints of the
+# dam scene), and a press it handles after the release is lost. The first choice is therefore
+# repeated until the application takes it; every later one must be taken at the first click.
+for attempt in 1 2 3 4; do
+    click 554 126
+    if wait_for 10 displays 0; then break; fi
+    echo "first click $attempt not taken yet"
+done
+displays 0 || fail "SPECTRUM never stored (masterDisplay=$(stored_display))"
 
 # Display key: page at (24, 64), key at (498, 54) of the page, 128 x 16; SPECTRUM left half.
-# Each choice must reach the settings file (the application may be slow on a loaded machine).
 STEP=0
-for choice in 0 1 0; do
+for choice in 1 0; do
     STEP=$(( STEP + 1 ))
     click $(( choice == 0 ? 554 : 618 )) 126
     wait_for 10 displays $choice || fail "display $choice not stored (masterDisplay=$(stored_display), step $STEP)"

@@ -40,8 +40,8 @@ class ControlsWindow : public ControlFixture
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr || !juce::File ("/usr/bin/xdotool").existsAsFile() ||
-            !juce::File ("/usr/bin/xprop").existsAsFile())
+        if (std::getenv ("DISPLAY") == nullptr || std::getenv ("QD_NO_DISPLAY") != nullptr ||
+            !juce::File ("/usr/bin/xdotool").existsAsFile() || !juce::File ("/usr/bin/xprop").existsAsFile())
             GTEST_SKIP() << "needs an X display, xdotool and xprop";
         // A bare X server without a window manager lacks atoms that the framework's windows use
         // (it looks them up without creating them); a window manager would have made them.

@@ -20,7 +20,8 @@ namespace
 {
 bool haveDisplay()
 {
-    return std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0;
+    return std::getenv ("DISPLAY") != nullptr && *std::getenv ("DISPLAY") != 0 &&
+           std::getenv ("QD_NO_DISPLAY") == nullptr;
 }
 
 // Runs the message loop until the condition holds or the time is up.

@@ -81,6 +81,7 @@ TEST_F (PagesSnapshotTest, BothPagesInBothSkinsWithAudio)
             page.spectrum.analyse (false);
             page.spectrum.analyse (true);
             page.timerCallback();
+            e.timerCallback(); // header meters and preset name
             const auto image = qdtest::render (e);
             qdtest::save (image,
                           "pages-dazure-" + juce::String (display == 0 ? "spectrum-" : "scene-") + name);
