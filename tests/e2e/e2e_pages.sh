@@ -143,6 +143,8 @@ for choice in 1 0; do
     STEP=$(( STEP + 1 ))
     click $(( choice == 0 ? 554 : 618 )) 126
     wait_for 10 displays $choice || fail "display $choice not stored (masterDisplay=$(stored_display), step $STEP)"
+    # The scene's first frames at a new size are slow in a debug build: look at it a moment.
+    (( choice == 1 )) && sleep 5
 done
 echo "display key: spectrum / scene / spectrum stored"
 
