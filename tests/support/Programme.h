@@ -9,8 +9,10 @@
 
 namespace qdtest
 {
+// from: where in the programme to start, so it can be played in pieces (quiet and loud halves
+// alternate every 4 seconds).
 inline void playProgramme (MasterProcessor& processor, double seconds, double rate = 48000.0, int block = 512,
-                           unsigned seed = 1)
+                           unsigned seed = 1, double from = 0.0)
 {
     if (processor.getSampleRate() != rate)
     {
@@ -26,7 +28,7 @@ inline void playProgramme (MasterProcessor& processor, double seconds, double ra
     {
         for (int i = 0; i < block; ++i)
         {
-            const double t = (double) (start + i) / rate;
+            const double t = from + (double) (start + i) / rate;
             const float section = std::fmod (t, 8.0) < 4.0 ? 0.12f : 0.35f; // quiet and loud halves
             const double beat = std::fmod (t, 0.5);
             const float kick =

@@ -15,11 +15,6 @@ bool measured (float lufs)
 {
     return lufs > -69.0f;
 }
-
-juce::String lufsText (float lufs)
-{
-    return measured (lufs) ? signedText (lufs, 1) : dash;
-}
 } // namespace
 
 Loudness::Loudness (MasterProcessor& p)
@@ -39,6 +34,16 @@ Loudness::Loudness (MasterProcessor& p)
 }
 
 Loudness::~Loudness() = default;
+
+juce::String Loudness::lufsText (float lufs)
+{
+    return measured (lufs) ? signedText (lufs, 1) : dash;
+}
+
+juce::String Loudness::peakText (float dbtp)
+{
+    return dbtp > -99.0f ? signedText (dbtp, 1) + " dBTP" : dash;
+}
 
 juce::String Loudness::deltaText (float integrated, float target)
 {
@@ -140,7 +145,7 @@ void Loudness::paint (juce::Graphics& g)
     const Row rowsToDraw[] = {
         { "SHORT-TERM", lufsText (S) + " LUFS", pal.text },
         { "MOMENTARY", lufsText (M) + " LUFS", pal.text },
-        { "TRUE PEAK", P > -99.0f ? signedText (P, 1) + " dBTP" : dash, peakOver ? pal.accent2 : pal.text },
+        { "TRUE PEAK", peakText (P), peakOver ? pal.accent2 : pal.text },
     };
     for (const auto& row : rowsToDraw)
     {

@@ -21,8 +21,12 @@ public:
 
     void matchTarget();
 
-    // "+0.4 LU vs target" and whether it is within 1 LU; the text is empty before a measurement.
+    // "+0.4 LU vs target"; empty before a measurement.
     static juce::String deltaText (float integrated, float target);
+    // A loudness with one decimal, or the dash while nothing is measured (-69 and below).
+    static juce::String lufsText (float lufs);
+    // The held true peak as "-0.9 dBTP", or the dash alone before one is held.
+    static juce::String peakText (float dbtp);
 
     MasterProcessor& processor;
     juce::TextButton matchButton{ "MATCH TARGET" };

@@ -34,6 +34,9 @@ public:
     // The current display: 0 spectrum, 1 dam scene.
     int display() const noexcept { return displayKey.selected; }
 
+    // The 100 ms refresh: header chips, and the status strip when the status line changed.
+    void timerCallback() override;
+
     std::function<void (int)> onDisplayChange;
     juce::String statusText;
     MasterProcessor& processor;
@@ -47,7 +50,6 @@ public:
     std::vector<std::unique_ptr<juce::Component>> moduleParts;
 
 private:
-    void timerCallback() override;
     void chooseDisplay (int choice);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPage)

@@ -91,12 +91,13 @@ void ModuleView::paint (juce::Graphics& g)
         if (iw <= 0.0f)
             break;
         juce::Path curve;
+        const EqResponse response (processor);
         bool first = true;
         for (float x = 8.0f; x <= 8.0f + iw; x += 1.5f)
         {
             const double f = 20.0 * std::pow (1000.0, (x - 8.0f) / iw);
-            const float y = juce::jlimit (
-                6.0f, 6.0f + ih, 6.0f + ih / 2.0f - (float) eqDb (processor, f) * (ih / 2.0f) / 12.0f);
+            const float y = juce::jlimit (6.0f, 6.0f + ih,
+                                          6.0f + ih / 2.0f - (float) response.at (f) * (ih / 2.0f) / 12.0f);
             if (first)
                 curve.startNewSubPath (x, y);
             else

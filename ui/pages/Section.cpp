@@ -22,7 +22,7 @@ bool isResetPart (const juce::String& title)
 }
 } // namespace
 
-Section::Section (const juce::String& t, int r) : title (t), rows (r) {}
+Section::Section (const juce::String& t, int r) : title (t), rows (juce::jmax (1, r)) {}
 
 Section::~Section() = default;
 
@@ -105,7 +105,7 @@ void Section::resized()
     const int n = (int) knobs.size();
     if (n == 0)
         return;
-    const int cols = (n + rows - 1) / juce::jmax (rows, 1);
+    const int r0 = juce::jmax (rows, 1), cols = (n + r0 - 1) / r0;
     const int rowCount = (n + cols - 1) / cols;
     const int rowHeight = avail / juce::jmax (rowCount, 1);
     const int colWidth = knobWidth / cols;

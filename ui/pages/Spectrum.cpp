@@ -34,21 +34,34 @@ double biquadDb (const qx::Biquad& filter, double frequency, double sampleRate)
     return 20.0 * std::log10 (std::max (std::abs (h), 1e-9));
 }
 
-double eqDb (MasterProcessor& processor, double frequency)
+EqResponse::EqResponse (MasterProcessor& processor)
 {
     auto& rp = *processor.rawParams;
-    if (rp.get (RawParams::eqOn) < 0.5f)
-        return 0.0;
-
+    on = rp.get (RawParams::eqOn) >= 0.5f;
+    if (!on)
+        return;
     // The chain's designs (with their 5 Hz .. 0.49 x rate limits), not a second copy of them.
-    const double sr = rateOf (processor);
-    qx::Biquad lowCut, lowShelf, mid, highShelf;
-    lowCut.setHighPass (sr, rp.get (RawParams::lowCut), 0.7071);
-    lowShelf.setLowShelf (sr, rp.get (RawParams::lowFreq), rp.get (RawParams::lowGain), 0.7071);
-    mid.setPeak (sr, rp.get (RawParams::midFreq), rp.get (RawParams::midGain), rp.get (RawParams::midQ));
-    highShelf.setHighShelf (sr, rp.get (RawParams::highFreq), rp.get (RawParams::highGain), 0.7071);
-    return biquadDb (lowCut, frequency, sr) + biquadDb (lowShelf, frequency, sr) +
-           biquadDb (mid, frequency, sr) + biquadDb (highShelf, frequency, sr);
+    rate = rateOf (processor);
+    sections[0].setHighPass (rate, rp.get (RawParams::lowCut), 0.7071);
+    sections[1].setLowShelf (rate, rp.get (RawParams::lowFreq), rp.get (RawParams::lowGain), 0.7071);
+    sections[2].setPeak (rate, rp.get (RawParams::midFreq), rp.get (RawParams::midGain),
+                         rp.get (RawParams::midQ));
+    sections[3].setHighShelf (rate, rp.get (RawParams::highFreq), rp.get (RawParams::highGain), 0.7071);
+}
+
+double EqResponse::at (double frequency) const
+{
+    if (!on)
+        return 0.0;
+    double db = 0.0;
+    for (const auto& section : sections)
+        db += biquadDb (section, frequency, rate);
+    return db;
+}
+
+double eqDb (MasterProcessor& processor, double frequency)
+{
+    return EqResponse (processor).at (frequency);
 }
 
 Spectrum::Spectrum (MasterProcessor& p) : processor (p)
@@ -244,11 +257,12 @@ void Spectrum::paint (juce::Graphics& g)
     if (pw > 0.0f)
     {
         juce::Path eq;
+        const EqResponse response (processor);
         for (float x = plotLeft; x <= right; x += 2.0f)
         {
             const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
             const float y = juce::jlimit (
-                plotTop, bottom, plotTop + ph / 2.0f - (float) eqDb (processor, f) * (ph / 2.0f) / 15.0f);
+                plotTop, bottom, plotTop + ph / 2.0f - (float) response.at (f) * (ph / 2.0f) / 15.0f);
             if (x == plotLeft)
                 eq.startNewSubPath (x, y);
             else

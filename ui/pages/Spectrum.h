@@ -18,6 +18,19 @@ double biquadDb (const qx::Biquad& filter, double frequency, double sampleRate);
 // filter designs so the drawn curve and the sound cannot drift apart; 0 with the EQ off.
 double eqDb (MasterProcessor& processor, double frequency);
 
+// The same response with the four sections designed once, for drawing a curve of many points.
+class EqResponse
+{
+public:
+    explicit EqResponse (MasterProcessor& processor);
+    double at (double frequency) const;
+
+private:
+    bool on = false;
+    double rate = 48000.0;
+    qx::Biquad sections[4];
+};
+
 // Input and output spectra of the scope rings on a 160-band log axis with a +3 dB / octave tilt,
 // the genre target shape and the EQ curve. Analyses 30 times a second, shown or not.
 class Spectrum : public juce::Component, private juce::Timer

@@ -83,9 +83,13 @@ TEST_F (ModuleViewTest, ReductionBarFillsTwelveDbAndTurnsHotAboveSevenPointTwo)
             ModuleView::drawReduction (g, { 0.0f, 0.0f, 200.0f, 16.0f }, "GR", c.db);
         }
         if (c.filledTo > 4)
+        {
             EXPECT_COLOUR_NEAR (image.getPixelAt (36 + c.filledTo - 3, 8), c.colour, 4) << c.db;
+        }
         if (c.filledTo < 124)
+        {
             EXPECT_COLOUR_NEAR (image.getPixelAt (36 + c.filledTo + 3, 8), pal.edge, 4) << c.db;
+        }
     }
 }
 

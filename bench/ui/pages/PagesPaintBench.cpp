@@ -1,0 +1,174 @@
+// One interface frame per iteration: the spectrum's analysis of both scope rings (it runs
+// whichever page shows) and the paint of the whole editor into a 1000 x 640 image, on each
+// page, with a programme played through the processor so every view draws real values.
+// The spectrum's two costs are measured on their own as well.
+#include "editor/QuorMasterEditor.h"
+#include "engine/MasterProcessor.h"
+#include "tests/support/Programme.h"
+#include "ui/pages/Spectrum.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Without a display the framework tries ":0", where another run's virtual server may come and
+// go; a display that never exists keeps the benchmark headless.
+const bool headless = []
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":9999", 1);
+    return true;
+}();
+
+// The editor reads and writes its settings under HOME: keep them out of the user's.
+struct PrivateHome
+{
+    PrivateHome()
+    {
+        folder = juce::File::createTempFile ("qd-bench-home");
+        folder.createDirectory();
+        if (const char* home = std::getenv ("HOME"))
+            saved = home;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~PrivateHome()
+    {
+        setenv ("HOME", saved.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::File folder;
+    juce::String saved;
+};
+
+struct Playing
+{
+    Playing()
+    {
+        for (int second = 0; second < 6; ++second)
+        {
+            qdtest::playProgramme (processor, 1.0, 48000.0, 512, (unsigned) second + 1, second + 2);
+            processor.runBackgroundTasks();
+        }
+    }
+    MasterProcessor processor;
+};
+
+// page 0 DAZURE (display 0 spectrum, 1 dam scene), 1 DETAIL, 2 ASSIST.
+void BM_EditorFrame (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    std::unique_ptr<QuorMasterEditor> editor (
+        dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()));
+    editor->setSize (1000, 640);
+    editor->showPage ((int) state.range (0));
+    editor->masterPage.showDisplay ((int) state.range (1));
+    auto& spectrum = editor->masterPage.spectrum;
+
+    juce::Image image (juce::Image::RGB, 1000, 640, true);
+    auto frame = [&]
+    {
+        spectrum.analyse (false);
+        spectrum.analyse (true);
+        if (editor->masterPage.scene.isVisible())
+            editor->masterPage.scene.step();
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize (image.getPixelAt (500, 300));
+    }
+    editor.reset();
+}
+BENCHMARK (BM_EditorFrame)
+    ->ArgNames ({ "page", "display" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 0, 1 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 2, 0 })
+    ->Unit (benchmark::kMillisecond);
+
+// Both rings: two 4096-point transforms and 320 band searches.
+void BM_SpectrumAnalyse (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    quor::master::ui::Spectrum spectrum (playing.processor);
+    for (auto _ : state)
+    {
+        spectrum.analyse (false);
+        spectrum.analyse (true);
+        benchmark::DoNotOptimize (spectrum.curves[1][80]);
+    }
+}
+BENCHMARK (BM_SpectrumAnalyse)->Unit (benchmark::kMicrosecond);
+
+// The spectrum view alone at the DAZURE page's 624 x 152, at pixel scale 1 and 2.
+void BM_SpectrumPaint (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    quor::master::LookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        quor::master::ui::Spectrum spectrum (playing.processor);
+        spectrum.setSize (624, 152);
+        spectrum.analyse (false);
+        spectrum.analyse (true);
+        const float scale = (float) state.range (0);
+        juce::Image image (juce::Image::RGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
+                           true);
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            spectrum.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+BENCHMARK (BM_SpectrumPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A page alone at the editor's 952 x 552, without the editor's backdrop and header: what the
+// page itself costs to paint. 0 DAZURE (spectrum shown), 1 DETAIL.
+void BM_PagePaint (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    quor::master::LookAndFeel look;
+    look.applyColours();
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        quor::master::ui::MasterPage master (playing.processor);
+        quor::master::ui::DetailPage detail (playing.processor);
+        master.showDisplay (0);
+        master.spectrum.analyse (false);
+        master.spectrum.analyse (true);
+        juce::Component& page = state.range (0) == 0 ? (juce::Component&) master : detail;
+        page.setBounds (0, 0, 952, 552);
+        page.setVisible (true);
+        juce::Image image (juce::Image::RGB, 952, 552, true);
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            page.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+BENCHMARK (BM_PagePaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+} // namespace
