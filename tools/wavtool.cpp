@@ -350,6 +350,12 @@ int loudness (const juce::File& recFile, double from, double to, float target, f
         std::cerr << "cannot measure " << from << " to " << to << " s\n";
         return 2;
     }
+    // A second true-peak reading with the finer interpolation of the truepeak command.
+    float fine = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        fine = std::max (fine, truePeak4x (rec.getReadPointer (ch, a), b - a));
+    std::cout << "true peak with the 256-tap interpolation: "
+              << juce::Decibels::gainToDecibels (fine, -200.0f) << " dBTP\n";
     const bool ok = std::abs (m.lufs - target) <= tolerance && m.truePeakDb <= ceilingDb;
     std::cout << "libebur128, " << from << " to " << to << " s: " << juce::String (m.lufs, 2)
               << " LUFS (target " << target << ", off by " << juce::String (m.lufs - target, 2)

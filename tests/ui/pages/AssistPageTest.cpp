@@ -457,3 +457,20 @@ TEST_F (AssistPageTest, Snapshots)
             EXPECT_TRUE (page->cards[i].isVisible());
     }
 }
+
+TEST_F (AssistPageTest, ALongNotesListStopsAtWholeRowsAboveTheStatus)
+{
+    qdtest::ScopedLook look (0);
+    for (int i = 0; i < 12; ++i)
+        processor->autoMasterNotes.add ("Note " + juce::String (i) + ": EQ bell +2.1 dB @ 250 Hz");
+    processor->statusLine.clear();
+    const auto image = qdtest::render (*page);
+    const auto notes = page->notesArea();
+    ASSERT_EQ (notes.getHeight(), 156); // nine rows of 16 fit; the tenth would leave 12
+    const auto noteColour = getPalette (0).text.withAlpha ((juce::uint8) 0xcc);
+    auto inked = [&] (int top, int height)
+    { return qdtest::closest (image, notes.withTrimmedTop (top).withHeight (height), noteColour) <= 60; };
+    EXPECT_TRUE (inked (8 * 16, 16));
+    EXPECT_FALSE (inked (9 * 16, 12));
+    EXPECT_FALSE (inked (156, 36)); // nothing spills into the (empty) status area
+}
