@@ -15,10 +15,11 @@
 //     shaped noise in alternating quiet and loud 4 s sections), scaled to an integrated loudness.
 // qd_wavtool genre <index>
 //     prints the genre's target loudness (LUFS) and its limiter ceiling (dBTP).
-// qd_wavtool loudness <rec.wav> <fromSeconds> <toSeconds> <targetLufs> <tolerance> <ceilingDb>
+// qd_wavtool loudness <rec.wav> <fromSeconds> <toSeconds> <targetLufs> <tolerance> <ceilingDb> [fine]
 //     measures the integrated loudness and the true peak of a stretch of a recording with
 //     libebur128, a meter independent of the processor's; the loudness must lie within the
-//     tolerance of the target and the true peak at or below the ceiling.
+//     tolerance of the target and the true peak at or below the ceiling; "fine" adds the
+//     truepeak command's slower 256-tap reading for comparison.
 #include "analysis/Genres.h"
 #include "engine/MasterProcessor.h"
 
@@ -332,7 +333,7 @@ int song (const juce::File& file, double seconds, double rate, double lufs)
 }
 
 int loudness (const juce::File& recFile, double from, double to, float target, float tolerance,
-              float ceilingDb)
+              float ceilingDb, bool fine)
 {
 #if QD_HAVE_EBUR128
     juce::AudioBuffer<float> rec;
@@ -350,12 +351,16 @@ int loudness (const juce::File& recFile, double from, double to, float target, f
         std::cerr << "cannot measure " << from << " to " << to << " s\n";
         return 2;
     }
-    // A second true-peak reading with the finer interpolation of the truepeak command.
-    float fine = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        fine = std::max (fine, truePeak4x (rec.getReadPointer (ch, a), b - a));
-    std::cout << "true peak with the 256-tap interpolation: "
-              << juce::Decibels::gainToDecibels (fine, -200.0f) << " dBTP\n";
+    // On request a second true-peak reading with the finer (and slower) interpolation of the
+    // truepeak command.
+    if (fine)
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            peak = std::max (peak, truePeak4x (rec.getReadPointer (ch, a), b - a));
+        std::cout << "true peak with the 256-tap interpolation: "
+                  << juce::Decibels::gainToDecibels (peak, -200.0f) << " dBTP\n";
+    }
     const bool ok = std::abs (m.lufs - target) <= tolerance && m.truePeakDb <= ceilingDb;
     std::cout << "libebur128, " << from << " to " << to << " s: " << juce::String (m.lufs, 2)
               << " LUFS (target " << target << ", off by " << juce::String (m.lufs - target, 2)
@@ -364,7 +369,7 @@ int loudness (const juce::File& recFile, double from, double to, float target, f
               << (ok ? "PASS" : "FAIL") << "\n";
     return ok ? 0 : 1;
 #else
-    juce::ignoreUnused (recFile, from, to, target, tolerance, ceilingDb);
+    juce::ignoreUnused (recFile, from, to, target, tolerance, ceilingDb, fine);
     std::cerr << "built without libebur128\n";
     return 2;
 #endif
@@ -431,7 +436,8 @@ int main (int argc, char* argv[])
                      args[4].getDoubleValue());
     if (args.size() >= 7 && args[0] == "loudness")
         return loudness (cwd.getChildFile (args[1]), args[2].getDoubleValue(), args[3].getDoubleValue(),
-                         args[4].getFloatValue(), args[5].getFloatValue(), args[6].getFloatValue());
+                         args[4].getFloatValue(), args[5].getFloatValue(), args[6].getFloatValue(),
+                         args.size() > 7 && args[7] == "fine");
     if (args.size() >= 2 && args[0] == "genre")
         return reportGenre (args[1].getIntValue());
     std::cerr << "usage: qd_wavtool gen <out.wav> <seconds> <rate> [peakDb]\n"

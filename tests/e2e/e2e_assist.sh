@@ -16,7 +16,7 @@ WORK=$(realpath "$WORK")
 RATE=48000
 PERIOD=256
 CLIENT="QUOR DAZURE"
-SONG_SECONDS=88   # 8-second sections: listening, up to four loudness passes, then 32 s measured
+SONG_SECONDS=96   # 8-second sections: listening, up to four loudness passes, then 32 s measured
 MEASURED=32
 SOURCE_LUFS=-24   # well below the target, so the passes have work to do
 GENRE=0           # the genre the application starts with
@@ -112,10 +112,15 @@ JACKIO_PID=$!
 PIDS+=($JACKIO_PID)
 sleep 1
 click 88 167 "LISTEN"
-sleep 13
+sleep 12
 shot listening
-click 196 167 "APPLY"
-sleep 2
+# APPLY takes once 10 s are analysed, which a loaded machine may reach late; until then a click
+# only reports what is missing. Once it took, listening is over and the button is disabled, so
+# the later clicks do nothing.
+for _ in $(seq 10); do
+    click 196 167 "APPLY"
+    sleep 1.5
+done
 shot applied
 wait "$JACKIO_PID"
 shot finished
