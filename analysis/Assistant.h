@@ -16,7 +16,8 @@ public:
     struct ParamChange
     {
         juce::String paramId;
-        float from = 0.0f; // raw value when proposed; put back when the user stops hearing it
+        float from = 0.0f; // raw value when proposed, then the value when hearing began;
+                           // put back when the user stops hearing it
         float to = 0.0f;   // inside the parameter's range and on its interval
     };
 

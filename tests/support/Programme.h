@@ -6,13 +6,15 @@
 #include "engine/MasterProcessor.h"
 
 #include <cmath>
+#include <functional>
 
 namespace qdtest
 {
-// from: where in the programme to start, so it can be played in pieces (quiet and loud halves
-// alternate every 4 seconds).
-inline void playProgramme (MasterProcessor& processor, double seconds, double rate = 48000.0, int block = 512,
-                           unsigned seed = 1, double from = 0.0)
+// afterBlock, when set, runs after every block with the seconds played so far; from is where in
+// the programme to start, so it can be played in pieces (quiet and loud halves alternate every
+// 4 seconds).
+inline void playProgrammeWith (MasterProcessor& processor, double seconds, double rate, int block,
+                               unsigned seed, const std::function<void (double)>& afterBlock, double from = 0.0)
 {
     if (processor.getSampleRate() != rate)
     {
@@ -45,6 +47,30 @@ inline void playProgramme (MasterProcessor& processor, double seconds, double ra
             buffer.setSample (1, i, section * (common + 2.0f * lowR + 0.8f * midR + 0.15f * nR));
         }
         processor.processBlock (buffer, midi);
+        if (afterBlock)
+            afterBlock ((double) (start + block) / rate);
     }
+}
+
+inline void playProgramme (MasterProcessor& processor, double seconds, double rate = 48000.0, int block = 512,
+                           unsigned seed = 1, double from = 0.0)
+{
+    playProgrammeWith (processor, seconds, rate, block, seed, {}, from);
+}
+
+// As the application plays it: the processor's background tasks run every 50 ms of audio, so
+// the analyzers are drained and the loudness passes and assistant runs take place.
+inline void playProgrammeLive (MasterProcessor& processor, double seconds, unsigned seed = 1)
+{
+    double nextTick = 0.05;
+    playProgrammeWith (processor, seconds, 48000.0, 512, seed,
+                       [&] (double played)
+                       {
+                           if (played >= nextTick)
+                           {
+                               nextTick += 0.05;
+                               processor.runBackgroundTasks();
+                           }
+                       });
 }
 } // namespace qdtest

@@ -1,15 +1,76 @@
 #pragma once
 
+#include "ui/look/MenuChip.h"
+#include "ui/pages/Section.h"
+#include "ui/pages/SuggestionCard.h"
+#include "ui/pages/TonalBalance.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MasterProcessor;
 
 namespace quor::master::ui
 {
-// The ASSIST page. Empty placeholder until the page is built.
-class AssistPage : public juce::Component
+// The ASSIST page: AUTO-DAZURE on the left (genre, LISTEN / APPLY / CANCEL, progress, tonal
+// balance, the last Auto-Master's notes and the status line) and the ASSISTANT's ranked
+// suggestion cards on the right. Everything it changes lives in the processor; the page keeps
+// only the suggestion generation its cards were last filled for.
+class AssistPage : public juce::Component, private juce::Timer
 {
 public:
-    explicit AssistPage (MasterProcessor&) {}
+    static constexpr double secondsNeeded = 10.0;
+
+    explicit AssistPage (MasterProcessor& processor);
+    ~AssistPage() override;
+
+    void paint (juce::Graphics&) override {}
+    // What every tick does: genre chip, button states, cards when the generation moved, repaint.
+    void refresh();
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // The genre menu as it opens now, and what its choice does (0 = dismissed).
+    juce::PopupMenu makeGenreMenu() const;
+    void chooseGenre (int result);
+    void showGenreMenu();
+
+    void listen();
+    void cancel();
+    void apply();
+    // The card flows act on the suggestion the card shows (its id), wherever it now stands in
+    // the processor's list; one that is gone changes nothing and says so.
+    void hear (int cardIndex);
+    void keep (int cardIndex);
+    void dismiss (int cardIndex);
+    void showDismissed();
+
+    // Where the overlay draws the notes (one 16-pixel row each) and the status text, in page
+    // coordinates.
+    juce::Rectangle<int> notesArea() const;
+    juce::Rectangle<int> statusArea() const;
+
+    MasterProcessor& processor;
+    Section autoSection{ "AUTO-DAZURE", 1 };
+    Section assistSection{ "ASSISTANT", 1 };
+    MenuChip* genreChip = nullptr;
+    juce::TextButton* showDismissedButton = nullptr;
+    juce::TextButton listenButton{ "LISTEN" };
+    juce::TextButton applyButton{ "APPLY" };
+    juce::TextButton cancelButton{ "CANCEL" };
+    TonalBalance balance;
+    SuggestionCard cards[5];
+    int shownGeneration = -1;
+
+private:
+    void timerCallback() override { refresh(); }
+
+    // The suggestion card i shows, looked up by its id; null (and the status says so) when the
+    // card index is out of range or the suggestion is no longer in the list.
+    Assistant::Suggestion* shownSuggestion (int cardIndex);
+    void setPlain (const juce::String& paramId, float value);
+    void switchOut (Assistant::Suggestion& s);
+    void beginStep (const juce::String& name);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AssistPage)
 };
 } // namespace quor::master::ui
