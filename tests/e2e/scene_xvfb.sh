@@ -1,0 +1,335 @@
+#!/bin/bash
+# The dam scene in the real application under Xvfb, with a programme of quiet and loud passages
+# played into it through a private JACK server (dummy back-end) and real X input (xdotool):
+#  - the scene is the DAZURE page's default display and shows the played levels;
+#  - it animates while shown; while hidden it neither steps nor paints (checked with perf when
+#    perf can sample the application);
+#  - a zone's hint appears on hover;
+#  - a drag on the crest moves the ceiling (read from the state the wrapper saves on close).
+# It also prints the application's CPU share with the scene shown, with the spectrum shown and
+# with another page shown, and, with perf, how many samples fall in the scene's step or paint.
+# Usage: scene_xvfb.sh <app binary> <qd_jackio> [work-dir] [seconds per CPU window]
+set -euo pipefail
+
+APP=$(realpath "$1")
+JACKIO=$(realpath "$2")
+WORK=${3:-$(mktemp -d)}
+CPU_SECONDS=${4:-10}
+rm -rf "$WORK" && mkdir -p "$WORK"
+WORK=$(realpath "$WORK")
+HERE=$(dirname "$(realpath "$0")")
+PIXELS="python3 $HERE/scene_pixels.py"
+RATE=48000
+PERIOD=256
+CLIENT="QUOR DAZURE"
+
+PIDS=()
+cleanup() {
+    local i
+    for (( i=${#PIDS[@]}-1; i>=0; i-- )); do
+        kill -INT "${PIDS[i]}" 2>/dev/null || true
+        for _ in $(seq 50); do kill -0 "${PIDS[i]}" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "${PIDS[i]}" 2>/dev/null || true
+        wait "${PIDS[i]}" 2>/dev/null || true
+    done
+    PIDS=()
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+wait_for() { # seconds command...
+    local t=$(( $1 * 10 )); shift
+    until "$@" > /dev/null 2>&1; do
+        t=$(( t - 1 )); if (( t <= 0 )); then echo "timed out waiting for: $*" >&2; return 1; fi
+        sleep 0.1
+    done
+}
+for tool in jackd jack_lsp Xvfb xdotool xprop import convert python3; do
+    command -v $tool > /dev/null || fail "$tool is missing"
+done
+
+export JACK_DEFAULT_SERVER="qd-scene-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r $RATE -p $PERIOD -C 2 -P 2 \
+    > "$WORK/jackd.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 jack_lsp
+
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+PIDS+=($XVFB_PID)
+exec 3>&-
+wait_for 10 test -s "$WORK/display"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+# A bare server lacks the window manager's atoms the framework uses unguarded; -noreset keeps them.
+for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
+    xprop -root -format QD_ATOM 32a -set QD_ATOM "$atom"
+done
+xprop -root -remove QD_ATOM
+
+export HOME="$WORK/home"
+STATE="$HOME/.config/$CLIENT.settings"
+EDITOR_SETTINGS="$HOME/.config/Vantrel/$CLIENT.settings"
+
+# A fresh private HOME: JACK, the input unmuted, scale 1 and the given skin (1 space, 0 quor);
+# nothing about the display, so the page shows its default.
+fresh_home() {
+    rm -rf "$HOME" && mkdir -p "$HOME/.config/Vantrel"
+    cat > "$STATE" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioInputDeviceName="system" audioOutputDeviceName="system"
+                 audioDeviceRate="$RATE" audioDeviceBufferSize="$PERIOD"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="scale" val="1.0"/><VALUE name="skin" val="%s"/></PROPERTIES>\n' \
+        "$1" > "$EDITOR_SETTINGS"
+}
+
+# The saved plug-in state as XML: the framework's own base64, then its binary XML wrapper.
+state_xml() {
+    python3 - "$STATE" <<'PY'
+import re, struct, sys
+val = re.search(r'name="filterState" val="([^"]*)"', open(sys.argv[1]).read()).group(1)
+size, enc = val.split('.', 1)
+size, table = int(size), ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+out = bytearray(size)
+for i, ch in enumerate(enc):
+    v = table.index(ch)
+    for b in range(6):
+        pos = i * 6 + b
+        if pos // 8 < size and (v >> b) & 1:
+            out[pos // 8] |= 1 << (pos % 8)
+n = struct.unpack('<II', out[:8])[1]
+print(out[8:8 + n].decode())
+PY
+}
+value_of() { state_xml | grep -o "<PARAM id=\"$1\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/'; }
+
+APP_PID=""
+start_app() {
+    "$APP" >> "$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    PIDS+=($APP_PID)
+    local window=""
+    for _ in $(seq 300); do
+        window=$(xdotool search --name "^$CLIENT\$" 2>/dev/null | head -n1 || true)
+        [[ -n "$window" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$window" ]] || { cat "$WORK/app.log" >&2; fail "no application window"; }
+    wait_for 30 bash -c "jack_lsp | grep -qx '$CLIENT:out_2'"
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The editor (1000 x 640 at scale 1) sits centred at the bottom of the window, inside its
+    # border; its page starts at (24, 64) and the scene at (10, 48) of the page.
+    EX=$(( X + (WIDTH - 1000) / 2 ))
+    EY=$(( Y + HEIGHT - 4 - 640 ))
+    SX=$(( EX + 34 ))
+    SY=$(( EY + 112 ))
+    CLOSE_X=$(( X + WIDTH - 20 ))
+    CLOSE_Y=$(( Y + 16 ))
+}
+close_app() {
+    xdotool mousemove "$CLOSE_X" "$CLOSE_Y" click 1
+    for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the application did not close"
+    wait "$APP_PID" 2>/dev/null || true
+}
+sleep_until() { local left=$(( $1 - $(date +%s) )); (( left <= 0 )) || sleep "$left"; }
+click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
+park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
+# The pointer glides to a point in a few steps, as a hand moves it (a single jump may pass unseen).
+glide() { for d in 6 3 0; do xdotool mousemove $(( $1 - d )) $(( $2 - d )); sleep 0.05; done; }
+shot() { import -window root "$WORK/$1.png"; }
+scene_crop() { $PIXELS crop "$WORK/$1.png" $SX $SY 624 152 "$WORK/scene-$1.png"; }
+
+# Scene geometry at 624 x 152 (s = 152 / 165) with the default ceiling of -1 dBTP.
+W=624; H=152
+TOP_Y=37; FLOOR_Y=121           # 0.24 H and 0.8 H, inside the gauge
+# The level gauge's fill at x W - 13, against the plate between the river's end and the gauge.
+water() { $PIXELS column "$WORK/$1.png" $(( SX + W - 13 )) $(( SY + TOP_Y )) $(( SY + FLOOR_Y )) \
+    $(( SX + W - 20 )) $(( SY + 126 )); }
+
+# wait_lamp on|off: until the floodlight's head shows (or is gone) on screen; a loaded machine
+# shows a frame late.
+lamp_lit() {
+    shot lamp
+    read -r r g b <<< "$($PIXELS pixel "$WORK/lamp.png" $(( SX + 376 )) $(( SY + 24 )))"
+    (( r > 150 && r > b + 60 ))
+}
+wait_lamp() {
+    local n
+    for n in $(seq 20); do
+        if lamp_lit; then [[ $1 == on ]] && return 0; else [[ $1 == off ]] && return 0; fi
+        sleep 0.5
+    done
+    fail "the scene did not turn $1"
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+CLK_TCK=$(getconf CLK_TCK)
+PERF_OK=0
+if command -v perf > /dev/null && perf record -q -o "$WORK/perf-probe.data" -F 99 -- true > /dev/null 2>&1; then
+    PERF_OK=1
+fi
+# measure <name>: CPU share of the application (and of the X server) over CPU_SECONDS, in % of
+# one core; with perf, the samples whose call chain runs through the scene's step or paint.
+measure() {
+    local a0 x0 a1 x1 t0 t1
+    a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); t0=$(date +%s.%N)
+    if (( PERF_OK )); then
+        perf record -q -g -F 199 -p "$APP_PID" -o "$WORK/perf-$1.data" -- sleep "$CPU_SECONDS" > /dev/null 2>&1 || true
+    else
+        sleep "$CPU_SECONDS"
+    fi
+    a1=$(cpu_ticks "$APP_PID"); x1=$(cpu_ticks "$XVFB_PID"); t1=$(date +%s.%N)
+    local line
+    line=$(awk -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "app %.1f %% of a core, Xvfb %.1f %%", 100 * a / hz / (t1 - t0), 100 * x / hz / (t1 - t0) }')
+    SCENE_SHARE=-1
+    if (( PERF_OK )) && [[ -s "$WORK/perf-$1.data" ]]; then
+        SCENE_SHARE=$(perf report -i "$WORK/perf-$1.data" --stdio --children --sort sym -g none 2>/dev/null |
+            awk '/\] quor::master::ui::Revazaz::(paint|step)$/ { sub("%", "", $1); sum += $1 } END { printf "%.2f", sum }')
+        line="$line; perf: $SCENE_SHARE % of the samples in the scene's step or paint"
+    fi
+    echo "CPU with $1 ($(cut -d' ' -f1-3 /proc/loadavg) load average): $line" | tee -a "$WORK/cpu.txt"
+}
+
+# The programme: 3 s quiet, then loud long enough for every measurement, then silence.
+LOUD=$(( 3 * CPU_SECONDS + 10 ))
+python3 "$HERE/programme_wav.py" "$WORK/programme.wav" $RATE 3:-35 $LOUD:3 > /dev/null
+python3 "$HERE/programme_wav.py" "$WORK/short.wav" $RATE 3:-35 8:3 > /dev/null
+
+# ---- 1. The space skin (the editor's default) ----------------------------------------------
+fresh_home 1
+start_app
+"$JACKIO" "$WORK/programme.wav" "$WORK/rec.wav" "$CLIENT:in_%d" "$CLIENT:out_%d" 1 > "$WORK/jackio.log" 2>&1 &
+JACKIO_PID=$!
+PIDS+=($JACKIO_PID)
+T0=$(date +%s)
+park
+
+# The default display is the scene: its floodlight's head glows orange at the lamp's centre.
+sleep 2
+shot quiet
+scene_crop quiet
+read -r r g b <<< "$($PIXELS pixel "$WORK/quiet.png" $(( SX + 376 )) $(( SY + 24 )))"
+echo "lamp centre: $r $g $b"
+(( r > 150 && r > b + 60 )) || fail "the scene is not the default display (lamp centre $r $g $b)"
+quiet_water=$(water quiet)
+
+# The loud passage fills the reservoir; the picture moves from frame to frame.
+sleep_until $(( T0 + 7 ))
+shot loud
+sleep 0.5
+shot loud-later
+scene_crop loud
+loud_water=$(water loud)
+echo "reservoir: $quiet_water in the quiet passage, $loud_water in the loud one"
+awk -v q="$quiet_water" -v l="$loud_water" 'BEGIN { exit !(q < 0.25 && l > 0.5) }' ||
+    fail "the reservoir does not follow the played levels"
+moved=$($PIXELS differ "$WORK/loud.png" "$WORK/loud-later.png" $SX $SY $W $H 24)
+echo "pixels changed within 0.5 s while shown: $moved"
+(( moved > 300 )) || fail "the scene does not animate while shown"
+
+# Hover: the reservoir's hint appears on a plate at the bottom right (its text ends there).
+# On a loaded machine the server shows a frame late, so the pointer lingers and looks again.
+shot no-hover
+hover_hint() { # x y reference-shot name
+    local n
+    glide "$1" "$2"
+    for n in $(seq 10); do
+        sleep 0.5
+        shot "$4"
+        hint=$($PIXELS differ "$WORK/$3.png" "$WORK/$4.png" $(( SX + W - 90 )) $(( SY + H - 20 )) 76 14 70)
+        (( hint > 40 )) && break
+        xdotool mousemove_relative -- 1 1
+    done
+    scene_crop "$4"
+    echo "hint pixels at the bottom right: $hint"
+}
+hover_hint $(( SX + 100 )) $(( SY + 100 )) no-hover hover
+(( hint > 40 )) || fail "no hint on hover"
+park
+
+# CPU: the scene shown, then the spectrum in its place, then another page (the scene hidden).
+sleep 0.5
+shot cpu-scene
+measure "the scene shown"
+scene_share=$SCENE_SHARE
+click 554 126                     # the display key's left half: SPECTRUM
+park
+wait_lamp off
+shot cpu-spectrum
+measure "the spectrum shown"
+spectrum_share=$SCENE_SHARE
+click 618 126                     # its right half: the scene again
+wait_lamp on
+click 874 30                      # the DETAIL tab
+park
+wait_lamp off
+shot cpu-detail
+measure "the DETAIL page shown"
+detail_share=$SCENE_SHARE
+if (( PERF_OK )); then
+    awk -v a="$scene_share" -v b="$spectrum_share" -v c="$detail_share" 'BEGIN { exit !(a > 0 && b == 0 && c == 0) }' ||
+        fail "the scene steps or paints while hidden (or perf saw none of it while shown)"
+fi
+
+xdotool mousemove $(( EX + 806 )) $(( EY + 30 )) click 1   # the DAZURE tab
+park
+wait_lamp on
+
+# A drag on the crest, 15 units down: the ceiling goes from -1 to -1 - 15 / (0.2 H) * 3 dBTP.
+CREST_Y=47                        # 0.24 H + 0.2 H / 3
+glide $(( SX + 392 )) $(( SY + CREST_Y ))
+sleep 0.3
+xdotool mousedown 1
+for i in 1 2 3 4 5; do xdotool mousemove $(( SX + 392 )) $(( SY + CREST_Y + 3 * i )); sleep 0.1; done
+sleep 0.4
+shot crest-drag
+scene_crop crest-drag
+xdotool mouseup 1
+park
+sleep 0.5
+shot crest-after
+scene_crop crest-after
+wait "$JACKIO_PID" || fail "the JACK player failed: $(cat "$WORK/jackio.log")"
+close_app
+ceiling=$(value_of limCeiling)
+expected=$(awk -v h=$H 'BEGIN { printf "%.2f", -1 - 15 / (0.2 * h) * 3 }')
+echo "ceiling after the drag: $ceiling dBTP (expected $expected)"
+awk -v c="$ceiling" -v e="$expected" 'BEGIN { d = c - e; exit !(d < 0.11 && d > -0.11) }' ||
+    fail "the drag on the crest did not move the ceiling as expected"
+
+# ---- 2. The quor skin: the default display, real levels and the floodlight's hint -----------
+fresh_home 0
+start_app
+"$JACKIO" "$WORK/short.wav" "$WORK/rec2.wav" "$CLIENT:in_%d" "$CLIENT:out_%d" 0 > "$WORK/jackio2.log" 2>&1 &
+JACKIO_PID=$!
+PIDS+=($JACKIO_PID)
+park
+sleep 7
+shot quor
+scene_crop quor
+read -r r g b <<< "$($PIXELS pixel "$WORK/quor.png" $(( SX + 376 )) $(( SY + 24 )))"
+(( r > 150 && r > b + 60 )) || fail "quor skin: the scene is not the default display (lamp centre $r $g $b)"
+quor_water=$(water quor)
+echo "quor skin: reservoir $quor_water in the loud passage"
+awk -v l="$quor_water" 'BEGIN { exit !(l > 0.5) }' || fail "quor skin: the reservoir does not show the level"
+hover_hint $(( SX + 376 )) $(( SY + 24 )) quor quor-hover
+(( hint > 40 )) || fail "quor skin: no hint on hover"
+wait "$JACKIO_PID" || fail "the JACK player failed: $(cat "$WORK/jackio2.log")"
+close_app
+
+cleanup
+if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
+    fail "the application reported the lines above"
+fi
+echo "screenshots: $WORK/scene-*.png"
+echo PASS
