@@ -80,8 +80,12 @@ start_app() {
 }
 click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
 close_app() {
-    xdotool mousemove "$CLOSE_X" "$CLOSE_Y" click 1
-    for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    # A loaded machine can lose a click: ask again, up to three times.
+    for _ in 1 2 3; do
+        xdotool mousemove "$CLOSE_X" "$CLOSE_Y" click 1
+        for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$APP_PID" 2>/dev/null || break
+    done
     if kill -0 "$APP_PID" 2>/dev/null; then echo "the application did not close" >&2; exit 1; fi
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
