@@ -58,14 +58,17 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
     for (const auto& child : tree)
     {
-        const int channel = juce::jlimit (1, 16, (int) child.getProperty ("channel", 1));
-        const int cc = juce::jlimit (0, 127, (int) child.getProperty ("cc", 0));
+        // Strict reading: plain text reads as 0, a number beyond the int range saturates.
+        auto field = [&child] (const char* key, int absent)
+        { return child.hasProperty (key) ? SafeXml::toInteger (child[key]).value_or (0) : absent; };
+        const int channel = juce::jlimit (1, 16, field ("channel", 1));
+        const int cc = juce::jlimit (0, 127, field ("cc", 0));
         int target = -1;
         if (child.hasProperty ("action"))
         {
             // Only the three actions exist; anything else in a hand-edited file is skipped
             // (stored unchecked it could overflow the slot value).
-            const int action = (int) child.getProperty ("action");
+            const int action = field ("action", 0);
             if (action < 0 || action >= numActions)
                 continue;
             target = actionBase + action;
@@ -86,6 +89,36 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
     if (save)
         saveDefault();
+}
+
+bool MidiMap::isSoundTree (const juce::ValueTree& tree)
+{
+    if (!tree.isValid())
+        return true;
+    if (!tree.hasType ("MIDI_MAP"))
+        return false;
+    for (const auto& link : tree)
+        for (const char* key : { "channel", "cc", "action" })
+        {
+            if (!link.hasProperty (key))
+                continue;
+            const auto& v = link[key];
+            if (v.isString() ? SafeXml::classifyInteger (v.toString()) == SafeXml::NumberKind::brokenNumber
+                             : !SafeXml::toInteger (v))
+                return false;
+        }
+    return true;
+}
+
+SafeXml::Status MidiMap::readDefault()
+{
+    auto read = SafeXml::readTreeFile (defaultFile (productName));
+    if (read.status != SafeXml::Status::ok)
+        return read.status;
+    if (!read.tree.hasType ("MIDI_MAP") || !isSoundTree (read.tree))
+        return SafeXml::Status::malformed;
+    fromTree (read.tree, false);
+    return SafeXml::Status::ok;
 }
 
 bool MidiMap::saveDefault() const
