@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace quor
@@ -113,20 +113,19 @@ public:
     {
     }
 
-    SafeXml::Result run()
+    SafeXml::TreeResult run()
     {
-        SafeXml::Result result;
+        SafeXml::TreeResult result;
         result.status = document();
         if (result.status == Status::ok)
-            result.xml = std::move (root);
+            result.tree = root;
         return result;
     }
 
 private:
     struct Open
     {
-        std::unique_ptr<juce::XmlElement> element;
-        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        juce::ValueTree tree;
         std::string_view name;
     };
 
@@ -205,10 +204,16 @@ private:
         return at (i) < 0x80;
     }
 
+    // Each distinct name is interned once.
     bool noteName (std::string_view nm)
     {
-        names.insert (nm);
-        return (int) names.size() <= limits.maxDistinctNames;
+        if (names.find (nm) == names.end())
+        {
+            if ((int) names.size() >= limits.maxDistinctNames)
+                return false;
+            names.emplace (nm, juce::Identifier (juce::String (nm.data(), nm.size())));
+        }
+        return true;
     }
 
     // After '&': one of the five named entities or a reference to a character XML allows.
@@ -280,19 +285,14 @@ private:
             if (const auto st = attributes (open, empty); st != Status::ok)
                 return st;
 
-            if (empty)
-            {
-                if (stack.empty())
-                {
-                    root = std::move (open.element);
-                    return Status::ok;
-                }
-                stack.back().children.push_back (std::move (open.element));
-            }
+            if (stack.empty())
+                root = open.tree;
             else
-            {
+                stack.back().tree.appendChild (open.tree, nullptr);
+            if (empty && stack.empty())
+                return Status::ok;
+            if (!empty)
                 stack.push_back (std::move (open));
-            }
 
             // Content up to the next start tag, or the end of the outermost element.
             for (;;)
@@ -329,17 +329,9 @@ private:
                     return Status::malformed;
                 ++i;
 
-                auto done = std::move (stack.back());
                 stack.pop_back();
-                // Prepending in reverse keeps document order without walking the list.
-                for (auto c = done.children.rbegin(); c != done.children.rend(); ++c)
-                    done.element->prependChildElement (c->release());
                 if (stack.empty())
-                {
-                    root = std::move (done.element);
                     return Status::ok;
-                }
-                stack.back().children.push_back (std::move (done.element));
             }
         }
     }
@@ -438,10 +430,9 @@ private:
         if (std::adjacent_find (sortedNames.begin(), sortedNames.end()) != sortedNames.end())
             return Status::malformed;
 
-        open.element = std::make_unique<juce::XmlElement> (juce::String (open.name.data(), open.name.size()));
+        open.tree = juce::ValueTree (names.at (open.name));
         for (const auto& [attributeName, text] : pending)
-            open.element->setAttribute (
-                juce::Identifier (juce::String (attributeName.data(), attributeName.size())), text);
+            open.tree.setProperty (names.at (attributeName), text, nullptr);
         return Status::ok;
     }
 
@@ -450,11 +441,11 @@ private:
     const SafeXml::Limits limits;
     size_t i = 0;
     int elements = 0;
-    std::unordered_set<std::string_view> names;
+    std::unordered_map<std::string_view, juce::Identifier> names;
     std::vector<std::pair<std::string_view, juce::String>> pending;
     std::vector<std::string_view> sortedNames;
     std::string value;
-    std::unique_ptr<juce::XmlElement> root;
+    juce::ValueTree root;
 };
 
 std::string trimmedAscii (const juce::String& text)
@@ -492,9 +483,9 @@ bool looksNumeric (const juce::String& text)
 } // namespace
 
 //==============================================================================
-SafeXml::Result SafeXml::read (const void* utf8, size_t numBytes, const Limits& limits)
+SafeXml::TreeResult SafeXml::readTree (const void* utf8, size_t numBytes, const Limits& limits)
 {
-    Result result;
+    TreeResult result;
     if (numBytes > limits.maxBytes)
     {
         result.status = Status::tooLarge;
@@ -514,9 +505,19 @@ SafeXml::Result SafeXml::read (const void* utf8, size_t numBytes, const Limits& 
     return Reader (bytes, numBytes, limits).run();
 }
 
-SafeXml::Result SafeXml::readFile (const juce::File& file, const Limits& limits)
+SafeXml::Result SafeXml::read (const void* utf8, size_t numBytes, const Limits& limits)
 {
+    auto tree = readTree (utf8, numBytes, limits);
     Result result;
+    result.status = tree.status;
+    if (tree)
+        result.xml = tree.tree.createXml();
+    return result;
+}
+
+SafeXml::TreeResult SafeXml::readTreeFile (const juce::File& file, const Limits& limits)
+{
+    TreeResult result;
     if (!file.exists())
     {
         result.status = Status::missing;
@@ -567,26 +568,16 @@ SafeXml::Result SafeXml::readFile (const juce::File& file, const Limits& limits)
         result.status = Status::tooLarge;
         return result;
     }
-    return read (bytes.getData(), got, limits);
+    return readTree (bytes.getData(), got, limits);
 }
 
-SafeXml::TreeResult SafeXml::readTree (const void* utf8, size_t numBytes, const Limits& limits)
+SafeXml::Result SafeXml::readFile (const juce::File& file, const Limits& limits)
 {
-    auto xml = read (utf8, numBytes, limits);
-    TreeResult result;
-    result.status = xml.status;
-    if (xml)
-        result.tree = toValueTree (*xml.xml);
-    return result;
-}
-
-SafeXml::TreeResult SafeXml::readTreeFile (const juce::File& file, const Limits& limits)
-{
-    auto xml = readFile (file, limits);
-    TreeResult result;
-    result.status = xml.status;
-    if (xml)
-        result.tree = toValueTree (*xml.xml);
+    auto tree = readTreeFile (file, limits);
+    Result result;
+    result.status = tree.status;
+    if (tree)
+        result.xml = tree.tree.createXml();
     return result;
 }
 

@@ -17,7 +17,9 @@ struct XmlLimits
     int maxDepth = 32;
     // A state with every MIDI controller linked has about 2100 elements.
     int maxElements = 4096;
-    int maxAttributesPerElement = 256;
+    // The pad's element carries about twenty; setting a property is linear in those already
+    // set, so this bound also bounds the time per element.
+    int maxAttributesPerElement = 64;
     // Element and attribute names are interned for the process's lifetime; the system's
     // formats use a few dozen.
     int maxDistinctNames = 512;
