@@ -24,6 +24,12 @@ inline void check (bool condition, const char* what)
         fail (what);
 }
 
+inline juce::ScopedJuceInitialiser_GUI*& juceSlot()
+{
+    static juce::ScopedJuceInitialiser_GUI* j = nullptr;
+    return j;
+}
+
 inline juce::File& home()
 {
     static juce::File folder;
@@ -38,12 +44,13 @@ inline void initialise()
         fail ("no temporary folder");
     setenv ("HOME", path.c_str(), 1);
     unsetenv ("XDG_MUSIC_DIR");
-    static juce::ScopedJuceInitialiser_GUI juce;
+    juceSlot() = new juce::ScopedJuceInitialiser_GUI();
     home() = juce::File (path);
 }
 
-// One processor for the whole run; deleted (with the temporary HOME) at exit, before the
-// framework's leak counters, which come into being with the processor, look at what is left.
+// One processor for the whole run; at exit it is deleted and the framework shut down (and the
+// temporary HOME removed) before the framework's leak counters, which come into being with the
+// processor, look at what is left.
 inline MasterProcessor*& processorSlot()
 {
     static MasterProcessor* p = nullptr;
@@ -61,6 +68,8 @@ inline MasterProcessor& processor()
                 delete processorSlot();
                 processorSlot() = nullptr;
                 home().deleteRecursively();
+                delete juceSlot();
+                juceSlot() = nullptr;
             });
     }
     return *processorSlot();

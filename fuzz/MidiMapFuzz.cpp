@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& p = fuzz::processor();
     const auto file = quor::MidiMap::defaultFile();
     fuzz::check (file.getParentDirectory().createDirectory().wasOk(), "no product folder");
-    fuzz::check (file.replaceWithData (data, size), "map file not written");
+    fuzz::check (file.replaceWithData (data, size), "map file not written"); // empty: no file
+    juce::MemoryBlock before;
+    const bool existed = file.loadFileAsData (before);
 
     quor::MidiMap map (p.midiMap->parameters, p.midiMap->productName);
     const bool taken = map.readDefault() == quor::SafeXml::Status::ok;
