@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace fuzz
@@ -73,6 +74,13 @@ inline MasterProcessor& processor()
             });
     }
     return *processorSlot();
+}
+
+// The framework's own comparison hands a null pointer to memcmp for empty blocks.
+inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() &&
+           (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
 }
 
 inline juce::MemoryBlock stateOf (MasterProcessor& p)

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool taken = map.readDefault() == quor::SafeXml::Status::ok;
 
     juce::MemoryBlock after;
-    fuzz::check (file.loadFileAsData (after) && after == juce::MemoryBlock (data, size),
+    fuzz::check (file.loadFileAsData (after) == existed && fuzz::sameBytes (after, before),
                  "reading rewrote the map file");
     if (!taken)
         fuzz::check (map.getLinks().empty(), "a refused map file left links");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -58,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         check (tree.isValid() && tree.getType().toString() == result.xml->getTagName(), "tree differs");
     }
 
-    const auto asText =
-        juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) std::min<size_t> (size, 64));
+    // The number readers on the first bytes, when they are ASCII text.
+    std::string ascii;
+    for (size_t k = 0; k < std::min<size_t> (size, 64) && data[k] > 0 && data[k] < 0x80; ++k)
+        ascii += (char) data[k];
+    const juce::String asText (ascii);
     if (const auto n = quor::SafeXml::parseNumber (asText))
         check (std::isfinite (*n), "a non-finite number was read");
     if (quor::SafeXml::parseInteger (asText))

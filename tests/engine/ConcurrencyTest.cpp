@@ -55,8 +55,14 @@ TEST_F (ProcessorFixture, ConcurrencyAudioAndMessageThreadsSideBySide)
     ASSERT_TRUE (preset.getParentDirectory().createDirectory());
     ASSERT_TRUE (preset.replaceWithText (p.makeStateTree().toXmlString()));
 
-    const auto until = juce::Time::getMillisecondCounter() + 1500;
-    for (int round = 0; juce::Time::getMillisecondCounter() < until; ++round)
+    // At least 1.5 s and 100 audio blocks side by side (sanitizers slow both threads down).
+    const auto start = juce::Time::getMillisecondCounter();
+    auto going = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed < 60000 && (elapsed < 1500 || blocks.load() < 100);
+    };
+    for (int round = 0; going(); ++round)
     {
         juce::MemoryBlock state;
         p.getStateInformation (state);
@@ -71,7 +77,7 @@ TEST_F (ProcessorFixture, ConcurrencyAudioAndMessageThreadsSideBySide)
     stop = true;
     audio.join();
 
-    EXPECT_GT (blocks.load(), 20);
+    EXPECT_GE (blocks.load(), 100);
     EXPECT_TRUE (soundOutput.load());
     for (const auto& [id, v] : values())
         EXPECT_TRUE (std::isfinite (v)) << id;
