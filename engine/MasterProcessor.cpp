@@ -62,9 +62,8 @@ MasterProcessor::MasterProcessor()
         for (auto* p : getParameters())
             params.push_back (dynamic_cast<juce::RangedAudioParameter*> (p));
         auto map = std::make_unique<quor::MidiMap> (std::move (params), "QUOR DAZURE");
-        // Read through the guarded parser: some malformed files hang or crash the framework's.
-        if (auto xml = quor::SafeXml::parseFile (quor::MidiMap::defaultFile (map->productName)))
-            map->fromTree (quor::SafeXml::toValueTree (*xml), false);
+        // Never rewritten here; a file that cannot be used leaves the map empty.
+        (void) map->readDefault();
         midiMap = std::move (map);
 
         // Pad parameters moved by a controller go to the pad engine, which applies them on

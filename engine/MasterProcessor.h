@@ -87,6 +87,8 @@ public:
                               const juce::String& name);
     void stopTrying (bool unused = false); // the flag is not used; some callers pass one
     bool restoreStateTree (const juce::ValueTree& tree);
+    // setStateInformation's work; false when the bytes were refused and nothing changed.
+    bool restoreStateBytes (const void* data, int sizeInBytes);
     void selectSlot (int slot);
 
     static juce::File getUserPresetFolder();

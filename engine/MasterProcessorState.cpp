@@ -6,6 +6,7 @@
 #include "ui/look/HistoryPanel.h"
 
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <limits>
 
@@ -62,93 +63,91 @@ void setPlain (juce::RangedAudioParameter& p, float plain)
     p.endChangeGesture();
 }
 
+// The parameter state reads a parameter back as from0to1 (to0to1 (value)), and on skewed ranges
+// that is not the value: 38.3 comes back as 38.300007, which comes back as 38.300011, and so on
+// at every save and load. The value is moved to the nearest one that reads back as itself (a
+// step of a float or two), so what is saved loads to the very same value.
+void landOnStableValue (juce::RangedAudioParameter& p, const std::atomic<float>& raw, float plain)
+{
+    auto isStable = [&p] (float x) { return p.convertFrom0to1 (p.convertTo0to1 (x)) == x; };
+    float up = plain, down = plain, target = plain;
+    for (int step = 0; step < 64 && !isStable (target); ++step)
+    {
+        up = std::nextafter (up, std::numeric_limits<float>::max());
+        down = std::nextafter (down, std::numeric_limits<float>::lowest());
+        target = isStable (up) ? up : down;
+    }
+    if (isStable (target) && raw.load() != target)
+        p.setValueNotifyingHost (p.convertTo0to1 (target));
+}
+
 float defaultPlain (const juce::RangedAudioParameter& p)
 {
     return p.convertFrom0to1 (p.getDefaultValue());
 }
 
-// Numbers in trees: in memory they are numbers, from XML they are text. The framework's text
-// reading accepts "nan" and "inf", so every reading is checked.
-bool isFiniteNumber (const juce::var& v)
-{
-    return std::isfinite ((double) v);
-}
-
-int toInt (double d)
-{
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
-                               (double) std::numeric_limits<int>::max(), d);
-}
-
-float toFloat (double d)
-{
-    return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(),
-                                 (double) std::numeric_limits<float>::max(), d);
-}
+// Numbers from outside are read strictly (SafeXml); the framework's own text conversion is never
+// given outside text that it could misread. Every input is judged whole before any of it is used.
+using quor::SafeXml;
 
 int intProperty (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
 {
-    return tree.hasProperty (key) ? toInt ((double) tree[key]) : fallback;
+    return tree.hasProperty (key) ? SafeXml::toInteger (tree[key]).value_or (fallback) : fallback;
 }
 
-// Text that is nothing but a non-finite number ("nan", "-inf", "1e999").
-bool isNonFiniteNumberText (const juce::var& v)
-{
-    if (!v.isString())
-        return (v.isDouble() || v.isInt() || v.isInt64()) && !isFiniteNumber (v);
-    const auto text = v.toString().trim();
-    if (text.isEmpty())
-        return false;
-    char* end = nullptr;
-    const auto raw = text.toStdString();
-    const double d = std::strtod (raw.c_str(), &end);
-    return end != nullptr && *end == 0 && !std::isfinite (d);
-}
-
-bool numbersAreFinite (const juce::ValueTree& tree, std::initializer_list<const char*> keys)
+bool integersAreSound (const juce::ValueTree& tree, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
-        if (tree.hasProperty (key) && !isFiniteNumber (tree[key]))
+        if (tree.hasProperty (key) && !SafeXml::toInteger (tree[key]))
             return false;
     return true;
 }
 
-// The pad child is the pad engine's; only its template name is free text.
-bool padIsFinite (const juce::ValueTree& pad)
+// The pad child is the pad engine's, which reads its numbers with the framework's conversion.
+// Only text that conversion reads safely passes: no broken numbers, and whole parts that fit an
+// int. Its template name is free text.
+bool padIsSound (const juce::ValueTree& pad)
 {
+    constexpr double intLimit = 2147483647.0;
     for (int k = 0; k < pad.getNumProperties(); ++k)
     {
         const auto key = pad.getPropertyName (k);
-        if (key != juce::Identifier ("template") && isNonFiniteNumberText (pad[key]))
+        if (key == juce::Identifier ("template"))
+            continue;
+        const auto& v = pad[key];
+        if (v.isString())
+        {
+            const auto text = v.toString();
+            const auto kind = SafeXml::classifyNumber (text);
+            if (kind == SafeXml::NumberKind::brokenNumber)
+                return false;
+            if (kind == SafeXml::NumberKind::number && std::abs (*SafeXml::parseNumber (text)) >= intLimit)
+                return false;
+        }
+        else if (!v.isBool() && !v.isInt() && !(SafeXml::toNumber (v) && std::abs ((double) v) < intLimit))
+        {
             return false;
+        }
     }
     for (const auto& child : pad)
-        if (!padIsFinite (child))
+        if (!padIsSound (child))
             return false;
     return true;
 }
 
-// Every number a state or preset tree carries is finite. Any child with an "id" and a "value"
-// reaches a parameter (the parameter state does not look at the child's type), so all count.
+// Every number a state or preset tree carries is sound. Any child with an "id" and a "value"
+// may reach a parameter, so every "value" counts.
 bool isSoundStateTree (const juce::ValueTree& tree)
 {
-    if (!numbersAreFinite (tree, { "program", "factory" }))
+    if (!integersAreSound (tree, { "program", "factory" }))
         return false;
     for (const auto& child : tree)
     {
-        if (!numbersAreFinite (child, { "value" }))
+        if (child.hasProperty ("value") && !SafeXml::toNumber (child["value"]))
             return false;
-        if (child.hasType ("PAD") && !padIsFinite (child))
+        if (child.hasType ("PAD") && !padIsSound (child))
             return false;
     }
-    return true;
-}
-
-bool isSoundMidiMap (const juce::ValueTree& map)
-{
-    for (const auto& link : map)
-        if (!numbersAreFinite (link, { "channel", "cc", "action" }))
-            return false;
     return true;
 }
 
@@ -216,25 +215,43 @@ bool MasterProcessor::restoreStateTree (const juce::ValueTree& tree)
     currentPresetName =
         tree.hasProperty ("presetName") ? tree["presetName"].toString() : getProgramName (factory);
 
-    // Values beyond a range are limited here, so that the tree says what the parameter holds.
-    auto copy = tree.createCopy();
-    for (auto child : copy)
+    // One child per parameter: the last "PARAM" child for it wins and is the only one kept (the
+    // parameter state would bind the parameter to one child and leave the others stale in every
+    // later save). Children of other types that name a parameter are dropped.
+    std::map<juce::String, int> lastChild;
+    for (int k = 0; k < tree.getNumChildren(); ++k)
+        if (const auto child = tree.getChild (k); child.hasType ("PARAM"))
+            if (const auto id = child["id"].toString(); apvts.getParameter (id) != nullptr)
+                lastChild[id] = k;
+
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> restored;
+    juce::ValueTree copy (tree.getType());
+    copy.copyPropertiesFrom (tree, nullptr);
+    for (int k = 0; k < tree.getNumChildren(); ++k)
     {
-        if (!child.hasProperty ("value"))
+        const auto child = tree.getChild (k);
+        const auto id = child["id"].toString();
+        auto* param = apvts.getParameter (id);
+        if (param != nullptr && lastChild[id] != k)
             continue;
-        if (auto* p = apvts.getParameter (child["id"].toString()))
+        auto kept = child.createCopy();
+        // Values reach the parameter state as numbers, limited to the range, so that the tree
+        // says what the parameter holds and no outside text reaches the framework's conversion.
+        if (param != nullptr && kept.hasProperty ("value"))
         {
-            const auto& range = p->getNormalisableRange();
-            const double v = (double) child["value"];
-            if (v < range.start || v > range.end)
-                child.setProperty ("value", juce::jlimit (range.start, range.end, toFloat (v)), nullptr);
+            const auto& range = param->getNormalisableRange();
+            const auto v =
+                juce::jlimit ((double) range.start, (double) range.end, *SafeXml::toNumber (kept["value"]));
+            kept.setProperty ("value", v, nullptr);
+            restored.emplace_back (param, (float) v);
         }
+        copy.appendChild (kept, nullptr);
     }
 
     // The parameter state would give a parameter without a child its default; it keeps its value.
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (const auto id = ranged->getParameterID(); !copy.getChildWithProperty ("id", id).isValid())
+            if (const auto id = ranged->getParameterID(); lastChild.find (id) == lastChild.end())
             {
                 juce::ValueTree child ("PARAM");
                 child.setProperty ("id", id, nullptr);
@@ -243,6 +260,8 @@ bool MasterProcessor::restoreStateTree (const juce::ValueTree& tree)
             }
 
     apvts.replaceState (copy);
+    for (auto& [param, v] : restored)
+        landOnStableValue (*param, *apvts.getRawParameterValue (param->getParameterID()), v);
     flushParameterWrites (apvts);
     undoManager.clearUndoHistory();
     return true;
@@ -266,21 +285,25 @@ void MasterProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    (void) restoreStateBytes (data, sizeInBytes);
+}
+
+bool MasterProcessor::restoreStateBytes (const void* data, int sizeInBytes)
+{
     // Framework layout: "VC2!", a little-endian length, the XML text, a zero byte. A length
     // that runs past the block means the block was cut short.
     if (data == nullptr || sizeInBytes <= 8)
-        return;
+        return false;
     const auto* bytes = static_cast<const char*> (data);
     if (std::memcmp (bytes, "VC2!", 4) != 0)
-        return;
+        return false;
     const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || length > (juce::uint32) (sizeInBytes - 8))
-        return;
+        return false;
 
-    auto xml = quor::SafeXml::parse (bytes + 8, length);
-    if (xml == nullptr)
-        return;
-    auto tree = quor::SafeXml::toValueTree (*xml);
+    auto tree = SafeXml::readTree (bytes + 8, length).tree;
+    if (!tree.isValid())
+        return false;
 
     const auto map = tree.getChildWithName ("MIDI_MAP").createCopy();
     const auto settings = tree.getChildWithName ("MIDI_SETTINGS").createCopy();
@@ -288,19 +311,21 @@ void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
     removeChildrenOfType (tree, "MIDI_SETTINGS");
 
     // Judge the whole state before any of it is applied.
-    if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree) || !isSoundMidiMap (map) ||
-        !numbersAreFinite (settings, { "channel", "programChange", "thru", "outChannel" }))
-        return;
+    if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree) ||
+        !quor::MidiMap::isSoundTree (map) ||
+        !integersAreSound (settings, { "channel", "programChange", "thru", "outChannel" }))
+        return false;
 
     midiChannel.store (juce::jlimit (0, 16, intProperty (settings, "channel", 0)));
-    programChangeOn.store (settings.hasProperty ("programChange") ? (bool) settings["programChange"] : true);
-    midiThru.store (settings.hasProperty ("thru") ? (bool) settings["thru"] : false);
+    programChangeOn.store (intProperty (settings, "programChange", 1) != 0);
+    midiThru.store (intProperty (settings, "thru", 0) != 0);
     midiOutChannel.store (juce::jlimit (1, 16, intProperty (settings, "outChannel", 1)));
 
     if (map.isValid())
         midiMap->fromTree (map, true);
 
     restoreStateTree (tree);
+    return true;
 }
 
 juce::File MasterProcessor::getProposedPresetFile (const juce::String& presetName)
@@ -378,11 +403,8 @@ void MasterProcessor::loadFactoryPreset (int index)
 
 bool MasterProcessor::loadUserPreset (const juce::File& file)
 {
-    auto xml = quor::SafeXml::parseFile (file);
-    if (xml == nullptr)
-        return false;
-    const auto tree = quor::SafeXml::toValueTree (*xml);
-    if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree))
+    const auto tree = SafeXml::readTreeFile (file).tree;
+    if (!tree.isValid() || !tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree))
         return false;
 
     const int program = intProperty (tree, "program", 0);
@@ -393,7 +415,9 @@ bool MasterProcessor::loadUserPreset (const juce::File& file)
         {
             for (const auto& child : tree)
                 if (child.hasProperty ("value") && child["id"].toString() == id)
-                    return toFloat ((double) child["value"]);
+                    return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(),
+                                                 (double) std::numeric_limits<float>::max(),
+                                                 *SafeXml::toNumber (child["value"]));
             return std::nullopt;
         },
         file.getFileNameWithoutExtension(), juce::jlimit (0, numGenres - 1, program), factory);

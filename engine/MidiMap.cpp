@@ -5,36 +5,6 @@
 
 namespace quor
 {
-namespace
-{
-// A whole number written as such: a number value, or text of an optional sign and decimal digits
-// (blanks around it allowed). Anything else, or a value outside int, gives false.
-bool readWholeNumber (const juce::var& v, int& out)
-{
-    if (v.isInt() || v.isInt64() || v.isDouble())
-    {
-        const double d = (double) v;
-        if (d != std::floor (d) || d < (double) std::numeric_limits<int>::min() ||
-            d > (double) std::numeric_limits<int>::max())
-            return false;
-        out = (int) d;
-        return true;
-    }
-    if (!v.isString())
-        return false;
-    const auto text = v.toString().trim();
-    auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
-    if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
-        return false;
-    const auto value = text.getLargeIntValue();
-    if (digits.length() > 10 || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max())
-        return false;
-    out = (int) value;
-    return true;
-}
-} // namespace
-
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> params, juce::String product)
     : parameters (std::move (params)), productName (std::move (product))
 {
@@ -91,18 +61,21 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
     for (const auto& child : tree)
     {
-        const int channel = juce::jlimit (1, 16, (int) child.getProperty ("channel", 1));
-        const int cc = juce::jlimit (0, 127, (int) child.getProperty ("cc", 0));
+        // Strict reading: plain text reads as 0, a number beyond the int range saturates.
+        auto field = [&child] (const char* key, int absent)
+        { return child.hasProperty (key) ? SafeXml::toInteger (child[key]).value_or (0) : absent; };
+        const int channel = juce::jlimit (1, 16, field ("channel", 1));
+        const int cc = juce::jlimit (0, 127, field ("cc", 0));
         int target = -1;
         if (child.hasProperty ("action"))
         {
             // Only the three actions exist; anything else in a hand-edited file is skipped
-            // (stored unchecked it could overflow the slot value). Text that is not a number
-            // would read as 0, the next-preset action, so it is skipped too.
-            int action = -1;
-            if (!readWholeNumber (child.getProperty ("action"), action) || action < 0 || action >= numActions)
+            // (stored unchecked it could overflow the slot value). Text that is not a whole
+            // number would read as 0, the next-preset action, so it is skipped too.
+            const auto action = SafeXml::toInteger (child["action"]);
+            if (!action || *action < 0 || *action >= numActions)
                 continue;
-            target = actionBase + action;
+            target = actionBase + *action;
         }
         else if (child.hasProperty ("param"))
         {
@@ -120,6 +93,36 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
     if (save)
         saveDefault();
+}
+
+bool MidiMap::isSoundTree (const juce::ValueTree& tree)
+{
+    if (!tree.isValid())
+        return true;
+    if (!tree.hasType ("MIDI_MAP"))
+        return false;
+    for (const auto& link : tree)
+        for (const char* key : { "channel", "cc", "action" })
+        {
+            if (!link.hasProperty (key))
+                continue;
+            const auto& v = link[key];
+            if (v.isString() ? SafeXml::classifyInteger (v.toString()) == SafeXml::NumberKind::brokenNumber
+                             : !SafeXml::toInteger (v))
+                return false;
+        }
+    return true;
+}
+
+SafeXml::Status MidiMap::readDefault()
+{
+    auto read = SafeXml::readTreeFile (defaultFile (productName));
+    if (read.status != SafeXml::Status::ok)
+        return read.status;
+    if (!read.tree.hasType ("MIDI_MAP") || !isSoundTree (read.tree))
+        return SafeXml::Status::malformed;
+    fromTree (read.tree, false);
+    return SafeXml::Status::ok;
 }
 
 bool MidiMap::saveDefault() const

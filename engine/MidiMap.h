@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SafeXml.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -34,6 +36,12 @@ public:
     juce::ValueTree toTree() const;
     // Replaces every link by those of a "MIDI_MAP" tree; any other tree changes nothing.
     void fromTree (const juce::ValueTree& tree, bool save);
+    // Whether a tree from outside may be given to fromTree: a "MIDI_MAP" (or no tree at all)
+    // whose links carry no broken numbers (plain text in a number field reads as 0).
+    static bool isSoundTree (const juce::ValueTree& tree);
+    // Reads the map file without rewriting it. A missing, unreadable or unsound file leaves the
+    // map as it was; the result says why.
+    SafeXml::Status readDefault();
     // Writes the map to its file; false when the folder or the file could not be written.
     bool saveDefault() const;
 

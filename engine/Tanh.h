@@ -17,6 +17,11 @@ namespace qx
 template <typename T>
 inline void tanhFastParts (const T& x, T& numerator, T& denominator) noexcept
 {
+#if defined(__clang__)
+// Clang fuses a * b + c where it can, and folds constants as if fused even for targets without
+// FMA: either way a lane, a constant and a run-time float would differ. Plain rounding everywhere.
+#pragma clang fp contract(off)
+#endif
     constexpr float limit = 7.90531110763549805f;
     const T c = x < -limit ? -limit + T{} : (limit < x ? limit + T{} : x);
     const T x2 = c * c;

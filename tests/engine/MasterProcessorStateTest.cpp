@@ -293,6 +293,34 @@ TEST_F (PluginState, MalformedInputChangesNothing)
         { "element name starting with a digit", withChild ("<1PARAM/>") },
         { "attribute without quotes", withChild ("<PARAM id=width value=1/>") },
         { "nesting without end", bytesOf (deep) },
+        { "value with an exponent beyond int",
+          withAttribute ("id=\"width\" value=\"142", "id=\"width\" value=\"1e4294967297\" x=\"") },
+        { "value with trailing text",
+          withAttribute ("id=\"width\" value=\"142", "id=\"width\" value=\"12abc\" x=\"") },
+        { "value that is no number",
+          withAttribute ("id=\"width\" value=\"142", "id=\"width\" value=\"wide\" x=\"") },
+        { "program as a fraction", withAttribute ("program=\"3\"", "program=\"1.5\"") },
+        { "MIDI thru as a word", withAttribute ("thru=\"1\"", "thru=\"yes\"") },
+        { "MIDI link channel with a huge exponent",
+          withAttribute ("channel=\"1\" cc=\"7\"", "channel=\"1e4294967297\" cc=\"7\"") },
+        { "pad number with a huge exponent", withAttribute ("size=\"0.3\"", "size=\"1e4294967297\"") },
+        { "pad number beyond int", withAttribute ("size=\"0.3\"", "size=\"-2147483648\"") },
+        { "duplicate attribute", withAttribute ("program=\"3\"", "program=\"3\" program=\"4\"") },
+        { "overlong UTF-8 that reads as markup",
+          []
+          {
+              juce::MemoryOutputStream out;
+              juce::Base64::convertFromBase64 (out, "VkMyIREAAAA8cj4gwLw/cGkgPz4tPC9yPgA=");
+              return out.getMemoryBlock();
+          }() },
+        { "65536 root attributes", withAttribute ("<PARAMS ",
+                                                  []
+                                                  {
+                                                      std::string many ("<PARAMS");
+                                                      for (int k = 0; k < 65536; ++k)
+                                                          many += " a" + std::to_string (k) + "=\"1\"";
+                                                      return juce::String (many + " ");
+                                                  }()) },
     };
 
     for (const auto& c : cases)
@@ -390,6 +418,36 @@ TEST_F (PluginState, ParameterChildrenSetDefaultsKeepValuesAndClamp)
     auto child = [&tree] (const char* id) { return tree.getChildWithProperty ("id", id); };
     EXPECT_EQ ((float) child ("lowCut")["value"], 10.0f);
     EXPECT_EQ ((float) child ("highFreq")["value"], 18000.0f);
+}
+
+// A damaged state may name a parameter twice: the last child wins and is the only one kept, so
+// the value does not drift from save to save.
+TEST_F (PluginState, DuplicateParameterChildrenKeepTheLastOnly)
+{
+    set ("lowCut", 20.0f);
+    auto text = xmlTextOf (stateOf (*processor));
+    text = text.replace ("</PARAMS>",
+                         "<PARAM id=\"lowCut\" value=\"38.3\"/><JUNK id=\"lowCut\" value=\"90\"/></PARAMS>");
+    load (*processor, bytesOf (text));
+    EXPECT_NEAR (value ("lowCut"), 38.3f, 1.0e-4f);
+
+    const auto first = stateOf (*processor);
+    auto xml = juce::parseXML (xmlTextOf (first));
+    ASSERT_NE (xml, nullptr);
+    int lowCuts = 0;
+    for (auto* e : xml->getChildIterator())
+        lowCuts += e->getStringAttribute ("id") == "lowCut" ? 1 : 0;
+    EXPECT_EQ (lowCuts, 1);
+
+    // get -> set -> get gives the same bytes, in this processor and in a fresh one.
+    for (int round = 0; round < 3; ++round)
+    {
+        MasterProcessor fresh;
+        load (fresh, first);
+        EXPECT_EQ (xmlTextOf (stateOf (fresh)), xmlTextOf (first)) << round;
+        load (*processor, stateOf (*processor));
+        EXPECT_EQ (xmlTextOf (stateOf (*processor)), xmlTextOf (first)) << round;
+    }
 }
 
 TEST_F (PluginState, MidiChildrenNeverReachTheLiveState)
@@ -504,8 +562,9 @@ TEST_F (PluginState, MutatedStatesAreTakenWholeOrNotAtAll)
         ASSERT_LE (processor->midiOutChannel.load(), 16);
         ASSERT_FALSE (processor->undoManager.canUndo());
     }
-    // Both outcomes occur, or the loop tests only one path.
-    EXPECT_GT (taken, rounds / 20);
+    // Both outcomes occur, or the loop tests only one path (the reader refuses raw control
+    // characters and broken numbers, so most mutations are refused).
+    EXPECT_GT (taken, rounds / 40);
     EXPECT_LT (taken, rounds - rounds / 20);
 }
 

@@ -78,6 +78,57 @@ TEST_F (MidiMapFile, PlaceAndFormatByteForByte)
     EXPECT_EQ (quor::MidiMap::defaultFile().loadFileAsString(), handWritten);
 }
 
+// The file is read once at start-up and never rewritten there; one that cannot be used leaves
+// the map empty.
+TEST_F (MidiMapFile, StartUpTakesOnlySoundFiles)
+{
+    std::string many ("<MIDI_MAP");
+    for (int k = 0; k < 65536; ++k)
+        many += " a" + std::to_string (k) + "=\"1\"";
+    const juce::String manyAttributes (many + "/>");
+    auto fromBase64 = [] (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        juce::Base64::convertFromBase64 (out, text);
+        return out.getMemoryBlock();
+    };
+    auto textOf = [] (const juce::String& text)
+    { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int links;
+    } cases[] = {
+        { "overlong UTF-8 that reads as markup", fromBase64 ("PHI+IMC8P3BpID8+LTwvcj4="), 0 },
+        { "channel with a huge exponent",
+          textOf ("<MIDI_MAP><LINK channel=\"1e4294967297\" cc=\"7\" param=\"limGain\"/></MIDI_MAP>"), 0 },
+        { "controller as a fraction",
+          textOf ("<MIDI_MAP><LINK channel=\"1\" cc=\"7.5\" param=\"limGain\"/></MIDI_MAP>"), 0 },
+        { "65536 root attributes", textOf (manyAttributes), 0 },
+        { "root of another type", textOf ("<MAP><LINK channel=\"1\" cc=\"7\" param=\"limGain\"/></MAP>"), 0 },
+        { "plain text reads as 0",
+          textOf ("<MIDI_MAP><LINK channel=\"abc\" cc=\"7\" param=\"limGain\"/>"
+                  "<LINK channel=\"2\" cc=\"99999999999\" action=\"1\"/></MIDI_MAP>"),
+          2 },
+    };
+    const auto file = quor::MidiMap::defaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        MasterProcessor fresh;
+        EXPECT_EQ ((int) fresh.midiMap->getLinks().size(), c.links) << c.what;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, c.bytes) << c.what;
+    }
+    MasterProcessor last;
+    EXPECT_EQ (slotOf (*last.midiMap, 1, 7), 38);       // channel "abc": 1
+    EXPECT_EQ (slotOf (*last.midiMap, 2, 127), 100002); // cc saturates, then is limited
+}
+
 TEST_F (MidiMapFile, FromTreeTable)
 {
     struct Row
