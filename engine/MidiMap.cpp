@@ -5,6 +5,36 @@
 
 namespace quor
 {
+namespace
+{
+// A whole number written as such: a number value, or text of an optional sign and decimal digits
+// (blanks around it allowed). Anything else, or a value outside int, gives false.
+bool readWholeNumber (const juce::var& v, int& out)
+{
+    if (v.isInt() || v.isInt64() || v.isDouble())
+    {
+        const double d = (double) v;
+        if (d != std::floor (d) || d < (double) std::numeric_limits<int>::min() ||
+            d > (double) std::numeric_limits<int>::max())
+            return false;
+        out = (int) d;
+        return true;
+    }
+    if (!v.isString())
+        return false;
+    const auto text = v.toString().trim();
+    auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+    if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
+        return false;
+    const auto value = text.getLargeIntValue();
+    if (digits.length() > 10 || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        return false;
+    out = (int) value;
+    return true;
+}
+} // namespace
+
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> params, juce::String product)
     : parameters (std::move (params)), productName (std::move (product))
 {
@@ -72,10 +102,10 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool save)
             // Only the three actions exist; anything else in a hand-edited file is skipped
             // (stored unchecked it could overflow the slot value). Text that is not a whole
             // number would read as 0, the next-preset action, so it is skipped too.
-            const auto action = SafeXml::toInteger (child["action"]);
-            if (!action || *action < 0 || *action >= numActions)
+            int action = -1;
+            if (!readWholeNumber (child.getProperty ("action"), action) || action < 0 || action >= numActions)
                 continue;
-            target = actionBase + *action;
+            target = actionBase + action;
         }
         else if (child.hasProperty ("param"))
         {
