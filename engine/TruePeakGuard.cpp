@@ -76,6 +76,16 @@ void TruePeakGuard::prepare (double newSampleRate)
             }
     }
 
+    // A Hann-windowed sinc over +-6 samples, as short 4x meters design it (not normalised:
+    // the meter's own gain is what it reads).
+    for (int p = 0; p < meterPhases; ++p)
+        for (int j = 0; j < meterTaps; ++j)
+        {
+            const double t = (meterFirstTap + j - centreTap) - (p + 1) / 4.0;
+            const double w = std::abs (t) >= 6.0 ? 0.0 : 0.5 * (1.0 + std::cos (pi * t / 6.0));
+            meter[p][j] = (float) (std::sin (pi * t) / (pi * t) * w);
+        }
+
     historyL.assign (2 * numTaps, 0.0f);
     historyR.assign (2 * numTaps, 0.0f);
     delayL.assign ((size_t) window - 1, 0.0f);
@@ -92,6 +102,7 @@ void TruePeakGuard::prepare (double newSampleRate)
 void TruePeakGuard::setParameters (float ceilingLinear, float releaseMs) noexcept
 {
     ceiling = ceilingLinear;
+    aim = ceilingLinear * std::pow (10.0f, -headroomDb * 0.05f);
     if (releaseMs == releaseFor && sampleRate == rateFor)
         return;
     releaseFor = releaseMs;
@@ -154,11 +165,18 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 V m = abs (load<V> (x[c] + centreTap));
                 for (int p = 0; p < 7; ++p)
                     m = max (m, abs (s[c][p]) + abs (d[c][p]));
+                for (int p = 0; p < (coverShortMeters ? meterPhases : 0); ++p)
+                {
+                    V sum{};
+                    for (int j = 0; j < meterTaps; ++j)
+                        sum += meter[p][j] * load<V> (x[c] + meterFirstTap + j);
+                    m = max (m, abs (sum));
+                }
                 peak = max (peak, max (m, abs (s[c][7])));
             }
         }
         store (peaks + i, peak);
-        const V c = broadcast<V> (ceiling);
+        const V c = broadcast<V> (aim);
         const V one = broadcast<V> (1.0f);
         store (t + W - 1 + i, on ? (peak > c ? c / peak : one) : one);
     }

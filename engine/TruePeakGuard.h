@@ -2,6 +2,7 @@
 
 #include "engine/Simd.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -11,11 +12,20 @@ namespace qx
 // every sample with a 16-phase, 64-tap windowed-sinc interpolator and applies a min-hold,
 // release and moving average over W samples so the estimated true peak stays at or below the
 // ceiling. Delays the audio by W + 31 samples. The buffers are sized by prepare.
+//
+// Meters that check the ceiling interpolate at 4 points per sample with short filters (12 taps
+// a phase) whose images overshoot on content near the Nyquist frequency, and the 16 phases
+// themselves miss a little of full-band material. So the estimate is also the larger of what
+// such a meter reads, and the guard aims a small headroom below the ceiling.
 struct TruePeakGuard
 {
     static constexpr int numTaps = 64;
     static constexpr int numPhases = 16;
     static constexpr int centreTap = 31;
+    // The short 4x meter: phases 1/4, 1/2 and 3/4, taps from 5 samples before the centre on.
+    static constexpr int meterPhases = 3;
+    static constexpr int meterTaps = 12;
+    static constexpr int meterFirstTap = centreTap - 5;
 
     double sampleRate = 44100.0;
     int window = 4;       // W
@@ -23,10 +33,15 @@ struct TruePeakGuard
     float releaseCoef = 0.999f;
     float gain = 1.0f;
     alignas (64) float taps[numTaps][numPhases]{}; // tap k of phase p, stored tap by tap
-    std::vector<float> historyL, historyR;         // last 64 inputs, each written twice (no wrap in the sums)
-    std::vector<float> delayL, delayR;             // W - 1 samples
-    std::vector<float> targets;                    // the W - 1 target gains before a sub-block, then its own
-    std::vector<float> avgRing, peakRing;          // W entries each
+    float meter[meterPhases][meterTaps]{};         // the short 4x meter's interpolator
+    // What the guard keeps below the ceiling, dB, for what both interpolators still miss, and
+    // whether the estimate covers the short meter; read by setParameters.
+    float headroomDb = 0.05f;
+    bool coverShortMeters = true;
+    std::vector<float> historyL, historyR; // last 64 inputs, each written twice (no wrap in the sums)
+    std::vector<float> delayL, delayR;     // W - 1 samples
+    std::vector<float> targets;            // the W - 1 target gains before a sub-block, then its own
+    std::vector<float> avgRing, peakRing;  // W entries each
     int historyIndex = 0, delayIndex = 0, ringIndex = 0;
 
     void prepare (double newSampleRate);
@@ -56,6 +71,7 @@ private:
 
     float releaseFor = -1.0f;
     double rateFor = 0.0;
+    float aim = 1.0f;    // the ceiling less the headroom
     double avgSum = 0.0; // sum of avgRing
     // Phase p and phase 16 - p are mirror images, so both follow from one sum over the 32 sums
     // and one over the 32 differences of mirrored history samples: the interpolated values are

@@ -6,6 +6,7 @@ namespace
 void BM_TruePeakGuard (benchmark::State& state)
 {
     qx::TruePeakGuard guard;
+    guard.coverShortMeters = state.range (0) != 0; // 1: the estimate covers the short 4x meter
     guard.prepare (benchsig::rate);
     guard.setParameters (0.5f, 100.0f);
     juce::AudioBuffer<float> source (2, benchsig::block), buffer (2, benchsig::block);
@@ -20,4 +21,4 @@ void BM_TruePeakGuard (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_TruePeakGuard);
+BENCHMARK (BM_TruePeakGuard)->Arg (0)->Arg (1);

@@ -515,8 +515,7 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
 #if QD_HAVE_EBUR128
     const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
-    const double reference =
-        std::max (dsptest::truePeak4x (l, 0, 0, floor), dsptest::truePeak4x (r, 0, 0, floor));
+    const double reference = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
     // Measured as distributors measure: libebur128's integrated loudness and true peak.
     ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
     std::vector<float> interleaved;
@@ -532,6 +531,9 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     ebur128_true_peak (ref, 1, &tp[1]);
     ebur128_destroy (&ref);
     EXPECT_NEAR (refLufs, -14.0, 0.3);
+    // The ceiling holds by the 4x meter distributors check with. The fine reference is
+    // printed: the bright hats reach above what the guard's interpolator sees.
+    EXPECT_LE (std::max (tp[0], tp[1]), (double) ceiling);
     std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
               << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
               << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass

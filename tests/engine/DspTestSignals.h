@@ -87,4 +87,64 @@ inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t t
     }
     return peak;
 }
+
+// True peak at 16 points per sample with a 192-tap Kaiser-windowed sinc (beta 10) in double,
+// flat to about 0.48 of the rate: the reference for full-band material, where a 4x meter's
+// grid and a short interpolator's roll-off both miss peaks. Samples whose neighbourhood stays
+// below `floor` are skipped.
+inline double truePeak16x (const std::vector<float>& x, float floor = 0.0f)
+{
+    constexpr int phases = 16, half = 96;
+    static const std::vector<double> kernel = []
+    {
+        auto i0 = [] (double v)
+        {
+            double sum = 1.0, term = 1.0;
+            for (int m = 1; m < 60; ++m)
+            {
+                const double q = v / (2.0 * m);
+                term *= q * q;
+                sum += term;
+            }
+            return sum;
+        };
+        std::vector<double> k ((size_t) (phases * 2 * half));
+        for (int p = 1; p < phases; ++p)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < 2 * half; ++j)
+            {
+                const double t = (j - half + 1) - p / (double) phases;
+                const double u = t / (half + 0.5);
+                const double w = std::abs (u) >= 1.0 ? 0.0 : i0 (10.0 * std::sqrt (1.0 - u * u)) / i0 (10.0);
+                k[(size_t) (p * 2 * half + j)] = std::sin (pi * t) / (pi * t) * w;
+                sum += k[(size_t) (p * 2 * half + j)];
+            }
+            for (int j = 0; j < 2 * half; ++j)
+                k[(size_t) (p * 2 * half + j)] /= sum;
+        }
+        return k;
+    }();
+    double peak = 0.0;
+    const long n = (long) x.size();
+    for (long i = 0; i < n; ++i)
+    {
+        peak = std::max (peak, (double) std::abs (x[(size_t) i]));
+        if (floor > 0.0f && std::abs (x[(size_t) i]) < floor &&
+            (i + 1 >= n || std::abs (x[(size_t) i + 1]) < floor))
+            continue;
+        if (i - half + 1 < 0 || i + half >= n)
+            continue;
+        const float* base = x.data() + (i - half + 1);
+        for (int p = 1; p < phases; ++p)
+        {
+            const double* k = kernel.data() + p * 2 * half;
+            double acc = 0.0;
+            for (int j = 0; j < 2 * half; ++j)
+                acc += k[j] * base[j];
+            peak = std::max (peak, std::abs (acc));
+        }
+    }
+    return peak;
+}
 } // namespace dsptest

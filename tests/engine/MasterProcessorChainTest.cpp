@@ -2,9 +2,16 @@
 #include "engine/MasterProcessor.h"
 #include "tests/engine/DspTestSignals.h"
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/engine/ProgrammeSignal.h"
 #include "tests/engine/SimdTiers.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+
+#if QD_HAVE_EBUR128
+#include <ebur128.h>
+#endif
 
 using harness::setParam;
 
@@ -555,4 +562,102 @@ TEST (MasterProcessorChain, LevelMatchTurnsTheLouderPathDown)
     EXPECT_NEAR (ratioDb, 0.0, 0.2);
     EXPECT_NEAR (p.wetGain.getCurrentValue(), harness::dbToGain (-6.02f), 0.02f);
     EXPECT_EQ (p.dryGain.getCurrentValue(), 1.0f);
+}
+
+namespace
+{
+// libebur128's true peak of both channels from frame `from` on, linear: the 4x meter
+// distributors check with. 0 without the library.
+double ebur128TruePeak (const juce::AudioBuffer<float>& b, int from, double rate)
+{
+#if QD_HAVE_EBUR128
+    ebur128_state* st = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved;
+    for (int i = from; i < b.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            interleaved.push_back (b.getSample (ch, i));
+    ebur128_add_frames_float (st, interleaved.data(), (size_t) (b.getNumSamples() - from));
+    double tp[2]{};
+    ebur128_true_peak (st, 0, &tp[0]);
+    ebur128_true_peak (st, 1, &tp[1]);
+    ebur128_destroy (&st);
+    return std::max (tp[0], tp[1]);
+#else
+    juce::ignoreUnused (b, from, rate);
+    return 0.0;
+#endif
+}
+
+std::vector<float> samplesOf (const juce::AudioBuffer<float>& b, int ch, int from)
+{
+    return { b.getReadPointer (ch) + from, b.getReadPointer (ch) + b.getNumSamples() };
+}
+} // namespace
+
+// The default settings on material that limits hard: a sectioned song with bright hats, white
+// noise at +40 dBFS (full band up to the Nyquist frequency) and loud tones, one near the top of
+// the band. Measured by libebur128's 4x meter the output stays at or below the ceiling at every
+// rate, and the processor's own hold agrees with it. The 16-point reference is recorded: on
+// content above 0.465 of the rate it still reads over the ceiling (the guard's interpolator
+// does not see there).
+TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingBy4xMeters)
+{
+    struct Material
+    {
+        const char* name;
+        std::function<juce::AudioBuffer<float> (double rate)> make;
+        float limGain;
+        bool reachesCeiling; // the limited tones stay lower by every measure
+    };
+    const Material materials[] = {
+        { "song",
+          [] (double rate)
+          {
+              return programme::render (
+                  rate,
+                  { { 2.0, -12.0f, programme::chords | programme::hats }, { 4.0, 0.0f, programme::all } },
+                  -3.0f);
+          },
+          8.0f, true },
+        { "white noise at +40 dBFS",
+          [] (double rate) { return harness::noise ((int) (1.5 * rate), 100.0f, 9); }, 0.0f, true },
+        { "tones at 997 Hz and 0.43 of the rate",
+          [] (double rate)
+          {
+              return harness::makeSignal (
+                  (int) (1.5 * rate),
+                  [rate] (int i, int ch)
+                  {
+                      return 2.0f * (float) std::sin (2.0 * dsptest::pi * 997.0 * i / rate) +
+                             1.5f * (float) std::sin (2.0 * dsptest::pi * 0.43 * i + ch);
+                  });
+          },
+          6.0f, false },
+    };
+    const float ceilingDb = -1.0f;
+    const double ceiling = harness::dbToGain (ceilingDb);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& m : materials)
+        {
+            MasterProcessor p;
+            setParam (p, "limGain", m.limGain);
+            p.prepareToPlay (rate, 512);
+            const auto out = harness::render (p, m.make (rate), 512);
+            const int from = (int) (0.5 * rate); // the limiter's release has settled
+            const float floor = 0.5f * (float) ceiling;
+            const double fine = std::max (dsptest::truePeak16x (samplesOf (out, 0, from), floor),
+                                          dsptest::truePeak16x (samplesOf (out, 1, from), floor));
+            const double meter = ebur128TruePeak (out, from, rate);
+            std::cout << m.name << " at " << rate << ": " << dsptest::toDb (fine)
+                      << " dBTP by the 16-point reference, " << dsptest::toDb (meter) << " by libebur128\n";
+            EXPECT_LE (meter, ceiling)
+                << m.name << " at " << rate << ": " << dsptest::toDb (meter) << " dBTP";
+            // Limited, not just turned down: the stricter of the two reads close to the ceiling
+            // (near the top of the band the 4x meter reads above the real peak).
+            if (meter > 0.0 && m.reachesCeiling)
+                EXPECT_GT (std::max (fine, meter), 0.97 * ceiling) << m.name << " at " << rate;
+            EXPECT_LE (p.truePeakHoldDb.load(), ceilingDb);
+            if (meter > 0.0)
+                EXPECT_GE (p.truePeakHoldDb.load(), dsptest::toDb (meter) - 0.1) << m.name << " at " << rate;
+        }
 }

@@ -210,6 +210,13 @@ struct StepByStepGuard
                 sum += table.taps[k][p] * h[(t + 1 + (size_t) k) % 64];
             tp = std::max (tp, std::abs (sum));
         }
+        for (int p = 0; p < qx::TruePeakGuard::meterPhases; ++p)
+        {
+            float sum = 0.0f;
+            for (int j = 0; j < qx::TruePeakGuard::meterTaps; ++j)
+                sum += table.meter[p][j] * h[(t + 1 + (size_t) (qx::TruePeakGuard::meterFirstTap + j)) % 64];
+            tp = std::max (tp, std::abs (sum));
+        }
         return tp;
     }
 
@@ -220,7 +227,8 @@ struct StepByStepGuard
         const float dL = histL[(t + 32) % 64], dR = histR[(t + 32) % 64];
         const float peak = std::max (truePeakOf (histL, t), truePeakOf (histR, t));
         const size_t i = t % (size_t) W, next = (t + 1) % (size_t) W;
-        gains[i] = on && peak > table.ceiling ? table.ceiling / peak : 1.0f;
+        const float aim = table.ceiling * std::pow (10.0f, -table.headroomDb * 0.05f);
+        gains[i] = on && peak > aim ? aim / peak : 1.0f;
         const float m = *std::min_element (gains.begin(), gains.end());
         gain = gain > m ? m : m + (gain - m) * table.releaseCoef;
         avgs[i] = gain;
