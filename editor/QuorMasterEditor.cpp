@@ -208,7 +208,8 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     redoKey.onClick = [this] { redo(); };
     historyKey.onClick = [this] { toggleHistory(); };
     skinButton.onClick = [this] { showViewMenu(); };
-    showMidiMenu = [this] (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)
+    showMidiMenu =
+        [this] (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)
     {
         juce::Component::SafePointer<QuorMasterEditor> safe (this);
         quor::master::ui::showMidiMenuFor (processor, targets, title, anchor,

@@ -269,4 +269,3 @@ void QuorMasterEditor::toggleResetPanel()
     if (resetPanel->isShowing())
         resetPanel->grabKeyboardFocus();
 }
-

@@ -14,7 +14,8 @@ namespace qdtest
 // the programme to start, so it can be played in pieces (quiet and loud halves alternate every
 // 4 seconds).
 inline void playProgrammeWith (MasterProcessor& processor, double seconds, double rate, int block,
-                               unsigned seed, const std::function<void (double)>& afterBlock, double from = 0.0)
+                               unsigned seed, const std::function<void (double)>& afterBlock,
+                               double from = 0.0)
 {
     if (processor.getSampleRate() != rate)
     {
