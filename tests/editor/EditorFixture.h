@@ -23,8 +23,9 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        // Deferred closes and namings posted by the editor run now, against nothing.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // Deferred closes and the 300 ms second naming pass run now, against nothing, so no
+        // delayed call is left pending (and reported as a leak) when the test process ends.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
         settingsFile().deleteFile();
         quor::master::currentSkin() = savedSkin;
         ProcessorFixture::TearDown();
