@@ -135,6 +135,20 @@ juce::Font LookAndFeel::heading (float size)
     return headingOptions (size).toFont();
 }
 
+void LookAndFeel::drawViewBackground (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto& p = palette();
+    if (p.glow)
+    {
+        drawField (g, area, false);
+        return;
+    }
+    g.setColour (p.well);
+    g.fillRoundedRectangle (area, 8.0f);
+    g.setColour (p.raised.brighter (0.1f));
+    g.drawRoundedRectangle (0.5f, 0.5f, area.getWidth() - 1.0f, area.getHeight() - 1.0f, 8.0f, 1.0f);
+}
+
 void LookAndFeel::drawField (juce::Graphics& g, juce::Rectangle<float> area, bool hot)
 {
     const auto& p = palette();

@@ -43,6 +43,9 @@ public:
 
     // A rounded well that a value, chip or switch sits in; hot = hovered or active.
     static void drawField (juce::Graphics& g, juce::Rectangle<float> area, bool hot);
+    // The background of a view (spectrum, mini view, balance): the field in the glow skin, a
+    // well with a lit edge in the plain skin. area starts at the origin.
+    static void drawViewBackground (juce::Graphics& g, juce::Rectangle<float> area);
     // The framed module panel with its title (nothing drawn for an empty title).
     static void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float radius,
                            const juce::String& title);

@@ -65,15 +65,7 @@ void ModuleView::paint (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());
     const float w = (float) getWidth(), h = (float) getHeight();
-    if (pal.glow)
-        LookAndFeel::drawField (g, { 0.0f, 0.0f, w, h }, false);
-    else
-    {
-        g.setColour (pal.well);
-        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
-        g.setColour (pal.raised.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
-    }
+    LookAndFeel::drawViewBackground (g, juce::Rectangle<float>{ 0.0f, 0.0f, w, h });
 
     const float iw = juce::jmax (w - 16.0f, 0.0f), ih = juce::jmax (h - 12.0f, 0.0f);
     auto stroke = [&] (const juce::Path& p)

@@ -144,15 +144,7 @@ void Spectrum::paint (juce::Graphics& g)
     const float W = (float) getWidth(), H = (float) getHeight();
     const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
 
-    if (pal.glow)
-        LookAndFeel::drawField (g, getLocalBounds().toFloat(), false);
-    else
-    {
-        g.setColour (pal.well);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-        g.setColour (pal.raised.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 8.0f, 1.0f);
-    }
+    LookAndFeel::drawViewBackground (g, getLocalBounds().toFloat());
 
     const float pw = juce::jmax (0.0f, W - 20.0f), ph = juce::jmax (0.0f, H - 16.0f - 14.0f);
     const float bottom = plotTop + ph, right = plotLeft + pw;

@@ -45,15 +45,7 @@ void TonalBalance::paint (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());
     const float W = (float) getWidth(), H = (float) getHeight();
-    if (pal.glow)
-        LookAndFeel::drawField (g, getLocalBounds().toFloat(), false);
-    else
-    {
-        g.setColour (pal.well);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-        g.setColour (pal.raised.brighter (0.1f));
-        g.drawRoundedRectangle (0.5f, 0.5f, W - 1.0f, H - 1.0f, 8.0f, 1.0f);
-    }
+    LookAndFeel::drawViewBackground (g, getLocalBounds().toFloat());
 
     const float AW = juce::jmax (0.0f, W - 24.0f), AH = juce::jmax (0.0f, H - 20.0f);
     const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
