@@ -531,9 +531,9 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     ebur128_true_peak (ref, 1, &tp[1]);
     ebur128_destroy (&ref);
     EXPECT_NEAR (refLufs, -14.0, 0.3);
-    // The ceiling holds by the 4x meter distributors check with. The fine reference is
-    // printed: the bright hats reach above what the guard's interpolator sees.
+    // The ceiling holds by the meter distributors check with and by the fine reference.
     EXPECT_LE (std::max (tp[0], tp[1]), (double) ceiling);
+    EXPECT_LE (reference, (double) ceiling);
     std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
               << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
               << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass
