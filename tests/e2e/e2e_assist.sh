@@ -12,8 +12,6 @@ APP=$(realpath "$1")
 WAVTOOL=$(realpath "$2")
 JACKIO=$(realpath "$3")
 use_work_dir "${4:-}"
-RATE=48000
-PERIOD=256
 SONG_SECONDS=96   # 8-second sections: listening, up to four loudness passes, then 32 s measured
 MEASURED=32
 SOURCE_LUFS=-24   # well below the target, so the passes have work to do
@@ -25,10 +23,10 @@ need_tools jackd jack_lsp Xvfb xdotool xprop
 read -r TARGET CEILING < <("$WAVTOOL" genre $GENRE | tail -n 1)
 echo "genre $GENRE: target $TARGET LUFS, ceiling $CEILING dBTP"
 
-start_jack assist $RATE $PERIOD
+start_jack assist
 start_xvfb
 private_home
-write_jack_settings $RATE $PERIOD
+write_jack_settings
 start_app
 wait_for_jack_ports 30
 wait_for_window 20

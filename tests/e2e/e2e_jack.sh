@@ -9,13 +9,11 @@ APP=$(realpath "$1")
 WAVTOOL=$(realpath "$2")
 JACKIO=$(realpath "$3")
 use_work_dir "${4:-}"
-RATE=48000
-PERIOD=256
 
-start_jack e2e $RATE $PERIOD
+start_jack e2e
 start_xvfb
 private_home
-write_jack_settings $RATE $PERIOD
+write_jack_settings
 start_app
 wait_for_jack_ports 30
 echo "JACK ports:"; jack_lsp -c | sed 's/^/  /'

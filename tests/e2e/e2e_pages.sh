@@ -15,13 +15,13 @@ use_work_dir "${3:-}"
 
 need_tools jackd Xvfb xdotool xprop
 
-start_jack pages 48000 256
+start_jack pages
 start_xvfb
 
 # The wrapper: JACK, input not muted, the window at a known place. The editor: scale 100 %,
 # the dam scene shown.
 private_home
-write_jack_settings 48000 256 windowX=40 windowY=30
+write_jack_settings windowX=40 windowY=30
 write_properties "$EDITOR_SETTINGS" skin=1 scale=1.0 masterDisplay=1
 
 start_app

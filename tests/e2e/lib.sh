@@ -4,6 +4,9 @@
 # it is stopped by process id when the script exits, newest first.
 
 APP_NAME="QUOR DAZURE"
+# The private JACK server's sample rate and period, which the application is set to use.
+RATE=48000
+PERIOD=256
 
 # ---- Processes --------------------------------------------------------------------------------
 
@@ -59,11 +62,12 @@ use_work_dir() { # [dir]
 
 # ---- Servers --------------------------------------------------------------------------------
 
-# A JACK server of this run only; the application's default JACK server is this one.
-start_jack() { # name rate period
+# A JACK server of this run only, at RATE and PERIOD; the application's default JACK server is
+# this one.
+start_jack() { # name
     export JACK_DEFAULT_SERVER="qd-$1-$$"
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$2" -p "$3" -C 2 -P 2 \
+    jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$RATE" -p "$PERIOD" -C 2 -P 2 \
         > "$WORK/jackd.log" 2>&1 &
     track $!
     wait_for 10 jack_lsp
@@ -118,15 +122,14 @@ write_properties() { # file name=value...
     } > "$file"
 }
 
-# The wrapper plays through JACK at this rate and period with its input not muted.
-write_jack_settings() { # rate period [name=value...]
-    local rate=$1 period=$2; shift 2
+# The wrapper plays through JACK at RATE and PERIOD with its input not muted.
+write_jack_settings() { # [name=value...]
     cat > "$WRAPPER_SETTINGS" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioInputDeviceName="system" audioOutputDeviceName="system"
-                 audioDeviceRate="$rate" audioDeviceBufferSize="$period"/>
+                 audioDeviceRate="$RATE" audioDeviceBufferSize="$PERIOD"/>
   </VALUE>
   <VALUE name="shouldMuteInput" val="0"/>
 $(property_values "$@")

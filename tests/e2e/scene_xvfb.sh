@@ -18,19 +18,17 @@ use_work_dir "${3:-}"
 CPU_SECONDS=${4:-10}
 HERE=$(dirname "$(realpath "$0")")
 PIXELS="python3 $HERE/scene_pixels.py"
-RATE=48000
-PERIOD=256
 
 need_tools jackd jack_lsp Xvfb xdotool xprop import convert python3
 
-start_jack scene $RATE $PERIOD
+start_jack scene
 start_xvfb
 
 # A fresh private HOME: JACK, the input unmuted, scale 1 and the given skin (1 space, 0 quor);
 # nothing about the display, so the page shows its default.
 fresh_home() {
     private_home
-    write_jack_settings $RATE $PERIOD
+    write_jack_settings
     write_properties "$EDITOR_SETTINGS" scale=1.0 skin="$1"
 }
 

@@ -38,6 +38,16 @@ protected:
         return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     }
 
+    // The control drawn once on the panel colour, at its own size.
+    juce::Image onPanel (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (palette().panel);
+        c.paintEntireComponent (g, false);
+        return image;
+    }
+
     // Renders the control once per state, side by side on the panel colour, magnified, and
     // saves the strip as <name>_<skin>.png.
     void snapshotStrip (juce::Component& c, const juce::String& name,

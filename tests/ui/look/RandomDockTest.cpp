@@ -1,6 +1,6 @@
 #include "ui/look/RandomDock.h"
 
-#include "presets/MasterPresets.h"
+#include "editor/QuorMasterEditor.h"
 #include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
@@ -33,28 +33,10 @@ protected:
         return { "DOCK", "GO", "CANCEL", "GO (RETURN)", "CANCEL (ESC)", "PICK SOME", false };
     }
 
-    // The dock as the editor's RESET panel builds it: one chip per reset part, three picks.
+    // The dock the editor's RESET panel shows.
     static std::unique_ptr<RandomDock> resetDock()
     {
-        std::vector<RandomDock::Chip> parts;
-        juce::StringArray all, allButTarget;
-        for (const auto& part : quor::master::getResetParts())
-        {
-            parts.push_back ({ part.label, part.text });
-            all.add (part.label);
-            if (juce::String (part.label) != "TARGET")
-                allButTarget.add (part.label);
-        }
-        const juce::StringArray sound{ "EQ", "GLUE", "MULTIBAND", "STEREO", "SATURATE", "LIMITER" };
-        auto dock = std::make_unique<RandomDock> (
-            parts,
-            std::vector<RandomDock::Quick>{
-                { "SOUND ONLY", sound }, { "ALL BUT THE TARGET", allButTarget }, { "EVERYTHING", all } },
-            sound,
-            RandomDock::Words{ "RESET", "RESET", "CANCEL",
-                               "RESET (RETURN): what is ticked goes back to the start, as one undo step",
-                               "CANCEL (ESC): nothing changes. The RESET key opens it again",
-                               "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.", false });
+        auto dock = QuorMasterEditor::makeResetDock();
         dock->setSize (560, 176);
         return dock;
     }
