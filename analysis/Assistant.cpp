@@ -249,6 +249,27 @@ Suggestion card (juce::String id, juce::String title, juce::String detail, float
     return s;
 }
 
+// How a card words a region that is above (or below) its target.
+struct Wording
+{
+    const char* comparison; // "brighter", "heavier", ...
+    const char* detail;
+};
+
+// A region deviation dB off the genre's target: its shelf gain moves back by 0.6 of that.
+void offerShelfMove (SuggestionBuilder& b, const char* id, const char* region, float deviation,
+                     const char* gainId, const juce::String& genreName, const Wording& above,
+                     const Wording& below)
+{
+    const auto& words = deviation > 0.0f ? above : below;
+    auto s = card (id,
+                   juce::String (region) + " is " + oneDecimal (std::abs (deviation)) + " dB " +
+                       words.comparison + " than typical " + genreName,
+                   words.detail, std::abs (deviation));
+    b.add (s, gainId, b.heard (gainId) - 0.6f * deviation);
+    b.offer (std::move (s));
+}
+
 void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands],
                    const bool covered[BandInfo::numBands], const juce::String& genreName)
 {
@@ -273,35 +294,21 @@ void addBandRules (SuggestionBuilder& b, const float dev[BandInfo::numBands],
     // 2. Low end, only when the sub rule's condition does not hold.
     const float L = 0.4f * dev[0] + 0.6f * dev[1];
     if (lowsMeasured && std::abs (L) > 1.5f && !subFires)
-    {
-        const bool heavier = L > 0.0f;
-        auto s = card (
-            "low",
-            "Low end is " + oneDecimal (std::abs (L)) + " dB " + (heavier ? "heavier" : "lighter") +
-                " than typical " + genreName,
-            heavier ? "Can sound boomy and eat headroom. Listen to the kick and bass: do they get "
-                      "tighter without losing weight?"
-                    : "Can sound thin on bigger speakers. Listen for more weight under the kick and bass.",
-            std::abs (L));
-        b.add (s, "lowGain", b.heard ("lowGain") - 0.6f * L);
-        b.offer (std::move (s));
-    }
+        offerShelfMove (
+            b, "low", "Low end", L, "lowGain", genreName,
+            { "heavier", "Can sound boomy and eat headroom. Listen to the kick and bass: do they "
+                         "get tighter without losing weight?" },
+            { "lighter",
+              "Can sound thin on bigger speakers. Listen for more weight under the kick and bass." });
 
     // 3. Top end.
     float H = 0.0f;
     if (topEndDeviation (dev, covered, H) && std::abs (H) > 1.5f)
-    {
-        const bool brighter = H > 0.0f;
-        auto s = card (
-            "high",
-            "Top end is " + oneDecimal (std::abs (H)) + " dB " + (brighter ? "brighter" : "darker") +
-                " than typical " + genreName,
-            brighter ? "Watch cymbals and vocal 's' sounds: do they get smoother without the mix going dull?"
-                     : "Listen for more air and clarity on vocals and hats, without harshness.",
-            std::abs (H));
-        b.add (s, "highGain", b.heard ("highGain") - 0.6f * H);
-        b.offer (std::move (s));
-    }
+        offerShelfMove (
+            b, "high", "Top end", H, "highGain", genreName,
+            { "brighter",
+              "Watch cymbals and vocal 's' sounds: do they get smoother without the mix going dull?" },
+            { "darker", "Listen for more air and clarity on vocals and hats, without harshness." });
 
     // 4. Mid bell on the band that deviates most.
     const int k = midBellBand (dev, covered);

@@ -16,22 +16,16 @@ bool finite (const juce::ValueTree& tree, const juce::Identifier& key)
 
 juce::String PresetFile::check (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    quor::XmlLimits limits;
+    limits.maxBytes = (size_t) maxBytes;
+    const auto read = quor::SafeXml::readTreeFile (file, limits);
+    using Status = quor::SafeXml::Status;
+    if (read.status == Status::missing || read.status == Status::unreadable)
         return "FILE NOT FOUND";
-    if (file.getSize() > maxBytes)
+    if (read.status == Status::tooLarge)
         return "FILE TOO LARGE";
-
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData (data))
-        return "FILE NOT FOUND";
-    if ((juce::int64) data.getSize() > maxBytes)
-        return "FILE TOO LARGE";
-
-    const auto xml = quor::SafeXml::parse (data.getData(), data.getSize());
-    if (xml == nullptr)
-        return "NOT A PRESET FILE";
-    const auto tree = quor::SafeXml::toValueTree (*xml);
-    if (!tree.hasType ("PARAMS"))
+    const auto& tree = read.tree;
+    if (!read || !tree.hasType ("PARAMS"))
         return "NOT A PRESET FILE";
 
     if (!finite (tree, "program") || !finite (tree, "factory"))

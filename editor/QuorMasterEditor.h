@@ -74,6 +74,9 @@ public:
 
     void toggleHistory();
     void toggleResetPanel();
+    // The RESET panel's dock: one chip per reset part, the three quick picks, the module parts
+    // ticked.
+    static std::unique_ptr<quor::master::ui::RandomDock> makeResetDock();
     // Puts the named reset parts back to their defaults as one named undo step.
     void resetParts (const juce::StringArray& partLabels);
     // Opens the pad panel over the pages when it is closed, closes it when it is open.

@@ -197,19 +197,8 @@ void QuorMasterEditor::storeResetChoice()
     settings->saveIfNeeded();
 }
 
-void QuorMasterEditor::toggleResetPanel()
+std::unique_ptr<RandomDock> QuorMasterEditor::makeResetDock()
 {
-    if (resetPanel != nullptr)
-    {
-        storeResetChoice();
-        resetPanel.reset();
-        resetKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
-
-    if (padPanel != nullptr)
-        togglePad();
-
     std::vector<RandomDock::Chip> chips;
     juce::StringArray all, allButTarget;
     for (const auto& part : quor::master::getResetParts())
@@ -231,7 +220,23 @@ void QuorMasterEditor::toggleResetPanel()
     words.closeTip = "CANCEL (ESC): nothing changes. The RESET key opens it again";
     words.hint = "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.";
     words.showAmount = false;
-    resetPanel = std::make_unique<RandomDock> (std::move (chips), std::move (quicks), soundOnly, words);
+    return std::make_unique<RandomDock> (std::move (chips), std::move (quicks), soundOnly, words);
+}
+
+void QuorMasterEditor::toggleResetPanel()
+{
+    if (resetPanel != nullptr)
+    {
+        storeResetChoice();
+        resetPanel.reset();
+        resetKey.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+
+    if (padPanel != nullptr)
+        togglePad();
+
+    resetPanel = makeResetDock();
 
     if (settings != nullptr)
     {

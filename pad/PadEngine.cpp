@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quor::pad
 {
@@ -20,6 +21,19 @@ bool onMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+// The file's templates without those of this name; nothing when the file could not be read
+// (so it is never rewritten from what little was read of it).
+std::optional<std::vector<Template>> withoutNamed (Engine::UserTemplateFile file, const juce::String& name)
+{
+    if (!file.readable)
+        return std::nullopt;
+    auto& list = file.list;
+    list.erase (
+        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
+        list.end());
+    return std::move (list);
 }
 } // namespace
 
@@ -529,14 +543,10 @@ juce::String Engine::saveTemplate (const juce::String& typedName)
     const auto name = typedName.trim().toUpperCase();
     if (name.isEmpty())
         return {};
-    auto file = readUserTemplates();
-    if (!file.readable)
+    auto list = withoutNamed (readUserTemplates(), name);
+    if (!list)
         return "PAD  |  TEMPLATES FILE NOT READ";
 
-    auto& list = file.list;
-    list.erase (
-        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
-        list.end());
     Template tpl;
     tpl.name = name;
     tpl.corners = isCorners();
@@ -548,8 +558,8 @@ juce::String Engine::saveTemplate (const juce::String& typedName)
         tpl.c[i] = pad.getProperty ("c" + n).toString();
         tpl.d[i] = cornerDown (i);
     }
-    list.push_back (tpl);
-    if (!writeUserTemplates (list))
+    list->push_back (tpl);
+    if (!writeUserTemplates (*list))
         return "PAD  |  NOT SAVED";
     set ("template", name);
     return "PAD  |  SAVED AS " + name;
@@ -557,14 +567,10 @@ juce::String Engine::saveTemplate (const juce::String& typedName)
 
 juce::String Engine::deleteTemplate (const juce::String& name)
 {
-    auto file = readUserTemplates();
-    if (!file.readable)
+    const auto list = withoutNamed (readUserTemplates(), name);
+    if (!list)
         return "PAD  |  TEMPLATES FILE NOT READ";
-    auto& list = file.list;
-    list.erase (
-        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
-        list.end());
-    if (!writeUserTemplates (list))
+    if (!writeUserTemplates (*list))
         return "PAD  |  TEMPLATE NOT DELETED";
     return "PAD  |  TEMPLATE DELETED";
 }

@@ -6,93 +6,30 @@
 # menu and panel go to the work folder.
 # Usage: e2e_editor.sh <app binary> [work-dir]
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/lib.sh"
 
 APP=$(realpath "$1")
-WORK=${2:-$(mktemp -d)}
-rm -rf "$WORK" && mkdir -p "$WORK"
-WORK=$(realpath "$WORK")
+use_work_dir "${2:-}"
 
-PIDS=()
-cleanup() {
-    local i
-    for (( i=${#PIDS[@]}-1; i>=0; i-- )); do
-        kill "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-    PIDS=()
-}
-trap cleanup EXIT
+need_tools Xvfb xdotool xprop import convert
+on_failure() { shot failure; }
 
-fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }
-
-wait_for() { # seconds command...
-    local t=$(( $1 * 10 )); shift
-    until "$@" > /dev/null 2>&1; do
-        t=$(( t - 1 )); (( t > 0 )) || return 1
-        sleep 0.1
-    done
-}
-
-for tool in Xvfb xdotool xprop import convert; do
-    command -v $tool > /dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
-# No window manager: create the atoms the framework uses unguarded when it makes a window.
-for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
-    xprop -root -format QD_ATOM 32a -set QD_ATOM "$atom"
-done
-xprop -root -remove QD_ATOM
-
-export HOME="$WORK/home"
+start_xvfb
+private_home
 export JACK_NO_START_SERVER=1
-unset XDG_CONFIG_HOME XDG_MUSIC_DIR
-SETTINGS="$HOME/.config/Vantrel/QUOR DAZURE.settings"
-PRESETS="$HOME/Music/Vantrel/QUOR DAZURE/Presets"
-mkdir -p "$(dirname "$SETTINGS")"
+SETTINGS=$EDITOR_SETTINGS
+PRESETS="$HOME/Music/Vantrel/$APP_NAME/Presets"
 # Start in QUOR: its title is narrower than 154 units, so the header keys sit at fixed places.
-cat > "$SETTINGS" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="skin" val="0"/>
-  <VALUE name="scale" val="1.0"/>
-</PROPERTIES>
-XML
+write_properties "$SETTINGS" skin=0 scale=1.0
 
-APP_PID=""
-WIN=""
-EX=0; EY=0  # the editor's top-left corner on the screen
-
-shot() { import -window root "$WORK/$1.png" 2> /dev/null || true; }
-
-start_app() {
-    "$APP" >> "$WORK/app.log" 2>&1 &
-    APP_PID=$!
-    PIDS+=($APP_PID)
-    wait_for 30 xdotool search --onlyvisible --name "^QUOR DAZURE$" || fail "no window"
-    WIN=$(xdotool search --onlyvisible --name "^QUOR DAZURE$" | head -n1)
+open_app() {
+    start_app
+    wait_for_window 30
     sleep 2
-    locate
+    locate_editor
 }
 
-locate() {
-    # The editor (1000 x 640 at 100 %) fills the bottom of the window inside its border.
-    eval "$(xdotool getwindowgeometry --shell "$WIN")"
-    local border=$(( (WIDTH - 1000) / 2 ))
-    EX=$(( X + border )); EY=$(( Y + HEIGHT - border - 640 ))
-    echo "window $WIDTH x $HEIGHT at $X,$Y; editor at $EX,$EY"
-}
-
-stop_app() {
-    kill "$APP_PID" 2>/dev/null || true
-    wait "$APP_PID" 2>/dev/null || true
-    unset 'PIDS[${#PIDS[@]}-1]'
-}
+quit_app() { stop_pid "$APP_PID" TERM; }
 
 # Clicks at a point of the editor in design units.
 click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) sleep 0.3 click ${3:-1}; sleep 0.6; }
@@ -110,7 +47,7 @@ setting() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$SETTINGS"; }
 PRESET=(386 29); SAVE=(521 29); UNDO=(564 29); HISTORY=(612 29); RESET=(636 29)
 MIDI=(684 29); SKIN=(711 29); TITLE=(60 28)
 
-start_app
+open_app
 [[ "$(pixel 10 630)" == 1a1917 ]] || fail "QUOR background expected at the editor's corner, got $(pixel 10 630)"
 shot 01-editor-quor
 
@@ -123,17 +60,17 @@ shot 03-editor-space
 echo "view menu: SPACE stored"
 
 # A restart opens in the stored skin: SPACE's dark blue instead of QUOR's warm grey.
-stop_app
-start_app
+quit_app
+open_app
 corner=$(pixel 10 630)
 (( 16#${corner:4:2} > 16#${corner:0:2} )) || fail "SPACE background expected after the restart, got $corner"
 shot 04-restart-space
 echo "restart: SPACE shown"
 
 # Back to QUOR for the rest (fixed header places).
-stop_app
+quit_app
 sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
-start_app
+open_app
 
 values_of() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | sort; }
 save_as() { # name (empty: take the proposed one)
@@ -206,15 +143,13 @@ eval "$(xdotool getwindowgeometry --shell "$WIN")"
 options_item 108 12-options-menu-reset
 sleep 1
 shot 13-after-reset-to-default
-locate   # the wrapper's bar may have gone: the editor moves up
+locate_editor   # the wrapper's bar may have gone: the editor moves up
 sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
 click "${SKIN[@]}"
 keys Down Return
 wait_for 5 grep -q 'name="skin" val="1"' "$SETTINGS" || fail "no working editor after Reset to default state"
 echo "wrapper: Reset to default state gives a working editor"
 
-stop_app
-if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
-    fail "the application reported the lines above"
-fi
+quit_app
+check_app_log
 echo "e2e editor: PASS"

@@ -10,125 +10,35 @@
 # with another page shown, and, with perf, how many samples fall in the scene's step or paint.
 # Usage: scene_xvfb.sh <app binary> <qd_jackio> [work-dir] [seconds per CPU window]
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/lib.sh"
 
 APP=$(realpath "$1")
 JACKIO=$(realpath "$2")
-WORK=${3:-$(mktemp -d)}
+use_work_dir "${3:-}"
 CPU_SECONDS=${4:-10}
-rm -rf "$WORK" && mkdir -p "$WORK"
-WORK=$(realpath "$WORK")
 HERE=$(dirname "$(realpath "$0")")
 PIXELS="python3 $HERE/scene_pixels.py"
-RATE=48000
-PERIOD=256
-CLIENT="QUOR DAZURE"
 
-PIDS=()
-cleanup() {
-    local i
-    for (( i=${#PIDS[@]}-1; i>=0; i-- )); do
-        kill -INT "${PIDS[i]}" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "${PIDS[i]}" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-    PIDS=()
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+need_tools jackd jack_lsp Xvfb xdotool xprop import convert python3
 
-wait_for() { # seconds command...
-    local t=$(( $1 * 10 )); shift
-    until "$@" > /dev/null 2>&1; do
-        t=$(( t - 1 )); if (( t <= 0 )); then echo "timed out waiting for: $*" >&2; return 1; fi
-        sleep 0.1
-    done
-}
-for tool in jackd jack_lsp Xvfb xdotool xprop import convert python3; do
-    command -v $tool > /dev/null || fail "$tool is missing"
-done
-
-export JACK_DEFAULT_SERVER="qd-scene-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r $RATE -p $PERIOD -C 2 -P 2 \
-    > "$WORK/jackd.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 jack_lsp
-
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-PIDS+=($XVFB_PID)
-exec 3>&-
-wait_for 10 test -s "$WORK/display"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-# A bare server lacks the window manager's atoms the framework uses unguarded; -noreset keeps them.
-for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
-    xprop -root -format QD_ATOM 32a -set QD_ATOM "$atom"
-done
-xprop -root -remove QD_ATOM
-
-export HOME="$WORK/home"
-STATE="$HOME/.config/$CLIENT.settings"
-EDITOR_SETTINGS="$HOME/.config/Vantrel/$CLIENT.settings"
+start_jack scene
+start_xvfb
 
 # A fresh private HOME: JACK, the input unmuted, scale 1 and the given skin (1 space, 0 quor);
 # nothing about the display, so the page shows its default.
 fresh_home() {
-    rm -rf "$HOME" && mkdir -p "$HOME/.config/Vantrel"
-    cat > "$STATE" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioInputDeviceName="system" audioOutputDeviceName="system"
-                 audioDeviceRate="$RATE" audioDeviceBufferSize="$PERIOD"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="scale" val="1.0"/><VALUE name="skin" val="%s"/></PROPERTIES>\n' \
-        "$1" > "$EDITOR_SETTINGS"
+    private_home
+    write_jack_settings
+    write_properties "$EDITOR_SETTINGS" scale=1.0 skin="$1"
 }
 
-# The saved plug-in state as XML: the framework's own base64, then its binary XML wrapper.
-state_xml() {
-    python3 - "$STATE" <<'PY'
-import re, struct, sys
-val = re.search(r'name="filterState" val="([^"]*)"', open(sys.argv[1]).read()).group(1)
-size, enc = val.split('.', 1)
-size, table = int(size), ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-out = bytearray(size)
-for i, ch in enumerate(enc):
-    v = table.index(ch)
-    for b in range(6):
-        pos = i * 6 + b
-        if pos // 8 < size and (v >> b) & 1:
-            out[pos // 8] |= 1 << (pos % 8)
-n = struct.unpack('<II', out[:8])[1]
-print(out[8:8 + n].decode())
-PY
-}
-value_of() { state_xml | grep -o "<PARAM id=\"$1\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/'; }
-
-APP_PID=""
-start_app() {
-    "$APP" >> "$WORK/app.log" 2>&1 &
-    APP_PID=$!
-    PIDS+=($APP_PID)
-    local window=""
-    for _ in $(seq 300); do
-        window=$(xdotool search --name "^$CLIENT\$" 2>/dev/null | head -n1 || true)
-        [[ -n "$window" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$window" ]] || { cat "$WORK/app.log" >&2; fail "no application window"; }
-    wait_for 30 bash -c "jack_lsp | grep -qx '$CLIENT:out_2'"
+open_app() {
+    start_app
+    wait_for_window 30
+    wait_for_jack_ports 30
     sleep 2
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # The editor (1000 x 640 at scale 1) sits centred at the bottom of the window, inside its
-    # border; its page starts at (24, 64) and the scene at (10, 48) of the page.
-    EX=$(( X + (WIDTH - 1000) / 2 ))
-    EY=$(( Y + HEIGHT - 4 - 640 ))
+    # The editor's page starts at (24, 64) and the scene at (10, 48) of the page.
+    locate_editor
     SX=$(( EX + 34 ))
     SY=$(( EY + 112 ))
     CLOSE_X=$(( X + WIDTH - 20 ))
@@ -136,8 +46,7 @@ start_app() {
 }
 close_app() {
     xdotool mousemove "$CLOSE_X" "$CLOSE_Y" click 1
-    for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the application did not close"
+    wait_for 10 app_closed || fail "the application did not close"
     wait "$APP_PID" 2>/dev/null || true
 }
 sleep_until() { local left=$(( $1 - $(date +%s) )); (( left <= 0 )) || sleep "$left"; }
@@ -145,7 +54,6 @@ click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
 park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
 # The pointer glides to a point in a few steps, as a hand moves it (a single jump may pass unseen).
 glide() { for d in 6 3 0; do xdotool mousemove $(( $1 - d )) $(( $2 - d )); sleep 0.05; done; }
-shot() { import -window root "$WORK/$1.png"; }
 scene_crop() { $PIXELS crop "$WORK/$1.png" $SX $SY 624 152 "$WORK/scene-$1.png"; }
 
 # Scene geometry at 624 x 152 (s = 152 / 165) with the default ceiling of -1 dBTP.
@@ -207,10 +115,10 @@ python3 "$HERE/programme_wav.py" "$WORK/short.wav" $RATE 3:-35 8:3 > /dev/null
 
 # ---- 1. The space skin (the editor's default) ----------------------------------------------
 fresh_home 1
-start_app
-"$JACKIO" "$WORK/programme.wav" "$WORK/rec.wav" "$CLIENT:in_%d" "$CLIENT:out_%d" 1 > "$WORK/jackio.log" 2>&1 &
+open_app
+"$JACKIO" "$WORK/programme.wav" "$WORK/rec.wav" "$APP_NAME:in_%d" "$APP_NAME:out_%d" 1 > "$WORK/jackio.log" 2>&1 &
 JACKIO_PID=$!
-PIDS+=($JACKIO_PID)
+track $JACKIO_PID
 T0=$(date +%s)
 park
 
@@ -301,7 +209,7 @@ shot crest-after
 scene_crop crest-after
 wait "$JACKIO_PID" || fail "the JACK player failed: $(cat "$WORK/jackio.log")"
 close_app
-ceiling=$(value_of limCeiling)
+ceiling=$(saved_param limCeiling)
 expected=$(awk -v h=$H 'BEGIN { printf "%.2f", -1 - 15 / (0.2 * h) * 3 }')
 echo "ceiling after the drag: $ceiling dBTP (expected $expected)"
 awk -v c="$ceiling" -v e="$expected" 'BEGIN { d = c - e; exit !(d < 0.11 && d > -0.11) }' ||
@@ -309,10 +217,10 @@ awk -v c="$ceiling" -v e="$expected" 'BEGIN { d = c - e; exit !(d < 0.11 && d > 
 
 # ---- 2. The quor skin: the default display, real levels and the floodlight's hint -----------
 fresh_home 0
-start_app
-"$JACKIO" "$WORK/short.wav" "$WORK/rec2.wav" "$CLIENT:in_%d" "$CLIENT:out_%d" 0 > "$WORK/jackio2.log" 2>&1 &
+open_app
+"$JACKIO" "$WORK/short.wav" "$WORK/rec2.wav" "$APP_NAME:in_%d" "$APP_NAME:out_%d" 0 > "$WORK/jackio2.log" 2>&1 &
 JACKIO_PID=$!
-PIDS+=($JACKIO_PID)
+track $JACKIO_PID
 park
 sleep 7
 shot quor
@@ -328,8 +236,6 @@ wait "$JACKIO_PID" || fail "the JACK player failed: $(cat "$WORK/jackio2.log")"
 close_app
 
 cleanup
-if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
-    fail "the application reported the lines above"
-fi
+check_app_log
 echo "screenshots: $WORK/scene-*.png"
 echo PASS

@@ -5,6 +5,7 @@
 #include "editor/QuorMasterEditor.h"
 
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/MessageLoop.h"
 
 #include <functional>
 
@@ -47,20 +48,12 @@ protected:
     {
         juce::PropertiesFile file (QuorMasterEditor::settingsOptions());
         file.setValue (key, value);
-        file.saveIfNeeded();
+        EXPECT_TRUE (file.saveIfNeeded()) << key;
     }
 
-    // Runs the message loop until the condition holds or the time is up.
     static bool pump (const std::function<bool()>& done, int timeoutMs = 2000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return qdtest::waitFor (done, timeoutMs);
     }
 
     int savedSkin = 1;

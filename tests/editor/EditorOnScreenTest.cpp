@@ -3,43 +3,18 @@
 #include "editor/QuorMasterEditor.h"
 
 #include "tests/editor/EditorFixture.h"
-#include "tests/support/Display.h"
+#include "tests/support/OnScreen.h"
 
 namespace
 {
-juce::Component* openMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c->isShowing() && c->getName() == "menu")
-            return c;
-    return nullptr;
-}
-
-bool xdotool (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command ("xdotool");
-    command.addArray (args);
-    if (!process.start (command))
-        return false;
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (process.isRunning() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return !process.isRunning() && process.getExitCode() == 0;
-}
+using qdtest::openMenu;
 
 class OnScreenEditor : public EditorFixture
 {
 protected:
     void SetUp() override
     {
-        if (!qdtest::haveDisplay())
-        {
-            if (std::getenv ("QD_REQUIRE_DISPLAY") != nullptr)
-                FAIL() << "no display";
-            GTEST_SKIP() << "needs a display (run under Xvfb)";
-        }
+        QD_NEED_DISPLAY();
         EditorFixture::SetUp();
         auto& e = open();
         e.setTopLeftPosition (40, 40);
@@ -56,39 +31,19 @@ protected:
         EditorFixture::TearDown();
     }
 
-    bool click (juce::Component& c, const char* button)
-    {
-        const auto at = c.getScreenBounds().getCentre();
-        return xdotool (
-            { "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "click", button });
-    }
-
     // Clicks until a menu shows: on a loaded machine a fresh window may miss the first click.
     bool clickForMenu (juce::Component& c, const char* button)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
-            if (click (c, button) && pump ([] { return openMenu() != nullptr; }, 5000))
+            if (qdtest::clickOnScreen (c, button) && pump ([] { return openMenu() != nullptr; }, 5000))
                 return true;
         return false;
     }
 
-    // Clicks an item of the open menu until the menu takes it (it follows the pointer on a timer).
-    bool clickMenuItem (int position)
+    static bool clickMenuItem (int position)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            auto* menu = openMenu();
-            if (menu == nullptr || position >= menu->getNumChildComponents())
-                return false;
-            const auto at = menu->getChildComponent (position)->getScreenBounds().getCentre();
-            xdotool (
-                { "mousemove", juce::String (at.x), juce::String (at.y), "mousemove_relative", "2", "0" });
-            pump ([] { return false; }, 400 * (attempt + 1));
-            xdotool ({ "click", "1" });
-            if (pump ([] { return openMenu() == nullptr; }, 4000))
-                return true;
-        }
-        return false;
+        auto* menu = openMenu();
+        return menu != nullptr && qdtest::clickMenuItem (*menu, position);
     }
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/StarField.h"
 #include "engine/MasterProcessor.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/support/Render.h"
 #include "ui/look/Legible.h"
 
@@ -13,51 +14,14 @@ using quor::master::Skin;
 
 namespace
 {
-juce::File settingsFile()
-{
-    return QuorMasterEditor::settingsOptions().getDefaultFile();
-}
-
-// Builds editors the way the wrapper does (createEditor) over one processor, with the editor
-// settings file prepared beforehand; the file and the skin are put back afterwards.
-class EditorTest : public ::testing::Test
+class EditorTest : public EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        savedSkin = currentSkin();
-        settingsFile().deleteFile();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        settingsFile().deleteFile();
-        currentSkin() = savedSkin;
-    }
-
-    void store (const juce::String& key, const juce::var& value)
-    {
-        juce::PropertiesFile file (QuorMasterEditor::settingsOptions());
-        file.setValue (key, value);
-        ASSERT_TRUE (file.saveIfNeeded());
-    }
-
-    QuorMasterEditor& open()
-    {
-        editor.reset (dynamic_cast<QuorMasterEditor*> (processor.createEditor()));
-        return *editor;
-    }
-
     juce::Point<int> segmentCentre (int meter, int segment) const
     {
         const int T = QuorMasterEditor::titleWidth();
         return { T + 66 + 6 * (segment - 1) + 2, (meter == 0 ? 19 : 29) + 2 };
     }
-
-    int savedSkin = 1;
-    MasterProcessor processor;
-    std::unique_ptr<QuorMasterEditor> editor;
 };
 
 void setPeaks (MasterProcessor& p, float inDb, float outDb)
@@ -220,9 +184,9 @@ TEST_F (EditorTest, LookAndFeelIsTheDesktopDefaultWhileTheEditorLives)
 
     // An editor closing after a newer one took over leaves the newer one's look in place.
     auto first =
-        std::unique_ptr<QuorMasterEditor> (dynamic_cast<QuorMasterEditor*> (processor.createEditor()));
+        std::unique_ptr<QuorMasterEditor> (dynamic_cast<QuorMasterEditor*> (processor->createEditor()));
     auto second =
-        std::unique_ptr<QuorMasterEditor> (dynamic_cast<QuorMasterEditor*> (processor.createEditor()));
+        std::unique_ptr<QuorMasterEditor> (dynamic_cast<QuorMasterEditor*> (processor->createEditor()));
     first.reset();
     EXPECT_EQ (&desktop.getDefaultLookAndFeel(), &second->lookAndFeel);
     second.reset();
@@ -261,8 +225,8 @@ TEST_F (EditorTest, HeaderColoursOfBothSkins)
         editor.reset();
         store ("skin", (int) skin);
         auto& e = open();
-        processor.currentPresetName = "Default (Flat)";
-        setPeaks (processor, -12.0f, -3.0f);
+        processor->currentPresetName = "Default (Flat)";
+        setPeaks (*processor, -12.0f, -3.0f);
         e.timerCallback();
         qdtest::save (qdtest::render (e), skin == Skin::quor ? "editor-quor" : "editor-space");
         // The backdrop checks look through where the pages stand.
@@ -327,7 +291,7 @@ TEST_F (EditorTest, MeterSegmentsForKnownPeaks)
     {
         editor.reset();
         auto& e = open();
-        setPeaks (processor, row.inDb, row.outDb);
+        setPeaks (*processor, row.inDb, row.outDb);
         e.timerCallback();
         const auto image = qdtest::render (e);
         const auto& p = getPalette (currentSkin());
@@ -348,11 +312,11 @@ TEST_F (EditorTest, MeterSegmentsForKnownPeaks)
 TEST_F (EditorTest, MeterHoldFallsToSilence)
 {
     auto& e = open();
-    setPeaks (processor, 0.0f, -100.0f);
+    setPeaks (*processor, 0.0f, -100.0f);
     e.timerCallback();
     EXPECT_EQ (QuorMasterEditor::litSegments (e.meterHold[0]), 10);
 
-    setPeaks (processor, -100.0f, -100.0f);
+    setPeaks (*processor, -100.0f, -100.0f);
     e.timerCallback();
     EXPECT_NEAR (e.meterHold[0], 0.85f, 1.0e-6f);
     int ticks = 1;
@@ -372,20 +336,20 @@ TEST_F (EditorTest, MeterHoldFallsToSilence)
 TEST_F (EditorTest, TimerMirrorsPresetAndMidiLearn)
 {
     auto& e = open();
-    processor.currentPresetName = juce::String::fromUTF8 ("Warm \xe2\x80\x94 Tape");
+    processor->currentPresetName = juce::String::fromUTF8 ("Warm \xe2\x80\x94 Tape");
     e.timerCallback();
-    EXPECT_EQ (e.presetButton.getButtonText(), processor.currentPresetName);
+    EXPECT_EQ (e.presetButton.getButtonText(), processor->currentPresetName);
     EXPECT_FALSE (e.midiKey.getToggleState());
     const auto before = e.midiSignature;
     EXPECT_EQ (before, "-1");
 
-    processor.midiMap->learnTarget = 12;
-    processor.midiMap->slots[(3 - 1) * 128 + 74] = 5 + 1;
+    processor->midiMap->learnTarget = 12;
+    processor->midiMap->slots[(3 - 1) * 128 + 74] = 5 + 1;
     e.timerCallback();
     EXPECT_TRUE (e.midiKey.getToggleState());
     EXPECT_EQ (e.midiSignature, "12 3:74>5");
 
-    processor.midiMap->learnTarget = -1;
+    processor->midiMap->learnTarget = -1;
     e.timerCallback();
     EXPECT_FALSE (e.midiKey.getToggleState());
     EXPECT_EQ (e.midiSignature, "-1 3:74>5");
@@ -449,14 +413,14 @@ TEST_F (EditorTest, SavePresetWritesTheState)
     e.savePresetTo (folder.getChildFile ("My Mix.txt"));
     const auto written = folder.getChildFile ("My Mix.quormaster");
     ASSERT_TRUE (written.existsAsFile());
-    EXPECT_EQ (processor.currentPresetName, "My Mix");
+    EXPECT_EQ (processor->currentPresetName, "My Mix");
     auto xml = juce::parseXML (written);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("PARAMS"));
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Mix");
 
     e.savePresetTo (juce::File());
-    EXPECT_EQ (processor.currentPresetName, "My Mix");
+    EXPECT_EQ (processor->currentPresetName, "My Mix");
     folder.deleteRecursively();
 }
 
@@ -486,7 +450,7 @@ TEST_F (EditorTest, PadKeyOpensThePanelOverThePages)
 
     // The panel's callbacks: the status line, and MIDI targets for its letters.
     e.padPanel->onStatus ("PAD  |  HELLO");
-    EXPECT_EQ (processor.statusLine, "PAD  |  HELLO");
+    EXPECT_EQ (processor->statusLine, "PAD  |  HELLO");
     e.padPanel->onMidiMenu ({ 1, 3 }, "THE PAD", e.padPanel.get());
     EXPECT_EQ (asked, (std::vector<int>{ 44, 46 }));
     EXPECT_EQ (askedTitle, "THE PAD");

@@ -3,6 +3,7 @@
 #include "pad/PadPanel.h"
 #include "ui/look/HistoryPanel.h"
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -81,22 +82,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, Mods mods = Mods::leftButtonModifier)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 panel.get(),
-                 panel.get(),
-                 now,
-                 at,
-                 now,
-                 1,
-                 false };
+        return qdtest::mouseEvent (*panel, at, mods);
     }
 
     // The panel point of a pad value pair.

@@ -70,6 +70,29 @@ inline int closest (const juce::Image& image, juce::Rectangle<int> area, juce::C
             best = juce::jmin (best, distance (image.getPixelAt (x, y), wanted));
     return best;
 }
+
+// The brightest pixel of the area, as the sum of its red, green and blue.
+inline int brightest (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int best = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            best = juce::jmax (best, (int) c.getRed() + c.getGreen() + c.getBlue());
+        }
+    return best;
+}
+
+// How many pixels of the area differ between two images of the same size.
+inline int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
 } // namespace qdtest
 
 #define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                                      \

@@ -4,11 +4,17 @@
 // deepest component under a point, as the framework's mouse dispatch would.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace qdtest
 {
-inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
+// A mouse event on a component at a position; the press was at pressAt (default: the same), so
+// an event away from it is a drag.
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods,
+                                    std::optional<juce::Point<float>> pressAt = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
+    const auto down = pressAt.value_or (at);
     return { juce::Desktop::getInstance().getMainMouseSource(),
              at,
              mods,
@@ -20,10 +26,10 @@ inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> 
              &target,
              &target,
              now,
-             at,
+             down,
              now,
-             1,
-             false };
+             clicks,
+             down != at };
 }
 
 // Clicks the component of root that lies under a point of root; returns that component.

@@ -1,5 +1,6 @@
 #include "ui/look/MenuChip.h"
 
+#include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/PopupClick.h"
 
@@ -39,14 +40,16 @@ void MenuChip::paint (juce::Graphics& g)
 {
     const auto& p = getPalette (currentSkin());
     const float w = (float) getWidth(), h = (float) getHeight();
-    if (!isEnabled())
+    const bool fade = !isEnabled() && disabledLook == DisabledLook::faded;
+    if (fade)
         g.beginTransparencyLayer (0.45f);
 
     LookAndFeel::drawField (g, { 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
                             hot && isEnabled());
 
     g.setFont (LookAndFeel::font (13.0f));
-    g.setColour (p.text);
+    const bool dimCaption = !isEnabled() && disabledLook == DisabledLook::dimCaption;
+    g.setColour (dimCaption ? quor::legible::reach (p.dim, p.panel, 3.0f) : p.text);
     g.drawText (caption, captionArea(), juce::Justification::centred, true);
 
     const float cx = w - 13.0f, mid = h / 2.0f;
@@ -55,7 +58,7 @@ void MenuChip::paint (juce::Graphics& g)
     g.setColour (p.dim);
     g.fillPath (arrow);
 
-    if (!isEnabled())
+    if (fade)
         g.endTransparencyLayer();
 }
 } // namespace quor::master::ui

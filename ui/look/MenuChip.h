@@ -8,6 +8,7 @@ namespace quor::master::ui
 {
 // A field-shaped chip with a caption and a small down arrow; a plain click runs onClick (which
 // usually opens a menu at the chip). Right and ctrl clicks are left to the editor's routing.
+// Subclasses set their own tooltip.
 class MenuChip : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -24,6 +25,15 @@ public:
 
     std::function<void()> onClick;
     juce::String caption;
+
+protected:
+    // How a disabled chip shows it: faded as a whole, or with only its caption dimmed.
+    enum class DisabledLook
+    {
+        faded,
+        dimCaption
+    };
+    DisabledLook disabledLook = DisabledLook::faded;
 
 private:
     bool hot = false;

@@ -1,6 +1,7 @@
 #include "ui/look/MidiLearnMenu.h"
 
 #include "engine/MasterProcessor.h"
+#include "ui/look/PopupClick.h"
 
 namespace quor::master::ui
 {
@@ -154,7 +155,7 @@ void showMidiMenuFor (MasterProcessor& processor, std::vector<int> targets, cons
 
 bool isMidiMenuClick (const juce::ModifierKeys& mods)
 {
-    return mods.isRightButtonDown() || mods.isCtrlDown();
+    return isPopupClick (mods);
 }
 
 juce::Component* findMidiControl (juce::Component* component)

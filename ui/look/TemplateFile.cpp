@@ -8,14 +8,9 @@ namespace quor::master::ui
 {
 std::optional<PairList> TemplateFile::read (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
-        return std::nullopt;
-
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData (data) || (juce::int64) data.getSize() > maxBytes)
-        return std::nullopt;
-
-    const auto root = quor::SafeXml::parse (data.getData(), data.getSize());
+    quor::XmlLimits limits;
+    limits.maxBytes = (size_t) maxBytes;
+    const auto root = quor::SafeXml::readFile (file, limits).xml;
     if (root == nullptr)
         return std::nullopt;
 

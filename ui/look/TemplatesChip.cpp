@@ -2,17 +2,14 @@
 
 #include "engine/MasterProcessor.h"
 #include "ui/look/HistoryPanel.h"
-#include "ui/look/Legible.h"
-#include "ui/look/LookAndFeel.h"
-#include "ui/look/MidiLearnMenu.h"
 #include "ui/look/TemplateFile.h"
 
 namespace quor::master::ui
 {
 TemplatesChip::TemplatesChip (MasterProcessor& p, Module m, int width)
-    : caption ("TEMPLATES"), processor (p), module (m)
+    : MenuChip ("TEMPLATES", width), processor (p), module (m)
 {
-    setSize (width, 22);
+    disabledLook = DisabledLook::dimCaption;
     setTooltip ("Set this module only: factory templates, yours, or save the current one");
     onClick = [this] { showMenu(); };
     confirmOverwrite = [this] (const juce::File& file, std::function<void (bool)> answer)
@@ -20,46 +17,6 @@ TemplatesChip::TemplatesChip (MasterProcessor& p, Module m, int width)
 }
 
 TemplatesChip::~TemplatesChip() = default;
-
-void TemplatesChip::mouseEnter (const juce::MouseEvent&)
-{
-    hot = true;
-    repaint();
-}
-
-void TemplatesChip::mouseExit (const juce::MouseEvent&)
-{
-    hot = false;
-    repaint();
-}
-
-void TemplatesChip::mouseDown (const juce::MouseEvent& e)
-{
-    // A MIDI-menu click belongs to the editor's routing.
-    if (onClick && !isMidiMenuClick (e.mods))
-        onClick();
-}
-
-void TemplatesChip::paint (juce::Graphics& g)
-{
-    const auto& pal = getPalette (currentSkin());
-    const float w = (float) getWidth(), h = (float) getHeight();
-
-    LookAndFeel::drawField (g, { 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
-                            hot && isEnabled());
-
-    const auto ink = isEnabled() ? pal.text : quor::legible::reach (pal.dim, pal.panel, 3.0f);
-    g.setColour (ink);
-    g.setFont (LookAndFeel::font (13.0f));
-    g.drawText (caption, juce::Rectangle<float> (10.0f, 0.0f, juce::jmax (0.0f, w - 30.0f), h),
-                juce::Justification::centred, true);
-
-    const float cx = w - 13.0f, mid = h / 2.0f;
-    juce::Path arrow;
-    arrow.addTriangle (cx - 3.5f, mid - 1.5f, cx + 3.5f, mid - 1.5f, cx, mid + 2.5f);
-    g.setColour (pal.dim);
-    g.fillPath (arrow);
-}
 
 juce::String TemplatesChip::moduleName() const
 {

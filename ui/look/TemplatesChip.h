@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/MasterPresets.h"
+#include "ui/look/MenuChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@ namespace quor::master::ui
 // The "TEMPLATES" chip of a module section: a menu of the module's factory templates and the
 // user's template files; applies the chosen one to that module only, as one named undo step,
 // and saves the module's current setting as a new file.
-class TemplatesChip : public juce::Component, public juce::SettableTooltipClient
+class TemplatesChip : public MenuChip
 {
 public:
     static constexpr int userBaseId = 10000;
@@ -22,11 +23,6 @@ public:
 
     TemplatesChip (MasterProcessor& processor, Module module, int width);
     ~TemplatesChip() override;
-
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
 
     void showMenu();
     // The menu as shown; fills userFiles with the files behind ids userBaseId + position.
@@ -45,12 +41,9 @@ public:
     // one, such a file is never replaced.
     std::function<void (const juce::File&, std::function<void (bool)>)> confirmOverwrite;
 
-    std::function<void()> onClick;
-    juce::String caption;
     MasterProcessor& processor;
     const Module module;
     std::unique_ptr<juce::FileChooser> chooser;
-    bool hot = false;
 
 private:
     juce::String moduleName() const;

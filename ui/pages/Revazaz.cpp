@@ -440,7 +440,27 @@ void Revazaz::buildTouch()
     auto normalised = [this] (const char* id) { return processor.apvts.getParameter (id)->getValue(); };
     auto fixed = [this] (const char* id)
     { return [this, id] (int) { return processor.apvts.getParameter (id); }; };
-    constexpr int resize = juce::MouseCursor::UpDownResizeCursor;
+    // A zone dragged up and down that moves one parameter: pixelsPerRange() pixels of travel
+    // cover its whole range, upward raising it (downward when downRaises).
+    auto vertical = [this, normalised, fixed] (const char* id, const char* hint, const char* paramId,
+                                               const char* stepLabel, const char* readoutLabel,
+                                               std::function<float()> pixelsPerRange, bool downRaises)
+    {
+        Zone zone;
+        zone.id = id;
+        zone.hint = hint;
+        zone.cursor = juce::MouseCursor::UpDownResizeCursor;
+        zone.press = [this, normalised, paramId] (juce::Point<float>)
+        { startValues[0] = normalised (paramId); };
+        zone.drag = [this, paramId, readoutLabel, pixelsPerRange, downRaises] (const Drag& d, Touch& t)
+        {
+            const float move = d.delta.y / pixelsPerRange();
+            setZoneValue (t, paramId, startValues[0] + (downRaises ? move : -move), readoutLabel);
+        };
+        zone.label = [stepLabel] (int) { return juce::String (stepLabel); };
+        zone.param = fixed (paramId);
+        return zone;
+    };
 
     Zone light;
     light.id = "light";
@@ -467,56 +487,35 @@ void Revazaz::buildTouch()
     light.param = [this] (int axis)
     { return processor.apvts.getParameter (axis == 2 ? "lowGain" : "highGain"); };
 
-    Zone crest;
-    crest.id = "crest";
-    crest.hint = "THE CREST, UP / DOWN: CEILING";
-    crest.cursor = resize;
+    // The whole range over the crest's own travel, 0.2 H.
+    auto crest = vertical (
+        "crest", "THE CREST, UP / DOWN: CEILING", "limCeiling", "CEILING", "CEILING",
+        [this] { return std::max (0.2f * (float) getHeight(), 1.0f); }, false);
     crest.hit = [this] (juce::Point<float> p)
     {
         const auto geo = geometry();
         return std::abs (p.y - geo.crestY) < 8.0f && p.x > geo.damX - 20.0f * geo.s &&
                p.x < geo.damX + 26.0f * geo.s;
     };
-    crest.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("limCeiling"); };
-    crest.drag = [this] (const Drag& d, Touch& t)
-    {
-        // The whole range over the crest's own travel, 0.2 H.
-        const float travel = std::max (0.2f * (float) getHeight(), 1.0f);
-        setZoneValue (t, "limCeiling", startValues[0] - d.delta.y / travel, "CEILING");
-    };
-    crest.label = [] (int) { return juce::String ("CEILING"); };
-    crest.param = fixed ("limCeiling");
 
-    Zone face;
-    face.id = "face";
-    face.hint = "THE DAM'S FACE, UP / DOWN: GLUE (A CALMER RESERVOIR)";
-    face.cursor = resize;
+    auto face = vertical (
+        "face", "THE DAM'S FACE, UP / DOWN: GLUE (A CALMER RESERVOIR)", "compThresh", "GLUE", "GLUE THRESH",
+        [] { return 120.0f; }, true);
     face.hit = [this] (juce::Point<float> p)
     {
         const auto geo = geometry();
         return p.x > geo.damX - 8.0f * geo.s && p.x < geo.damX + 48.0f * geo.s && p.y > geo.crestY + 8.0f &&
                p.y < geo.floorY;
     };
-    face.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("compThresh"); };
-    face.drag = [this] (const Drag& d, Touch& t)
-    { setZoneValue (t, "compThresh", startValues[0] + d.delta.y / 120.0f, "GLUE THRESH"); };
-    face.label = [] (int) { return juce::String ("GLUE"); };
-    face.param = fixed ("compThresh");
 
-    Zone water;
-    water.id = "water";
-    water.hint = "THE RESERVOIR, UP / DOWN: LIMITER GAIN (RAISE THE WATER)";
-    water.cursor = resize;
+    auto water = vertical (
+        "water", "THE RESERVOIR, UP / DOWN: LIMITER GAIN (RAISE THE WATER)", "limGain", "LIMITER GAIN",
+        "LIMITER GAIN", [] { return 120.0f; }, false);
     water.hit = [this] (juce::Point<float> p)
     {
         const auto geo = geometry();
         return p.x < geo.damX - 10.0f * geo.s && p.y > geo.topY + 10.0f * geo.s;
     };
-    water.press = [this, normalised] (juce::Point<float>) { startValues[0] = normalised ("limGain"); };
-    water.drag = [this] (const Drag& d, Touch& t)
-    { setZoneValue (t, "limGain", startValues[0] - d.delta.y / 120.0f, "LIMITER GAIN"); };
-    water.label = [] (int) { return juce::String ("LIMITER GAIN"); };
-    water.param = fixed ("limGain");
 
     endGestures();
     touch.hover = touch.active = nullptr; // they point into the zones being replaced

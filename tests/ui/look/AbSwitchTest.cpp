@@ -16,15 +16,6 @@ protected:
         s.mouseDown (mouse (s, { (float) x, 11.0f }, mods));
         s.mouseUp (mouse (s, { (float) x, 11.0f }, mods));
     }
-
-    juce::Image onPanel (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (palette().panel);
-        c.paintEntireComponent (g, false);
-        return image;
-    }
 };
 } // namespace
 

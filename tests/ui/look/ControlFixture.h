@@ -3,8 +3,10 @@
 // A real processor in a clean user folder with the look and feel installed as the editor
 // installs it, plus synthetic mouse events and snapshot strips for the control tests.
 #include "engine/MasterProcessor.h"
+#include "tests/engine/ProcessorFixture.h"
+#include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
-#include "ui/look/LookAndFeel.h"
+#include "tests/support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +15,9 @@
 #include <optional>
 #include <vector>
 
-class ControlFixture : public ::testing::Test
+class ControlFixture : public qdtest::LookFixture<ProcessorFixture>
 {
 protected:
-    static juce::File productFolder() { return MasterProcessor::getUserPresetFolder().getParentDirectory(); }
-
-    void SetUp() override
-    {
-        savedSkin = quor::master::currentSkin();
-        productFolder().deleteRecursively();
-        processor = std::make_unique<MasterProcessor>();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        processor.reset();
-        productFolder().deleteRecursively();
-        quor::master::currentSkin() = savedSkin;
-    }
-
-    void useSkin (quor::master::Skin skin)
-    {
-        quor::master::currentSkin() = (int) skin;
-        lnf.applyColours();
-    }
-
-    const quor::master::Palette& palette() const
-    {
-        return quor::master::getPalette (quor::master::currentSkin());
-    }
-
     juce::RangedAudioParameter& param (const juce::String& id)
     {
         auto* p = processor->apvts.getParameter (id);
@@ -52,29 +25,27 @@ protected:
         return *p;
     }
 
-    float value (const juce::String& id) const { return processor->apvts.getRawParameterValue (id)->load(); }
-
-    void set (const juce::String& id, float plain)
-    {
-        auto& p = param (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
-    }
-
-    // A mouse event on a component at a position; the press was at pressAt (default: the same).
     static juce::MouseEvent mouse (juce::Component& c, juce::Point<float> at,
                                    juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                                    std::optional<juce::Point<float>> pressAt = {}, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        const auto down = pressAt.value_or (at);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, clicks, down != at);
+        return qdtest::mouseEvent (c, at, mods, pressAt, clicks);
     }
 
     static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
     static juce::ModifierKeys ctrlLeft()
     {
         return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    }
+
+    // The control drawn once on the panel colour, at its own size.
+    juce::Image onPanel (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (palette().panel);
+        c.paintEntireComponent (g, false);
+        return image;
     }
 
     // Renders the control once per state, side by side on the panel colour, magnified, and
@@ -98,10 +69,6 @@ protected:
         }
         qdtest::save (strip, name + (palette().glow ? "_space" : "_quor"));
     }
-
-    int savedSkin = 1;
-    quor::master::LookAndFeel lnf;
-    std::unique_ptr<MasterProcessor> processor;
 };
 
 // Counts the change gestures of one parameter.

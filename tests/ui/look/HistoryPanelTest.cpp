@@ -2,6 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/Legible.h"
@@ -76,27 +77,9 @@ struct SetNumber : juce::UndoableAction
     int to, from = 0;
 };
 
-class HistoryPanelView : public ::testing::Test
+class HistoryPanelView : public qdtest::LookFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        savedSkin = quor::master::currentSkin();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        quor::master::currentSkin() = savedSkin;
-    }
-
-    void useSkin (quor::master::Skin skin)
-    {
-        quor::master::currentSkin() = (int) skin;
-        lnf.applyColours();
-    }
-
     void step (const juce::String& name, int value)
     {
         undo.beginNewTransaction (name);
@@ -129,8 +112,6 @@ protected:
         return rows.joinIntoString ("|");
     }
 
-    int savedSkin = 1;
-    quor::master::LookAndFeel lnf;
     juce::UndoManager undo;
     int number = 0;
 };
@@ -323,21 +304,6 @@ TEST_F (HistoryPanelView, LayoutAndParts)
     qdtest::render (*panel); // a panel too small for its rows still draws
 }
 
-namespace
-{
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = juce::jmax (best, (int) c.getRed() + c.getGreen() + c.getBlue());
-        }
-    return best;
-}
-} // namespace
-
 TEST_F (HistoryPanelView, DrawsTheTimeLineInBothSkins)
 {
     using quor::master::Skin;
@@ -380,19 +346,21 @@ TEST_F (HistoryPanelView, DrawsTheTimeLineInBothSkins)
         if (quor::legible::contrast (redo, p.panel) < 3.0f)
             redo = quor::legible::reach (redo, p.panel, 3.0f);
         EXPECT_LE (qdtest::closest (image, rowArea (0, 10, 220), redo), 16) << tag;
-        EXPECT_GT (brightest (image, rowArea (3, 10, 220)), brightest (image, rowArea (0, 10, 220)) + 60)
+        EXPECT_GT (qdtest::brightest (image, rowArea (3, 10, 220)),
+                   qdtest::brightest (image, rowArea (0, 10, 220)) + 60)
             << tag;
         EXPECT_LE (qdtest::closest (image, rowArea (0, 230, 286), redo), 16) << tag << " redo time";
         EXPECT_LE (
             qdtest::closest (image, rowArea (4, 230, 286), quor::legible::reach (p.dim, p.panel, 5.0f)), 16)
             << tag << " time";
-        EXPECT_LE (brightest (image, rowArea (3, 230, 286)), brightest (image, rowArea (5, 230, 286)) + 10)
+        EXPECT_LE (qdtest::brightest (image, rowArea (3, 230, 286)),
+                   qdtest::brightest (image, rowArea (5, 230, 286)) + 10)
             << tag << ": a plain name shows no time";
 
         // The long label stops at its area, leaving a gap before its own time column.
-        const auto gapLong = brightest (image, rowArea (4, 222, 233));
-        EXPECT_LE (gapLong, brightest (image, rowArea (5, 222, 233)) + 10) << tag;
-        EXPECT_GT (brightest (image, rowArea (4, 150, 220)), gapLong + 100) << tag;
+        const auto gapLong = qdtest::brightest (image, rowArea (4, 222, 233));
+        EXPECT_LE (gapLong, qdtest::brightest (image, rowArea (5, 222, 233)) + 10) << tag;
+        EXPECT_GT (qdtest::brightest (image, rowArea (4, 150, 220)), gapLong + 100) << tag;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/look/LookAndFeel.h"
 
+#include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/Legible.h"
@@ -14,38 +15,15 @@ using LnF = quor::master::LookAndFeel;
 
 namespace
 {
-// A look and feel installed as the desktop default for the test's duration, the way the editor
-// installs it; the skin is put back afterwards.
-class LookAndFeelTest : public ::testing::Test
+class LookAndFeelTest : public qdtest::LookFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        savedSkin = currentSkin();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        currentSkin() = savedSkin;
-    }
-
-    void useSkin (Skin skin)
-    {
-        currentSkin() = (int) skin;
-        lnf.applyColours();
-    }
-
     juce::Image canvas (int w, int h, juce::Colour fill)
     {
         juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics (image).fillAll (fill);
         return image;
     }
-
-    int savedSkin = 1;
-    LnF lnf;
 };
 
 struct PaletteRow

@@ -10,15 +10,6 @@ namespace
 class MenuChipTest : public ControlFixture
 {
 protected:
-    juce::Image onPanel (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (palette().panel);
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-
     // Columns holding caption-coloured ink.
     juce::Range<int> captionColumns (const juce::Image& image)
     {

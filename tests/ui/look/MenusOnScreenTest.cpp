@@ -5,10 +5,10 @@
 #include "ui/look/TemplatesChip.h"
 
 #include "tests/engine/ProcessorFixture.h"
-#include "tests/support/Display.h"
+#include "tests/support/LookFixture.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/Render.h"
 #include "ui/look/HistoryPanel.h"
-#include "ui/look/LookAndFeel.h"
 #include "ui/look/TemplateFile.h"
 
 #include <gtest/gtest.h>
@@ -19,46 +19,10 @@ namespace qm = quor::master;
 
 namespace
 {
-using qdtest::haveDisplay;
-
-// Runs the message loop until the condition holds or the time is up.
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-// Runs xdotool with the arguments while the message loop keeps running.
-bool xdotool (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command ("xdotool");
-    command.addArray (args);
-    if (!process.start (command))
-        return false;
-    if (!waitFor ([&] { return !process.isRunning(); }, 5000))
-    {
-        ADD_FAILURE() << "xdotool did not finish: " << command.joinIntoString (" ");
-        process.kill();
-        return false;
-    }
-    const auto output = process.readAllProcessOutput();
-    const auto code = process.getExitCode();
-    if (code != 0)
-        ADD_FAILURE() << command.joinIntoString (" ") << " -> " << (int) code << ": " << output;
-    return code == 0;
-}
-
-juce::StringArray at (juce::Point<int> screen)
-{
-    return { "mousemove", juce::String (screen.x), juce::String (screen.y), "sleep", "0.1" };
-}
+using qdtest::clickMenuItem;
+using qdtest::openMenu;
+using qdtest::waitFor;
+using qdtest::xdotool;
 
 template <typename Type>
 Type* findOnDesktop (const std::function<bool (Type&)>& wanted = [] (Type&) { return true; })
@@ -85,11 +49,6 @@ Type* findChild (
     return nullptr;
 }
 
-juce::Component* openMenu()
-{
-    return findOnDesktop<juce::Component> ([] (juce::Component& c) { return c.getName() == "menu"; });
-}
-
 // The editor's routing: a right or ctrl click on a learnable control opens its MIDI menu.
 class Host : public juce::Component
 {
@@ -107,25 +66,16 @@ public:
     MasterProcessor& processor;
 };
 
-class OnScreen : public ProcessorFixture
+class OnScreen : public qdtest::LookFixture<ProcessorFixture>
 {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-        {
-            if (std::getenv ("QD_REQUIRE_DISPLAY") != nullptr)
-                FAIL() << "no display";
-            GTEST_SKIP() << "needs a display (run under Xvfb)";
-        }
-        ProcessorFixture::SetUp();
-        savedSkin = qm::currentSkin();
+        QD_NEED_DISPLAY();
+        LookFixture::SetUp();
         // Both skins get a look: the template tests run in QUOR, the MIDI test in SPACE.
         const juce::String test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        qm::currentSkin() =
-            (int) (test.contains ("Template") || test.contains ("Save") ? qm::Skin::quor : qm::Skin::space);
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-        lnf.applyColours();
+        useSkin (test.contains ("Template") || test.contains ("Save") ? qm::Skin::quor : qm::Skin::space);
 
         host = std::make_unique<Host> (*processor);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -154,43 +104,12 @@ protected:
         waitFor ([] { return false; }, 100);
         chip.reset();
         host.reset();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        qm::currentSkin() = savedSkin;
-        ProcessorFixture::TearDown();
+        LookFixture::TearDown();
     }
 
     juce::Point<int> centreOf (juce::Component& c) const { return c.getScreenBounds().getCentre(); }
 
-    // Clicks the item at a position of the open menu (its items are its children, in order)
-    // until the menu closes. The menu follows the pointer on its own timer and takes a click
-    // only on an item it has seen the pointer over; on a loaded machine that can take a while.
-    bool clickMenuItem (juce::Component& menu, int position)
-    {
-        if (position >= menu.getNumChildComponents())
-            return false;
-        juce::Component::SafePointer<juce::Component> safeMenu (&menu);
-        const auto target = centreOf (*menu.getChildComponent (position));
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            auto args = at (target);
-            args.addArray ({ "mousemove_relative", "2", "0" });
-            if (!xdotool (args))
-                return false;
-            waitFor ([] { return false; }, 250 * (attempt + 1));
-            if (!xdotool ({ "click", "1" }))
-                return false;
-            if (waitFor ([&] { return safeMenu == nullptr || !safeMenu->isShowing(); }, 2000))
-                return true;
-        }
-        return false;
-    }
-
-    bool click (juce::Component& c, const char* button)
-    {
-        auto args = at (centreOf (c));
-        args.addArray ({ "click", button });
-        return xdotool (args);
-    }
+    static bool click (juce::Component& c, const char* button) { return qdtest::clickOnScreen (c, button); }
 
     // Clicks the first text button with this text inside the component.
     bool clickButton (juce::Component& root, const juce::String& text)
@@ -232,8 +151,6 @@ protected:
             waitFor ([&] { return !p.isRunning(); }, 5000);
     }
 
-    int savedSkin = 1;
-    qm::LookAndFeel lnf;
     std::unique_ptr<Host> host;
     juce::Slider knob;
     std::unique_ptr<qm::ui::TemplatesChip> chip;
@@ -261,7 +178,7 @@ TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
     waitFor ([] { return openMenu() == nullptr; });
 
     // Ctrl-click: the same menu, now with the cancel item of the pending learn.
-    auto args = at (centreOf (knob));
+    auto args = qdtest::pointerTo (centreOf (knob));
     args.addArray ({ "keydown", "ctrl", "click", "1", "keyup", "ctrl" });
     ASSERT_TRUE (xdotool (args));
     ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after a ctrl click";

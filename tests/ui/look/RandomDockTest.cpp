@@ -1,6 +1,7 @@
 #include "ui/look/RandomDock.h"
 
-#include "presets/MasterPresets.h"
+#include "editor/QuorMasterEditor.h"
+#include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/Legible.h"
@@ -16,27 +17,9 @@ namespace legible = quor::legible;
 
 namespace
 {
-class RandomDockTest : public ::testing::Test
+class RandomDockTest : public qdtest::LookFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        savedSkin = currentSkin();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        currentSkin() = savedSkin;
-    }
-
-    void useSkin (Skin skin)
-    {
-        currentSkin() = (int) skin;
-        lnf.applyColours();
-    }
-
     static std::vector<RandomDock::Chip> chips (const juce::StringArray& keys)
     {
         std::vector<RandomDock::Chip> all;
@@ -50,28 +33,10 @@ protected:
         return { "DOCK", "GO", "CANCEL", "GO (RETURN)", "CANCEL (ESC)", "PICK SOME", false };
     }
 
-    // The dock as the editor's RESET panel builds it: one chip per reset part, three picks.
+    // The dock the editor's RESET panel shows.
     static std::unique_ptr<RandomDock> resetDock()
     {
-        std::vector<RandomDock::Chip> parts;
-        juce::StringArray all, allButTarget;
-        for (const auto& part : quor::master::getResetParts())
-        {
-            parts.push_back ({ part.label, part.text });
-            all.add (part.label);
-            if (juce::String (part.label) != "TARGET")
-                allButTarget.add (part.label);
-        }
-        const juce::StringArray sound{ "EQ", "GLUE", "MULTIBAND", "STEREO", "SATURATE", "LIMITER" };
-        auto dock = std::make_unique<RandomDock> (
-            parts,
-            std::vector<RandomDock::Quick>{
-                { "SOUND ONLY", sound }, { "ALL BUT THE TARGET", allButTarget }, { "EVERYTHING", all } },
-            sound,
-            RandomDock::Words{ "RESET", "RESET", "CANCEL",
-                               "RESET (RETURN): what is ticked goes back to the start, as one undo step",
-                               "CANCEL (ESC): nothing changes. The RESET key opens it again",
-                               "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.", false });
+        auto dock = QuorMasterEditor::makeResetDock();
         dock->setSize (560, 176);
         return dock;
     }
@@ -84,9 +49,6 @@ protected:
                 keys.add (b->key);
         return keys;
     }
-
-    int savedSkin = 1;
-    quor::master::LookAndFeel lnf;
 };
 
 struct Roll
@@ -95,27 +57,6 @@ struct Roll
     juce::StringArray keys;
     float amount = -1.0f;
 };
-
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = juce::jmax (best, (int) c.getRed() + c.getGreen() + c.getBlue());
-        }
-    return best;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 
 void listen (RandomDock& dock, Roll& roll)
 {
@@ -424,7 +365,7 @@ TEST_F (RandomDockTest, ResetFormDrawsInBothSkins)
         fresh->chipButtons[0]->setState (juce::Button::buttonOver);
         const auto noted = qdtest::render (*fresh, 2.0f);
         qdtest::save (noted, "RandomDock_reset_note_hover_" + tag);
-        EXPECT_GT (brightest (noted, footer), brightest (plain, footer) + 60) << tag;
+        EXPECT_GT (qdtest::brightest (noted, footer), qdtest::brightest (plain, footer) + 60) << tag;
         EXPECT_LE (qdtest::closest (noted, footer, p.text.interpolatedWith (p.panel, 0.2f)), 12) << tag;
 
         // A ticked chip is lit with the accent; the action key dims when nothing is ticked.
@@ -436,7 +377,7 @@ TEST_F (RandomDockTest, ResetFormDrawsInBothSkins)
         EXPECT_GT (qdtest::closest (none, eq.reduced (6), p.accent), 40) << tag;
         const auto action = fresh->actionButton.getBounds() * 2;
         EXPECT_LE (qdtest::closest (plain, action.reduced (8), p.accent), 8) << tag;
-        EXPECT_GT (differingPixels (none, plain, action), 20)
+        EXPECT_GT (qdtest::differingPixels (none, plain, action), 20)
             << tag << ": a disabled action key draws differently";
     }
 }

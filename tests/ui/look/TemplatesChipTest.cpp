@@ -1,7 +1,9 @@
 #include "ui/look/TemplatesChip.h"
 
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/LookFixture.h"
 #include "tests/support/Render.h"
+#include "tests/support/SyntheticMouse.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/TemplateFile.h"
@@ -15,26 +17,6 @@ using qm::ui::TemplatesChip;
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             at,
-             now,
-             1,
-             false };
-}
-
 struct Row
 {
     int id;
@@ -66,23 +48,9 @@ std::vector<Row> rowsOf (const juce::PopupMenu& menu)
 
 // A chip of a module over a processor in a clean user folder, with the look and feel installed
 // the way the editor installs it.
-class TemplatesChipTest : public ProcessorFixture
+class TemplatesChipTest : public qdtest::LookFixture<ProcessorFixture>
 {
 protected:
-    void SetUp() override
-    {
-        ProcessorFixture::SetUp();
-        savedSkin = qm::currentSkin();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        qm::currentSkin() = savedSkin;
-        ProcessorFixture::TearDown();
-    }
-
     TemplatesChip& chip (qm::Module module)
     {
         chips.push_back (std::make_unique<TemplatesChip> (*processor, module, 120));
@@ -120,8 +88,6 @@ protected:
         return labels;
     }
 
-    int savedSkin = 1;
-    qm::LookAndFeel lnf;
     std::vector<std::unique_ptr<TemplatesChip>> chips;
 };
 } // namespace
@@ -397,35 +363,34 @@ TEST_F (TemplatesChipTest, PlainClickRunsTheChipMidiClicksDoNot)
     int clicks = 0;
     c.onClick = [&] { ++clicks; };
     using M = juce::ModifierKeys;
-    c.mouseDown (mouseAt (c, { 30, 10 }, M (M::rightButtonModifier)));
-    c.mouseDown (mouseAt (c, { 30, 10 }, M (M::leftButtonModifier | M::ctrlModifier)));
+    c.mouseDown (qdtest::mouseEvent (c, { 30, 10 }, M (M::rightButtonModifier)));
+    c.mouseDown (qdtest::mouseEvent (c, { 30, 10 }, M (M::leftButtonModifier | M::ctrlModifier)));
     EXPECT_EQ (clicks, 0);
-    c.mouseDown (mouseAt (c, { 30, 10 }, M (M::leftButtonModifier)));
+    c.mouseDown (qdtest::mouseEvent (c, { 30, 10 }, M (M::leftButtonModifier)));
     EXPECT_EQ (clicks, 1);
 
     c.onClick = nullptr;
-    c.mouseDown (mouseAt (c, { 30, 10 }, M (M::leftButtonModifier))); // no handler: nothing
+    c.mouseDown (qdtest::mouseEvent (c, { 30, 10 }, M (M::leftButtonModifier))); // no handler: nothing
 
-    c.mouseEnter (mouseAt (c, { 30, 10 }, {}));
-    EXPECT_TRUE (c.hot);
-    c.mouseExit (mouseAt (c, { 130, 10 }, {}));
-    EXPECT_FALSE (c.hot);
+    c.mouseEnter (qdtest::mouseEvent (c, { 30, 10 }, {}));
+    EXPECT_TRUE (c.isHot());
+    c.mouseExit (qdtest::mouseEvent (c, { 130, 10 }, {}));
+    EXPECT_FALSE (c.isHot());
 }
 
 TEST_F (TemplatesChipTest, DrawingInBothSkins)
 {
     for (auto skin : { qm::Skin::quor, qm::Skin::space })
     {
-        qm::currentSkin() = (int) skin;
-        lnf.applyColours();
+        useSkin (skin);
         const auto& pal = qm::getPalette (skin);
         const juce::String skinName = skin == qm::Skin::quor ? "quor" : "space";
 
         auto& c = chip (qm::EQ);
         const auto normal = qdtest::render (c, 3.0f);
-        c.hot = true;
+        c.mouseEnter (qdtest::mouseEvent (c, { 30, 10 }, {}));
         const auto hot = qdtest::render (c, 3.0f);
-        c.hot = false;
+        c.mouseExit (qdtest::mouseEvent (c, { 130, 10 }, {}));
         c.setEnabled (false);
         const auto disabled = qdtest::render (c, 3.0f);
         c.setEnabled (true);

@@ -28,15 +28,10 @@ protected:
 };
 } // namespace
 
-TEST_F (MasterPageTest, LayoutAtTheEditorsSize)
+TEST_F (MasterPageTest, HeaderAndModuleSectionsAtTheEditorsSize)
 {
     MasterPage page (*processor);
     page.setSize (952, 552);
-    EXPECT_EQ (page.displaySection.getBounds(), Rect (0, 0, 952, 216));
-    EXPECT_EQ (page.spectrum.getBounds(), Rect (10, 48, 624, 152));
-    EXPECT_EQ (page.scene.getBounds(), Rect (10, 48, 624, 152));
-    EXPECT_EQ (page.displayKey.getBounds(), Rect (498, 54, 128, 16));
-    EXPECT_EQ (page.loudness.getBounds(), Rect (648, 48, 294, 152));
     EXPECT_EQ (sectionBounds (page), (std::vector<Rect>{ { 0, 228, 148, 324 },
                                                          { 160, 228, 148, 324 },
                                                          { 320, 228, 148, 324 },
@@ -67,7 +62,7 @@ TEST_F (MasterPageTest, LayoutAtTheEditorsSize)
     EXPECT_EQ (page.moduleParts.size(), 12u);
 }
 
-TEST_F (MasterPageTest, LayoutEdgeCases)
+TEST_F (MasterPageTest, LayoutAtEverySize)
 {
     struct Case
     {
@@ -75,58 +70,22 @@ TEST_F (MasterPageTest, LayoutEdgeCases)
         Rect display, spectrum, key, loudness;
         int rowY, rowHeight, column;
     };
+    // clang-format off
     const Case cases[] = {
+        // The editor's size.
+        { 952, 552, { 0, 0, 952, 216 }, { 10, 48, 624, 152 }, { 498, 54, 128, 16 }, { 648, 48, 294, 152 }, 228, 324, 148 },
         // Narrower than the margins: no display, no loudness; the key keeps its size, left of the area.
-        { 10,
-          552,
-          { 0, 0, 10, 216 },
-          { 10, 48, 0, 152 },
-          { -126, 54, 128, 16 },
-          { 24, 48, 0, 152 },
-          228,
-          324,
-          0 },
+        { 10, 552, { 0, 0, 10, 216 }, { 10, 48, 0, 152 }, { -126, 54, 128, 16 }, { 24, 48, 0, 152 }, 228, 324, 0 },
         // No room for the module row: the display takes the whole height.
-        { 952,
-          200,
-          { 0, 0, 952, 200 },
-          { 10, 48, 624, 136 },
-          { 498, 54, 128, 16 },
-          { 648, 48, 294, 136 },
-          200,
-          0,
-          148 },
+        { 952, 200, { 0, 0, 952, 200 }, { 10, 48, 624, 136 }, { 498, 54, 128, 16 }, { 648, 48, 294, 136 }, 200, 0, 148 },
         // Lower than the display's margins.
-        { 952,
-          50,
-          { 0, 0, 952, 50 },
-          { 10, 48, 624, 0 },
-          { 498, 54, 128, 16 },
-          { 648, 48, 294, 0 },
-          50,
-          0,
-          148 },
+        { 952, 50, { 0, 0, 952, 50 }, { 10, 48, 624, 0 }, { 498, 54, 128, 16 }, { 648, 48, 294, 0 }, 50, 0, 148 },
         // Loudness narrower than its 308.
-        { 200,
-          222,
-          { 0, 0, 200, 216 },
-          { 10, 48, 0, 152 },
-          { -126, 54, 128, 16 },
-          { 24, 48, 166, 152 },
-          222,
-          0,
-          23 },
+        { 200, 222, { 0, 0, 200, 216 }, { 10, 48, 0, 152 }, { -126, 54, 128, 16 }, { 24, 48, 166, 152 }, 222, 0, 23 },
         // Columns of 149: 954 used, one unit left.
-        { 955,
-          552,
-          { 0, 0, 955, 216 },
-          { 10, 48, 627, 152 },
-          { 501, 54, 128, 16 },
-          { 651, 48, 294, 152 },
-          228,
-          324,
-          149 },
+        { 955, 552, { 0, 0, 955, 216 }, { 10, 48, 627, 152 }, { 501, 54, 128, 16 }, { 651, 48, 294, 152 }, 228, 324, 149 },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         MasterPage page (*processor);

@@ -2,7 +2,7 @@
 // through the processor so meters, spectrum, loudness and mini views show real values.
 #include "editor/QuorMasterEditor.h"
 #include "engine/MasterProcessor.h"
-#include "tests/engine/ProcessorFixture.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
 
@@ -11,35 +11,15 @@ using quor::master::getPalette;
 
 namespace
 {
-class PagesSnapshotTest : public ProcessorFixture
+class PagesSnapshotTest : public EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProcessorFixture::SetUp();
-        savedSkin = currentSkin();
-        settingsFile().deleteFile();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        settingsFile().deleteFile();
-        currentSkin() = savedSkin;
-        ProcessorFixture::TearDown();
-    }
-
-    static juce::File settingsFile() { return QuorMasterEditor::settingsOptions().getDefaultFile(); }
-
     QuorMasterEditor& open (int skin, int display)
     {
         editor.reset();
-        juce::PropertiesFile file (QuorMasterEditor::settingsOptions());
-        file.setValue ("skin", skin);
-        file.setValue ("masterDisplay", display);
-        EXPECT_TRUE (file.saveIfNeeded());
-        editor.reset (dynamic_cast<QuorMasterEditor*> (processor->createEditor()));
-        return *editor;
+        store ("skin", skin);
+        store ("masterDisplay", display);
+        return EditorFixture::open();
     }
 
     // Ten seconds of the programme, ending in a loud half, with the background tasks run as the
@@ -52,9 +32,6 @@ protected:
             processor->runBackgroundTasks();
         }
     }
-
-    int savedSkin = 1;
-    std::unique_ptr<QuorMasterEditor> editor;
 };
 } // namespace
 

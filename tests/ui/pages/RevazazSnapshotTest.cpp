@@ -4,6 +4,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "tests/support/Render.h"
+#include "tests/support/SyntheticMouse.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +113,8 @@ TEST (RevazazSnapshot, SilenceAndLimitingInBothSkins)
 
     // A drag in progress shows its readout instead of the hint.
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto now = juce::Time::getCurrentTime();
     auto event = [&] (juce::Point<float> at, juce::Point<float> down)
-    {
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, left, 1.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &scene, &scene, now, down, now, 1, at != down);
-    };
+    { return qdtest::mouseEvent (scene, at, left, down); };
     const auto lamp = scene.geometry().lamp;
     scene.mouseDown (event (lamp, lamp));
     scene.mouseDrag (event (lamp + juce::Point<float> (0.0f, -12.0f), lamp));

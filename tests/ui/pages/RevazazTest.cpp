@@ -2,6 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "tests/support/Render.h"
+#include "tests/support/SyntheticMouse.h"
 #include "ui/look/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,7 @@ protected:
     juce::MouseEvent event (juce::Point<float> at, juce::Point<float> down,
                             juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, scene.get(), scene.get(), now, down, now, 1, at != down);
+        return qdtest::mouseEvent (*scene, at, mods, down);
     }
 
     // A whole drag as the editor sees it: press (the editor then opens its unnamed gesture),

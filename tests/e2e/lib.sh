@@ -1,0 +1,208 @@
+# Start-up shared by the end-to-end scripts: a work folder, a private JACK server (dummy
+# back-end), a private virtual X server, a private HOME with the application's settings, the
+# application and its window. Source it after `set -euo pipefail`. Everything started through
+# it is stopped by process id when the script exits, newest first.
+
+APP_NAME="QUOR DAZURE"
+# The private JACK server's sample rate and period, which the application is set to use.
+RATE=48000
+PERIOD=256
+
+# ---- Processes --------------------------------------------------------------------------------
+
+PIDS=()
+track() { PIDS+=("$1"); } # pid
+
+# Interrupt first (the application quits cleanly and reports leaks), kill after 5 s.
+stop_pid() { # pid [signal]
+    local pid=$1 i
+    kill -"${2:-INT}" "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    for i in "${!PIDS[@]}"; do [[ "${PIDS[i]}" == "$pid" ]] && unset 'PIDS[i]'; done
+    PIDS=("${PIDS[@]}")
+}
+
+cleanup() {
+    local i
+    for (( i=${#PIDS[@]}-1; i>=0; i-- )); do stop_pid "${PIDS[i]}"; done
+    PIDS=()
+}
+trap cleanup EXIT
+
+# A script may define on_failure (a screenshot, a log) to run before it stops.
+fail() {
+    if declare -F on_failure > /dev/null; then on_failure || true; fi
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+need_tools() { # tool...
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null || { echo "$tool is missing (.ci/install-deps installs it)" >&2; exit 1; }
+    done
+}
+
+wait_for() { # seconds command...
+    local t=$(( $1 * 10 )); shift
+    until "$@" > /dev/null 2>&1; do
+        t=$(( t - 1 )); if (( t <= 0 )); then echo "timed out waiting for: $*" >&2; return 1; fi
+        sleep 0.1
+    done
+}
+
+# Sets WORK to an emptied folder: the one given, else a new temporary one.
+use_work_dir() { # [dir]
+    WORK=${1:-$(mktemp -d)}
+    rm -rf "$WORK" && mkdir -p "$WORK"
+    WORK=$(realpath "$WORK")
+}
+
+# ---- Servers --------------------------------------------------------------------------------
+
+# A JACK server of this run only, at RATE and PERIOD; the application's default JACK server is
+# this one.
+start_jack() { # name
+    export JACK_DEFAULT_SERVER="qd-$1-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$RATE" -p "$PERIOD" -C 2 -P 2 \
+        > "$WORK/jackd.log" 2>&1 &
+    track $!
+    wait_for 10 jack_lsp
+}
+
+# Xvfb on a free display, exported as DISPLAY; its process id in XVFB_PID.
+start_xvfb() { # [screen WxHxD]
+    exec 3> "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x900x24}" -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    track $XVFB_PID
+    exec 3>&-
+    wait_for 10 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+    name_wm_atoms
+}
+
+# With no window manager the server lacks the window manager's atoms, which the framework uses
+# unguarded when it makes a window (X error BadAtom). Naming each once creates it; -noreset
+# keeps them after xprop leaves.
+name_wm_atoms() {
+    local atom
+    for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
+        xprop -root -format QD_ATOM 32a -set QD_ATOM "$atom"
+    done
+    xprop -root -remove QD_ATOM
+}
+
+# ---- Private HOME and settings ----------------------------------------------------------------
+
+# An empty HOME for this run: WRAPPER_SETTINGS is the stand-alone wrapper's file (device set-up,
+# saved plug-in state), EDITOR_SETTINGS the editor's own (skin, scale, display).
+private_home() { # [dir]
+    export HOME=${1:-$WORK/home}
+    unset XDG_CONFIG_HOME XDG_MUSIC_DIR
+    rm -rf "$HOME" && mkdir -p "$HOME/.config/Vantrel"
+    WRAPPER_SETTINGS="$HOME/.config/$APP_NAME.settings"
+    EDITOR_SETTINGS="$HOME/.config/Vantrel/$APP_NAME.settings"
+}
+
+# The framework's properties file: one VALUE a name=value argument.
+property_values() { # name=value...
+    local pair
+    for pair in "$@"; do printf '  <VALUE name="%s" val="%s"/>\n' "${pair%%=*}" "${pair#*=}"; done
+}
+write_properties() { # file name=value...
+    local file=$1; shift
+    {
+        printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+        property_values "$@"
+        printf '</PROPERTIES>\n'
+    } > "$file"
+}
+
+# The wrapper plays through JACK at RATE and PERIOD with its input not muted.
+write_jack_settings() { # [name=value...]
+    cat > "$WRAPPER_SETTINGS" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioInputDeviceName="system" audioOutputDeviceName="system"
+                 audioDeviceRate="$RATE" audioDeviceBufferSize="$PERIOD"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+$(property_values "$@")
+</PROPERTIES>
+XML
+}
+
+# The plug-in state the wrapper saved, as XML: the framework's own base64, then its binary XML
+# wrapper.
+saved_state_xml() {
+    python3 - "$WRAPPER_SETTINGS" <<'PY'
+import re, struct, sys
+val = re.search(r'name="filterState" val="([^"]*)"', open(sys.argv[1]).read()).group(1)
+size, enc = val.split('.', 1)
+size, table = int(size), ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+out = bytearray(size)
+for i, ch in enumerate(enc):
+    v = table.index(ch)
+    for b in range(6):
+        pos = i * 6 + b
+        if pos // 8 < size and (v >> b) & 1:
+            out[pos // 8] |= 1 << (pos % 8)
+n = struct.unpack('<II', out[:8])[1]
+print(out[8:8 + n].decode())
+PY
+}
+saved_param() { # id
+    saved_state_xml | grep -o "<PARAM id=\"$1\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/'
+}
+
+# ---- The application ----------------------------------------------------------------------------
+
+# Starts the application (APP) in the background, its output appended to $WORK/app.log.
+start_app() {
+    "$APP" >> "$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    track $APP_PID
+}
+
+wait_for_jack_ports() { # seconds
+    wait_for "$1" bash -c "jack_lsp | grep -qx '$APP_NAME:out_2'"
+}
+
+# Sets WIN to the application's visible window.
+wait_for_window() { # seconds
+    wait_for "$1" xdotool search --onlyvisible --name "^$APP_NAME\$" || {
+        cat "$WORK/app.log" >&2
+        fail "no application window"
+    }
+    WIN=$(xdotool search --onlyvisible --name "^$APP_NAME\$" | head -n1)
+}
+
+# Reads the window's geometry (X, Y, WIDTH, HEIGHT) and sets EX, EY to the editor's top-left
+# corner: the editor (1000 x 640 at scale 1) fills the bottom of the window, centred inside an
+# even border (BORDER) under the framework's title bar.
+locate_editor() {
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    BORDER=$(( (WIDTH - 1000) / 2 ))
+    EX=$(( X + BORDER ))
+    EY=$(( Y + HEIGHT - BORDER - 640 ))
+    echo "window $WIDTH x $HEIGHT at $X,$Y; editor at $EX,$EY"
+}
+
+app_closed() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# A picture of the whole screen in the work folder, when ImageMagick is there.
+shot() { # name
+    if command -v import > /dev/null; then import -window root "$WORK/$1.png" 2> /dev/null || true; fi
+}
+
+# Fails when the application's log holds an assertion or a leak.
+check_app_log() {
+    if grep -E "JUCE Assertion failure|Leaked objects detected" "$WORK/app.log"; then
+        fail "the application reported the lines above"
+    fi
+}
