@@ -63,9 +63,20 @@ use_work_dir() { # [dir]
 # ---- Servers --------------------------------------------------------------------------------
 
 # A JACK server of this run only, at RATE and PERIOD; the application's default JACK server is
-# this one.
-start_jack() { # name
-    export JACK_DEFAULT_SERVER="qd-$1-$$"
+# this one. JACK keeps at most 8 servers in its shared registry and frees the entry of a server
+# that died only when a server of the same name registers again, so a killed run must not leave
+# a name nobody uses again: servers take one of 8 names, each held by a lock while in use.
+start_jack() { # label (for the logs)
+    local slot lock
+    for slot in 0 1 2 3 4 5 6 7; do
+        exec {lock}> "${TMPDIR:-/tmp}/qd-e2e-jack-$slot.lock"
+        if flock -n "$lock"; then break; fi
+        exec {lock}>&-
+        lock=
+    done
+    [[ -n "$lock" ]] || { echo "every JACK server name is in use" >&2; exit 1; }
+    echo "JACK server qd-e2e-$slot for $1" >&2
+    export JACK_DEFAULT_SERVER="qd-e2e-$slot"
     export JACK_NO_AUDIO_RESERVATION=1
     jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$RATE" -p "$PERIOD" -C 2 -P 2 \
         > "$WORK/jackd.log" 2>&1 &
