@@ -331,9 +331,10 @@ TEST_F (AssistPageTest, AListReplacedAfterTheCardsWereFilledNeverGetsTheWrongSug
             << processor->statusLine;
     }
 
-    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s.
-    page->cards[1].keepButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s. The
+    // click runs at once: a message loop here would let the page's own refresh (a 125 ms
+    // timer) refill the cards first, and card 1 would rightly show "air" by then.
+    page->cards[1].keepButton.onClick();
     EXPECT_FLOAT_EQ (value ("width"), 90.0f);
     EXPECT_FLOAT_EQ (value ("highGain"), 0.0f);
     ASSERT_EQ (processor->suggestions.size(), 1u);
