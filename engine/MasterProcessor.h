@@ -70,6 +70,9 @@ public:
     void loadFactoryPreset (int index);
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
+    // LISTEN: a new analysis of the input and a new song record for the loudness passes, both
+    // from the audio played from now on (also when the assistant was listening already).
+    void startListening();
 
     // Sets every move of an Auto-Master as one undo step, keeps its notes and starts the
     // loudness passes; false (nothing changed) for an empty result.
@@ -193,6 +196,7 @@ private:
     int64_t chunkPosition = 0; // audio thread: rendered position of the chunk's first sample
     std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick
     int64_t heardFrom = 0;                         // blocks heard at the current settings start here
+    int64_t songFrom = 0;                          // listened blocks join the song from here on
     bool blocksWereListening = false;              // the last block came while the assistant listened
     bool passesWereActive = false;
     bool songFromPasses = false; // no song was listened to: the passes take it as it plays

@@ -115,7 +115,7 @@ void MasterProcessor::collectLoudnessBlocks()
             songFromPasses = false;
         }
         blocksWereListening = block.listening;
-        if (block.listening || (autoLoudnessActive && songFromPasses))
+        if ((block.listening && block.end - size >= songFrom) || (autoLoudnessActive && songFromPasses))
             songLoudness.addSongBlock (block.input, block.end, size);
         // Heard at the current settings: rendered wholly after the restart that followed the
         // last change.
@@ -225,6 +225,17 @@ void MasterProcessor::runAssistant()
     const float average = limiterGrCount > 0 ? (float) (limiterGrSum / limiterGrCount) : 0.0f;
     suggestions = Assistant::computeSuggestions (r, genreIndex.load(), apvts, average, dismissedSuggestions);
     ++suggestionGeneration;
+}
+
+void MasterProcessor::startListening()
+{
+    inputAnalyzer.reset();
+    // Blocks still queued from an earlier LISTEN belong to the song played then; the blocks'
+    // input is the chain's input delayed by the latency.
+    songLoudness.clearSong();
+    songFrom = samplesProcessed.load() + getLatencySamples();
+    songFromPasses = false;
+    listening.store (true);
 }
 
 bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result)

@@ -44,13 +44,19 @@ int TruePeakGuard::windowFor (double rate) noexcept
     return std::max (4, (int) std::round (0.0005 * rate));
 }
 
+int TruePeakGuard::meterFactorFor (double rate) noexcept
+{
+    return rate < 96000.0 ? 4 : (rate < 192000.0 ? 2 : 1);
+}
+
 void TruePeakGuard::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     window = windowFor (newSampleRate);
 
     constexpr double pi = 3.14159265358979323846;
-    constexpr double i0OfBeta = 427.56411572180474; // I0(8)
+    constexpr double halfLength = numTaps / 2 + 0.5;
+    const double i0OfBeta = besselI0 (kaiserBeta);
     for (int p = 0; p < numPhases; ++p)
     {
         const double frac = p / (double) numPhases;
@@ -60,8 +66,9 @@ void TruePeakGuard::prepare (double newSampleRate)
         {
             const double t = (k - centreTap) - frac;
             const double s = std::abs (t) < 1.0e-12 ? 1.0 : std::sin (pi * t) / (pi * t);
-            const double u = t / 32.5;
-            const double w = std::abs (u) >= 1.0 ? 0.0 : besselI0 (8.0 * std::sqrt (1.0 - u * u)) / i0OfBeta;
+            const double u = t / halfLength;
+            const double w =
+                std::abs (u) >= 1.0 ? 0.0 : besselI0 (kaiserBeta * std::sqrt (1.0 - u * u)) / i0OfBeta;
             h[k] = s * w;
             sum += h[k];
         }
@@ -76,13 +83,19 @@ void TruePeakGuard::prepare (double newSampleRate)
             }
     }
 
-    // A Hann-windowed sinc over +-6 samples, as short 4x meters design it (not normalised:
-    // the meter's own gain is what it reads).
+    // A Hann-windowed sinc over +-24 points of the meter's grid, as short meters design it (not
+    // normalised: the meter's own gain is what it reads).
+    const int factor = meterFactorFor (newSampleRate);
+    meterPhases = factor - 1;
+    meterTaps = factor > 1 ? 48 / factor : 0;
+    meterFirstTap = centreTap + 1 - meterTaps / 2;
+    std::memset (meter, 0, sizeof (meter));
     for (int p = 0; p < meterPhases; ++p)
         for (int j = 0; j < meterTaps; ++j)
         {
-            const double t = (meterFirstTap + j - centreTap) - (p + 1) / 4.0;
-            const double w = std::abs (t) >= 6.0 ? 0.0 : 0.5 * (1.0 + std::cos (pi * t / 6.0));
+            const double span = 24.0 / factor; // the window's half length in samples
+            const double t = (meterFirstTap + j - centreTap) - (p + 1) / (double) factor;
+            const double w = std::abs (t) >= span ? 0.0 : 0.5 * (1.0 + std::cos (pi * t / span));
             meter[p][j] = (float) (std::sin (pi * t) / (pi * t) * w);
         }
 
@@ -145,7 +158,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             {
                 V sum[together];
                 for (size_t c = 0; c < together; ++c)
-                    sum[c] = load<V> (x[c] + k) + load<V> (x[c] + 63 - k);
+                    sum[c] = load<V> (x[c] + k) + load<V> (x[c] + numTaps - 1 - k);
                 for (int p = 0; p < 8; ++p)
                     for (size_t c = 0; c < together; ++c)
                         s[c][p] += mirrorSumTaps[k][p] * sum[c];
@@ -154,7 +167,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             {
                 V diff[together];
                 for (size_t c = 0; c < together; ++c)
-                    diff[c] = load<V> (x[c] + k) - load<V> (x[c] + 63 - k);
+                    diff[c] = load<V> (x[c] + k) - load<V> (x[c] + numTaps - 1 - k);
                 for (int p = 0; p < 7; ++p)
                     for (size_t c = 0; c < together; ++c)
                         d[c][p] += mirrorDiffTaps[k][p] * diff[c];
@@ -209,7 +222,8 @@ void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
 
 float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) noexcept
 {
-    // The input in time order from 63 samples back; then the history takes the new samples.
+    // The input in time order from numTaps - 1 samples back; then the history takes the new
+    // samples.
     float* const in[2] = { left, right };
     std::vector<float>* const history[2] = { &historyL, &historyR };
     for (int ch = 0; ch < 2; ++ch)
@@ -257,7 +271,7 @@ float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) n
         peakRing[(size_t) ringIndex] = peaks[i];
         ringIndex = next;
 
-        // The sample 32 steps back is the one the guard works on now.
+        // The sample centreTap + 1 steps back is the one the guard works on now.
         left[i] = delayL[(size_t) delayIndex] * g;
         right[i] = delayR[(size_t) delayIndex] * g;
         delayL[(size_t) delayIndex] = line[0][i + centreTap];

@@ -531,12 +531,73 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     ebur128_true_peak (ref, 1, &tp[1]);
     ebur128_destroy (&ref);
     EXPECT_NEAR (refLufs, -14.0, 0.3);
-    // The ceiling holds by the 4x meter distributors check with. The fine reference is
-    // printed: the bright hats reach above what the guard's interpolator sees.
+    // The ceiling holds by the meter distributors check with and by the fine reference.
     EXPECT_LE (std::max (tp[0], tp[1]), (double) ceiling);
+    EXPECT_LE (reference, (double) ceiling);
     std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
               << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
               << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass
               << " passes, " << processor->statusLine << "\n";
 #endif
+}
+
+// LISTEN pressed again, while listening or after a cancel, starts a new song: the loud song of
+// the first LISTEN does not mix into the prediction for the quieter one listened to next.
+TEST_F (BackgroundTasks, ListeningAgainStartsANewSong)
+{
+    using namespace programme;
+    const auto loud = render (rate, { { 4.0, -6.0f, chords | hats }, { 6.0, 0.0f, all } }, -6.0f, 7);
+    const auto quiet =
+        render (rate, { { 4.0, -14.0f, chords }, { 4.0, -8.0f, kick | bass | hats } }, -12.0f, 11);
+    const int blockSize = 480;
+    const int latency = processor->getLatencySamples();
+
+    // Plays the whole buffer with a tick every 50 ms; returns the output.
+    auto play = [&] (const juce::AudioBuffer<float>& in)
+    {
+        juce::AudioBuffer<float> out (2, in.getNumSamples());
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        int sinceTick = 0;
+        for (int start = 0; start + blockSize <= in.getNumSamples(); start += blockSize)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, in, ch, start, blockSize);
+            processor->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, blockSize);
+            if ((sinceTick += blockSize) >= (int) (0.05 * rate))
+            {
+                sinceTick = 0;
+                processor->runBackgroundTasks();
+            }
+        }
+        processor->runBackgroundTasks();
+        return out;
+    };
+
+    for (bool cancelFirst : { false, true })
+    {
+        SetUp();
+        processor->startListening();
+        play (loud);
+        const auto first = processor->songLoudness.predict();
+        ASSERT_TRUE (first.valid);
+
+        if (cancelFirst)
+            processor->listening = false;
+        processor->startListening();
+        const auto out = play (quiet);
+        const auto second = processor->songLoudness.predict();
+        ASSERT_TRUE (second.valid);
+
+        // What the chain really made of the quiet song, at the same settings.
+        qx::LoudnessMeter meter;
+        meter.prepare (rate);
+        meter.process (out.getReadPointer (0, latency), out.getReadPointer (1, latency),
+                       out.getNumSamples() - latency);
+        const float measured = meter.integrated.load();
+        EXPECT_NEAR (second.lufs, measured, 0.5f) << "cancel first " << cancelFirst;
+        EXPECT_GT (first.lufs - second.lufs, 4.0f) << "cancel first " << cancelFirst;
+    }
 }

@@ -26,11 +26,12 @@ struct RateRow
 };
 
 // 0.0015 x rate rounded up, plus the oversampler's 59.5, rounded up to whole samples; then the
-// guard's W + 31.
+// guard's W + 63.
 const RateRow rateRows[] = {
-    { 44100.0, 180, 270, 22 },
-    { 48000.0, 187, 290, 24 },
-    { 96000.0, 283, 578, 48 },
+    { 44100.0, 212, 270, 22 },
+    { 48000.0, 219, 290, 24 },
+    { 96000.0, 315, 578, 48 },
+    { 192000.0, 507, 1154, 96 },
 };
 
 float maxAbs (const juce::AudioBuffer<float>& b, int from = 0)
@@ -594,13 +595,43 @@ std::vector<float> samplesOf (const juce::AudioBuffer<float>& b, int ch, int fro
 }
 } // namespace
 
+namespace
+{
+// A song of quiet and loud sections with bright hats, pushed into the limiter.
+juce::AudioBuffer<float> limitedSong (double rate)
+{
+    return programme::render (
+        rate, { { 2.0, -12.0f, programme::chords | programme::hats }, { 4.0, 0.0f, programme::all } }, -3.0f);
+}
+
+// Integrated loudness by libebur128 from frame `from` on; -100 without the library.
+double ebur128Loudness (const juce::AudioBuffer<float>& b, int from, double rate)
+{
+#if QD_HAVE_EBUR128
+    ebur128_state* st = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I);
+    std::vector<float> interleaved;
+    for (int i = from; i < b.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            interleaved.push_back (b.getSample (ch, i));
+    ebur128_add_frames_float (st, interleaved.data(), (size_t) (b.getNumSamples() - from));
+    double lufs = -100.0;
+    ebur128_loudness_global (st, &lufs);
+    ebur128_destroy (&st);
+    return lufs;
+#else
+    juce::ignoreUnused (b, from, rate);
+    return -100.0;
+#endif
+}
+} // namespace
+
 // The default settings on material that limits hard: a sectioned song with bright hats, white
 // noise at +40 dBFS (full band up to the Nyquist frequency) and loud tones, one near the top of
-// the band. Measured by libebur128's 4x meter the output stays at or below the ceiling at every
-// rate, and the processor's own hold agrees with it. The 16-point reference is recorded: on
-// content above 0.465 of the rate it still reads over the ceiling (the guard's interpolator
-// does not see there).
-TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingBy4xMeters)
+// the band (the guard's own tests go closer to the Nyquist frequency: the oversampler's filters
+// leave little of it here). By a 16-point reference and by libebur128's meter (4 points per sample below
+// 96 kHz, 2 below 192 kHz) the output stays at or below the ceiling at every rate, and the
+// processor's own hold agrees with them.
+TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingByFineAndShortMeters)
 {
     struct Material
     {
@@ -610,15 +641,7 @@ TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingBy4xMeters)
         bool reachesCeiling; // the limited tones stay lower by every measure
     };
     const Material materials[] = {
-        { "song",
-          [] (double rate)
-          {
-              return programme::render (
-                  rate,
-                  { { 2.0, -12.0f, programme::chords | programme::hats }, { 4.0, 0.0f, programme::all } },
-                  -3.0f);
-          },
-          8.0f, true },
+        { "song", limitedSong, 8.0f, true },
         { "white noise at +40 dBFS",
           [] (double rate) { return harness::noise ((int) (1.5 * rate), 100.0f, 9); }, 0.0f, true },
         { "tones at 997 Hz and 0.43 of the rate",
@@ -650,14 +673,42 @@ TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingBy4xMeters)
             const double meter = ebur128TruePeak (out, from, rate);
             std::cout << m.name << " at " << rate << ": " << dsptest::toDb (fine)
                       << " dBTP by the 16-point reference, " << dsptest::toDb (meter) << " by libebur128\n";
+            EXPECT_LE (fine, ceiling) << m.name << " at " << rate << ": " << dsptest::toDb (fine) << " dBTP";
             EXPECT_LE (meter, ceiling)
                 << m.name << " at " << rate << ": " << dsptest::toDb (meter) << " dBTP";
-            // Limited, not just turned down: the stricter of the two reads close to the ceiling
-            // (near the top of the band the 4x meter reads above the real peak).
-            if (meter > 0.0 && m.reachesCeiling)
-                EXPECT_GT (std::max (fine, meter), 0.97 * ceiling) << m.name << " at " << rate;
+            // Limited, not just turned down: the stricter of the two reads close to the ceiling.
+            if (m.reachesCeiling)
+            {
+                EXPECT_GT (std::max (fine, meter), 0.985 * ceiling) << m.name << " at " << rate;
+            }
             EXPECT_LE (p.truePeakHoldDb.load(), ceilingDb);
-            if (meter > 0.0)
-                EXPECT_GE (p.truePeakHoldDb.load(), dsptest::toDb (meter) - 0.1) << m.name << " at " << rate;
+            EXPECT_GE (p.truePeakHoldDb.load(), dsptest::toDb (fine) - 0.1) << m.name << " at " << rate;
         }
+}
+
+// What holding the true peak costs a song in loudness: against the same chain whose guard
+// never acts (its headroom set far above the ceiling), no more than the guard's own 0.05 dB
+// headroom and a few hundredths for the dips on the loudest peaks.
+TEST (MasterProcessorChain, TruePeakGuardCostsASongLittleLoudness)
+{
+#if !QD_HAVE_EBUR128
+    GTEST_SKIP() << "needs libebur128";
+#endif
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        auto render = [rate] (bool guardActs)
+        {
+            MasterProcessor p;
+            setParam (p, "limGain", 8.0f);
+            p.prepareToPlay (rate, 512);
+            if (!guardActs)
+                p.truePeakGuard.headroomDb = -100.0f;
+            const auto out = harness::render (p, limitedSong (rate), 512);
+            return ebur128Loudness (out, (int) (0.5 * rate), rate);
+        };
+        const double cost = render (false) - render (true);
+        std::cout << "guard's loudness cost at " << rate << ": " << cost << " LU\n";
+        EXPECT_GE (cost, 0.0) << rate;
+        EXPECT_LE (cost, 0.08) << rate;
+    }
 }

@@ -90,10 +90,10 @@ TEST (TruePeakGuard, WindowAndDelayPerRate)
         qx::TruePeakGuard g;
         g.prepare (rate);
         EXPECT_EQ (g.window, w);
-        EXPECT_EQ (g.latency(), w + 31);
+        EXPECT_EQ (g.latency(), w + 63);
         EXPECT_EQ (g.delayL.size(), (size_t) w - 1);
         EXPECT_EQ (g.peakRing.size(), (size_t) w);
-        EXPECT_EQ (g.historyL.size(), 128u);
+        EXPECT_EQ (g.historyL.size(), 256u);
     }
 }
 
@@ -104,15 +104,15 @@ TEST (TruePeakGuard, InterpolatorTaps)
     for (int p = 0; p < 16; ++p)
     {
         double sum = 0.0;
-        for (int k = 0; k < 64; ++k)
+        for (int k = 0; k < 128; ++k)
             sum += g.taps[k][p];
         EXPECT_NEAR (sum, 1.0, 1e-6) << "phase " << p;
     }
-    for (int k = 0; k < 64; ++k)
-        EXPECT_NEAR (g.taps[k][0], k == 31 ? 1.0f : 0.0f, 1e-7f);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR (g.taps[k][0], k == 63 ? 1.0f : 0.0f, 1e-7f);
     // Half a sample on: the two neighbours carry the most, symmetric about the half point.
-    EXPECT_NEAR (g.taps[31][8], g.taps[32][8], 1e-6f);
-    EXPECT_GT (g.taps[31][8], 0.6f);
+    EXPECT_NEAR (g.taps[63][8], g.taps[64][8], 1e-6f);
+    EXPECT_GT (g.taps[63][8], 0.6f);
 }
 
 TEST (TruePeakGuard, OffIsAPureDelayAndItsEstimateAgreesWith4xMeasurement)
@@ -182,19 +182,67 @@ TEST (TruePeakGuard, KeepsMeasuredTruePeakAtTheCeilingOnHostileSignals)
             }
 }
 
+// Full-band material and tones up to 0.49 of the rate: by a 16-point reference whose
+// interpolator is flat to about 0.485 of the rate, the guarded output stays at or below the
+// ceiling at every rate (a 64-tap interpolator reads up to 0.6 dB over it on such material).
+TEST (TruePeakGuard, HoldsTheCeilingByAFineReferenceUpToNearTheNyquistFrequency)
+{
+    struct Row
+    {
+        const char* name;
+        Signal signal;
+    };
+    auto tones = [] (double top)
+    {
+        return [top] (int n, int ch, double rate)
+        {
+            return (float) (0.6 * std::sin (2.0 * dsptest::pi * 997.0 * n / rate) +
+                            0.6 * std::sin (2.0 * dsptest::pi * top * n + 0.7 * ch));
+        };
+    };
+    auto noise = std::make_shared<std::vector<float>> (40000);
+    juce::Random rng (23);
+    for (auto& s : *noise)
+        s = rng.nextFloat() * 2.0f - 1.0f;
+    const Row rows[] = {
+        { "white noise",
+          [noise] (int n, int ch, double) { return (*noise)[(size_t) (n + 977 * ch) % noise->size()]; } },
+        { "tones at 997 Hz and 0.46 of the rate", tones (0.46) },
+        { "tones at 997 Hz and 0.475 of the rate", tones (0.475) },
+        { "tones at 997 Hz and 0.485 of the rate", tones (0.485) },
+        { "tones at 997 Hz and 0.49 of the rate", tones (0.49) },
+    };
+    const float ceiling = 0.5f;
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& row : rows)
+        {
+            qx::TruePeakGuard g;
+            g.prepare (rate);
+            g.setParameters (ceiling, 100.0f);
+            std::vector<float> l, r;
+            fill ({ row.name, row.signal }, rate, 12000, l, r);
+            EXPECT_LE (run (g, l, r, true), ceiling * (1.0f + 1e-6f)) << row.name << " at " << rate;
+            const double fine = std::max (dsptest::truePeak16x (l), dsptest::truePeak16x (r));
+            EXPECT_LE (toDb (fine), toDb (ceiling)) << row.name << " at " << rate;
+            EXPECT_GT (toDb (fine), toDb (ceiling) - 0.5)
+                << row.name << " at " << rate; // guarded, not crushed
+        }
+}
+
 namespace
 {
 // The guard as its steps read, one sample at a time, with the interpolation table itself: 16
-// dot products of 64 taps per channel, the window's minimum and sum taken afresh.
+// dot products of 128 taps per channel, the window's minimum and sum taken afresh.
 struct StepByStepGuard
 {
+    static constexpr size_t N = qx::TruePeakGuard::numTaps, C = qx::TruePeakGuard::centreTap;
     const qx::TruePeakGuard& table;
     int W;
     float gain = 1.0f;
     std::vector<float> histL, histR, gains, avgs, peaks, delayL, delayR;
 
     explicit StepByStepGuard (const qx::TruePeakGuard& prepared)
-        : table (prepared), W (prepared.window), histL (64, 0.0f), histR (64, 0.0f), gains ((size_t) W, 1.0f),
+        : table (prepared), W (prepared.window), histL (N, 0.0f), histR (N, 0.0f), gains ((size_t) W, 1.0f),
           avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f), delayL ((size_t) W - 1, 0.0f),
           delayR ((size_t) W - 1, 0.0f)
     {
@@ -202,19 +250,19 @@ struct StepByStepGuard
 
     float truePeakOf (const std::vector<float>& h, size_t t) const
     {
-        float tp = std::abs (h[(t + 1 + 31) % 64]);
+        float tp = std::abs (h[(t + 1 + C) % N]);
         for (int p = 1; p < 16; ++p)
         {
             float sum = 0.0f;
-            for (int k = 0; k < 64; ++k)
-                sum += table.taps[k][p] * h[(t + 1 + (size_t) k) % 64];
+            for (size_t k = 0; k < N; ++k)
+                sum += table.taps[k][p] * h[(t + 1 + k) % N];
             tp = std::max (tp, std::abs (sum));
         }
-        for (int p = 0; p < qx::TruePeakGuard::meterPhases; ++p)
+        for (int p = 0; p < table.meterPhases; ++p)
         {
             float sum = 0.0f;
-            for (int j = 0; j < qx::TruePeakGuard::meterTaps; ++j)
-                sum += table.meter[p][j] * h[(t + 1 + (size_t) (qx::TruePeakGuard::meterFirstTap + j)) % 64];
+            for (int j = 0; j < table.meterTaps; ++j)
+                sum += table.meter[p][j] * h[(t + 1 + (size_t) (table.meterFirstTap + j)) % N];
             tp = std::max (tp, std::abs (sum));
         }
         return tp;
@@ -222,9 +270,9 @@ struct StepByStepGuard
 
     float process (float& l, float& r, bool on, size_t t)
     {
-        histL[t % 64] = l;
-        histR[t % 64] = r;
-        const float dL = histL[(t + 32) % 64], dR = histR[(t + 32) % 64];
+        histL[t % N] = l;
+        histR[t % N] = r;
+        const float dL = histL[(t + N - C - 1) % N], dR = histR[(t + N - C - 1) % N];
         const float peak = std::max (truePeakOf (histL, t), truePeakOf (histR, t));
         const size_t i = t % (size_t) W, next = (t + 1) % (size_t) W;
         const float aim = table.ceiling * std::pow (10.0f, -table.headroomDb * 0.05f);

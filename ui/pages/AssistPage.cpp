@@ -293,8 +293,7 @@ Assistant::Suggestion* AssistPage::shownSuggestion (int cardIndex)
 
 void AssistPage::listen()
 {
-    processor.inputAnalyzer.reset();
-    processor.listening.store (true);
+    processor.startListening();
     processor.statusLine =
         "Listening: play your song (ideally all of it, at least the loudest part). Apply when ready.";
 }
