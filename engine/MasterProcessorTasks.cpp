@@ -2,8 +2,6 @@
 // upkeep, the loudness passes after an Auto-Master and the assistant's runs.
 #include "engine/MasterProcessor.h"
 
-#include "ui/look/HistoryPanel.h"
-
 #include <cmath>
 
 namespace
@@ -246,7 +244,8 @@ bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result
         return false;
 
     apvts.copyState(); // flush pending parameter writes into the step before this one
-    undoManager.beginNewTransaction (quor::master::ui::HistoryPanel::name ("AUTO DAZURE"));
+    // A step the program makes by itself carries a plain label: the history shows it without a time.
+    undoManager.beginNewTransaction ("AUTO DAZURE");
     for (const auto& change : result.changes)
     {
         if (auto* param = apvts.getParameter (change.paramId))

@@ -63,6 +63,11 @@ public:
     juce::Rectangle<float> dotArea() const;
     juce::Point<float> valuesAt (juce::Point<float> position) const;
 
+    // The line beside the title: the current template's name and how to work the pad, and the
+    // box it is drawn in.
+    juce::String headerLine() const;
+    juce::Rectangle<int> headerLineArea() const;
+
     struct TrailPoint
     {
         float x = 0.0f, y = 0.0f, age = 1.0f;

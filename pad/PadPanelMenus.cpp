@@ -105,8 +105,13 @@ juce::PopupMenu Panel::targetMenu (int slot)
 {
     const int s = juce::jlimit (0, 3, slot);
     const bool corners = engine.isCorners();
+#if JUCE_MAC
     static const char* const axisHints[4] = { " (left / right)", " (down / up)", " (scroll, Option-drag)",
                                               " (Shift+scroll, Shift-drag)" };
+#else
+    static const char* const axisHints[4] = { " (left / right)", " (down / up)", " (scroll, Alt-drag)",
+                                              " (Shift+scroll, Shift-drag)" };
+#endif
     juce::PopupMenu menu;
     menu.addSectionHeader (corners ? "CORNER " + cornerLetter (s) : axisLetter (s) + axisHints[s]);
     if (!corners)

@@ -20,8 +20,24 @@ juce::PathStrokeType stroke (float thickness)
     return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
 }
 
+// Named after the key the platform's keyboard carries: the same modifier is Alt off the Mac.
+#if JUCE_MAC
 const char* const hint = "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+#else
+const char* const hint = "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+#endif
 } // namespace
+
+juce::String Panel::headerLine() const
+{
+    const auto name = engine.templateName();
+    return (name.isNotEmpty() ? name + "   " : juce::String()) + hint;
+}
+
+juce::Rectangle<int> Panel::headerLineArea() const
+{
+    return { 64, 12, juce::jmax (0, getWidth() - 150), 24 };
+}
 
 void Panel::paint (juce::Graphics& g)
 {
@@ -45,10 +61,7 @@ void Panel::paint (juce::Graphics& g)
 
     g.setColour (s.dim);
     g.setFont (s.makeFont (11.0f));
-    const auto name = engine.templateName();
-    g.drawText ((name.isNotEmpty() ? name + "   " : juce::String()) + hint,
-                juce::Rectangle<int> (64, 12, juce::jmax (0, getWidth() - 150), 24),
-                juce::Justification::centredLeft, true);
+    g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
     const auto slider = sizeSlider.getBounds();
     g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
                 juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),

@@ -1,5 +1,6 @@
 #include "editor/QuorMasterEditor.h"
 
+#include "presets/MasterPresets.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
@@ -312,4 +313,127 @@ TEST_F (EditorInput, ResetFromThePanelIsOneStepAndShowsItsNote)
     e.undo();
     EXPECT_FLOAT_EQ (value ("lowGain"), 5.0f);
     EXPECT_FLOAT_EQ (value ("targetLufs"), -9.0f);
+}
+
+// Steps the program makes by itself carry plain labels and show no time; steps named after what
+// the user did carry the time of naming. The editor's naming at the release keeps both as made.
+TEST_F (EditorInput, HistoryShowsEachActionsStepNameAndOnlyUserStepsWithATime)
+{
+    auto& e = open();
+    e.setSize (1000, 640);
+    auto& scene = e.masterPage.scene;
+    auto& assist = e.assistPage;
+    const auto sceneEvent = [&] (juce::Point<float> at, juce::Point<float> down)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 Mods::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &scene, &scene, now,
+                                 down, now, 1, at != down);
+    };
+    // The floodlight sits above the crest, a little right of the scene's 60 % line.
+    const juce::Point<float> lamp (0.6f * (float) scene.getWidth() + 2.0f, 24.0f);
+    const juce::Point<float> water (0.3f * (float) scene.getWidth(), 0.7f * (float) scene.getHeight());
+    const auto propose = [&]
+    {
+        Assistant::Suggestion s;
+        s.id = "low";
+        s.title = "Less low end";
+        s.changes = { { "lowGain", 0.0f, -3.0f } };
+        processor->suggestions = { s };
+        ++processor->suggestionGeneration;
+        assist.refresh();
+    };
+    auto* eq = e.masterPage.sections[0].get();
+    ASSERT_EQ (eq->title, "EQ");
+    auto* midGain = processor->apvts.getParameter ("midGain");
+    const auto midGainText = [midGain] (float plain)
+    { return midGain->getText (midGain->convertTo0to1 (plain), 24).trim(); };
+
+    // How the input arrives: a click (the control's handling between the editor's press and
+    // release), a drag on the scene (its own handlers run before the editor's) or a wheel step
+    // (the editor sees no press at all).
+    enum Input
+    {
+        click,
+        sceneDrag,
+        wheel
+    };
+    const struct
+    {
+        juce::String label;
+        bool timed;
+        Input input;
+        juce::Component* on;
+        std::function<void()> act;
+    } cases[] = {
+        { "AUTO DAZURE", false, click, &assist.applyButton,
+          [&]
+          {
+              Assistant::AutoMasterResult r;
+              r.changes = { { "highGain", 0.0f, 1.5f }, { "limGain", 0.0f, 3.0f } };
+              ASSERT_TRUE (processor->applyAutoMaster (r));
+              processor->autoLoudnessActive = false; // no loudness pass during the test
+          } },
+        { "MATCH TARGET", false, click, &e.masterPage.loudness.matchButton,
+          [&]
+          {
+              processor->outputLoudness.integrated = -20.0f;
+              e.masterPage.loudness.matchTarget();
+          } },
+        { "ASSISTANT  TRY", false, click, &assist,
+          [&]
+          {
+              propose();
+              assist.hear (0);
+          } },
+        // Dismissing the suggestion being heard sets its values back.
+        { "ASSISTANT  DISMISS", false, click, &assist, [&] { assist.dismiss (0); } },
+        { "ASSISTANT  KEEP", false, click, &assist,
+          [&]
+          {
+              propose();
+              assist.keep (0);
+          } },
+        { "EQ HIGH", false, sceneDrag, &scene,
+          [&]
+          {
+              scene.mouseDown (sceneEvent (lamp, lamp));
+              e.mouseDown (sceneEvent (lamp, lamp));
+              for (int i = 1; i <= 4; ++i)
+                  scene.mouseDrag (sceneEvent (lamp + juce::Point<float> (0.0f, -5.0f * (float) i), lamp));
+              scene.mouseUp (sceneEvent (lamp + juce::Point<float> (0.0f, -20.0f), lamp));
+          } },
+        { "LIMITER GAIN", false, wheel, &scene,
+          [&] {
+              scene.mouseWheelMove (sceneEvent (water, water), { 0.0f, 0.1f, false, false, false });
+          } },
+        { "MID GAIN  " + midGainText (0.0f) + " > " + midGainText (4.0f), true, click, &e.masterPage,
+          [&] { set ("midGain", 4.0f); } },
+        { "EQ  OFF", true, click, eq, [&] { eq->chooseMenuItem (*processor, 1, true); } },
+        { "RESET  EQ", true, click, eq, [&] { eq->chooseMenuItem (*processor, 2, false); } },
+        { "PRESET  " + quor::master::getFactoryPresets()[3].name, true, click, &e.presetButton,
+          [&] { processor->loadFactoryPreset (3); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int before = processor->undoManager.getUndoDescriptions().size();
+        if (c.input == click)
+            press (*c.on);
+        c.act();
+        if (c.input != wheel)
+            release (*c.on);
+        pump ([] { return false; }, 350); // the late naming pass
+
+        const auto name = processor->undoManager.getUndoDescription();
+        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), before + 1) << c.label;
+        EXPECT_EQ (HistoryPanel::labelOf (name), c.label);
+        EXPECT_EQ (name.containsChar (0x1f), c.timed) << c.label;
+
+        HistoryPanel history (processor->undoManager);
+        const auto row = history.rowText (0);
+        EXPECT_EQ (row.place, 0) << c.label;
+        EXPECT_EQ (row.label, "NOW   " + c.label.toUpperCase());
+        EXPECT_EQ (row.time.isNotEmpty(), c.timed) << c.label << " shows " << row.time;
+    }
 }

@@ -4,6 +4,7 @@
 #include "pad/PadPanel.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Render.h"
+#include "tests/support/ScopedLook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,18 @@ protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        savedSkin = quor::master::currentSkin();
-        quor::master::currentSkin() = GetParam();
-        lookAndFeel = std::make_unique<quor::master::LookAndFeel>();
-        lookAndFeel->applyColours();
+        // The editor's look as the desktop default, so texts use the embedded faces as they do
+        // in the application (the framework's fallback face is wider and cuts button texts).
+        look = std::make_unique<qdtest::ScopedLook> (GetParam());
         style = QuorMasterEditor::makePadStyle();
         panel = std::make_unique<quor::pad::Panel> (engine(), style, nullptr, nullptr);
-        panel->setLookAndFeel (lookAndFeel.get());
         panel->setSize (700, 300);
     }
 
     void TearDown() override
     {
         panel.reset();
-        lookAndFeel.reset();
-        quor::master::currentSkin() = savedSkin;
+        look.reset();
         ProcessorFixture::TearDown();
     }
 
@@ -60,8 +58,7 @@ protected:
 
     juce::String skinName() const { return GetParam() == 1 ? "space" : "quor"; }
 
-    int savedSkin = 1;
-    std::unique_ptr<quor::master::LookAndFeel> lookAndFeel;
+    std::unique_ptr<qdtest::ScopedLook> look;
     quor::pad::Style style;
     std::unique_ptr<quor::pad::Panel> panel;
 };

@@ -3,6 +3,7 @@
 #include "pad/PadPanel.h"
 #include "ui/look/HistoryPanel.h"
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/ScopedLook.h"
 #include "tests/support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,68 @@ TEST_F (PadPanel, LaysOutItsChildrenForEachMode)
     panel->setSize (120, 50);
     EXPECT_GE (panel->padArea.getWidth(), 0);
     EXPECT_EQ (panel->valuesAt ({ 10.0f, 10.0f }), juce::Point<float> (0.5f, 0.5f));
+}
+
+// Button texts fit their buttons, with room to the outline, for every target a slot can move,
+// in both modes and both skins; the header line fits with every factory template. The editor
+// scales the panel as a whole, so what fits here fits at every window size.
+TEST_F (PadPanel, EveryTextFitsItsBoxInBothSkins)
+{
+    using quor::master::LookAndFeel;
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        const auto buttonFont = LookAndFeel::font (12.5f);
+        const auto skinName = qdtest::ScopedLook::name (skin);
+        const auto check = [&] (juce::TextButton& b)
+        {
+            if (b.isVisible())
+                EXPECT_LE (buttonFont.getStringWidthFloat (b.getButtonText()) + 8.0f, (float) b.getWidth())
+                    << skinName << " \"" << b.getButtonText() << "\" in " << b.getWidth();
+        };
+        const auto checkAll = [&]
+        {
+            panel->refresh();
+            for (auto* b : { &panel->onButton, &panel->modeButton, &panel->holdButton, &panel->resetButton,
+                             &panel->templatesButton, &panel->closeButton, &panel->driveButton,
+                             &panel->shapeButton, &panel->rateButton })
+                check (*b);
+            for (int i = 0; i < 4; ++i)
+            {
+                check (panel->targetButtons[i]);
+                check (panel->signButtons[i]);
+            }
+        };
+        for (bool corners : { false, true })
+        {
+            engine().set ("corners", corners);
+            for (int c = 0; c < engine().numCandidates(); ++c)
+            {
+                const auto id = engine().candidate (c)->getParameterID();
+                for (int slot = 0; slot < 4; ++slot)
+                    engine().set ((corners ? "c" : "t") + juce::String (slot), id);
+                checkAll();
+            }
+        }
+        for (int v = 0; v < 6; ++v)
+        {
+            engine().set ("shape", v);
+            engine().set ("rate", v);
+            engine().set ("on", v % 2 == 0);
+            engine().setDrive (v % 2 == 1);
+            checkAll();
+        }
+        engine().setDrive (false);
+
+        const auto lineFont = LookAndFeel::font (11.0f);
+        for (const auto& t : quor::pad::padTemplates())
+        {
+            engine().applyTemplate (t, false);
+            EXPECT_LE (lineFont.getStringWidthFloat (panel->headerLine()),
+                       (float) panel->headerLineArea().getWidth())
+                << skinName << " " << panel->headerLine();
+        }
+    }
 }
 
 TEST_F (PadPanel, ShowsTheEngineState)
@@ -482,6 +545,9 @@ TEST_F (PadPanel, TargetMenuGroupsTheCandidatesAndSetsTheSlot)
     EXPECT_EQ (find (eq, "LOW GAIN")->id, 4);
 
     EXPECT_EQ (entries (panel->targetMenu (3))[0].text, "W (Shift+scroll, Shift-drag)");
+    // The key Z takes is named as this keyboard labels it.
+    EXPECT_EQ (entries (panel->targetMenu (2))[0].text, "Z (scroll, Alt-drag)");
+    EXPECT_TRUE (panel->headerLine().contains ("   ALT-DRAG Z   ")) << panel->headerLine();
     engine().set ("corners", true);
     menu = panel->targetMenu (0);
     all = entries (menu);

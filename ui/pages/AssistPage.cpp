@@ -25,6 +25,8 @@ juce::String oneDecimal (double v)
     return juce::String (v, 1);
 }
 
+const juce::String bullet = juce::String::fromUTF8 ("\xc2\xb7 ");
+
 // The content area of the AUTO-DAZURE section in its own coordinates.
 juce::Rectangle<int> autoContent (const juce::Component& section)
 {
@@ -104,6 +106,22 @@ juce::Rectangle<int> AssistPage::statusArea() const
     return autoContent (autoSection).removeFromBottom (36) + autoSection.getPosition();
 }
 
+std::vector<int> AssistPage::noteRows (const juce::StringArray& notes, const juce::Font& font, int width,
+                                       int room)
+{
+    std::vector<int> rows;
+    for (const auto& note : notes)
+    {
+        if (room <= 15)
+            break;
+        const bool tooLong = font.getStringWidthFloat (bullet + note) > (float) width;
+        const int h = tooLong && room > 31 ? 32 : 16;
+        rows.push_back (h);
+        room -= h;
+    }
+    return rows;
+}
+
 juce::Rectangle<int> AssistPage::notesArea() const
 {
     auto content = autoContent (autoSection);
@@ -175,16 +193,16 @@ void AssistPage::paintOverChildren (juce::Graphics& g)
     g.drawText (progress, x0, ay + 132, iw, 10, juce::Justification::centredLeft, true);
 
     const auto notes = notesArea();
+    const auto noteFont = LookAndFeel::font (12.5f);
     g.setColour (pal.text.withAlpha ((juce::uint8) 0xcc));
-    g.setFont (LookAndFeel::font (12.5f));
+    g.setFont (noteFont);
+    const auto rows = noteRows (processor.autoMasterNotes, noteFont, notes.getWidth(), notes.getHeight());
     int y = notes.getY();
-    for (const auto& note : processor.autoMasterNotes)
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        if (notes.getBottom() - y <= 15)
-            break;
-        g.drawText (juce::String::fromUTF8 ("\xc2\xb7 ") + note, notes.getX(), y, notes.getWidth(), 16,
-                    juce::Justification::centredLeft, true);
-        y += 16;
+        g.drawFittedText (bullet + processor.autoMasterNotes[(int) i], notes.getX(), y, notes.getWidth(),
+                          rows[i], juce::Justification::centredLeft, rows[i] / 16, 1.0f);
+        y += rows[i];
     }
 
     g.setColour (pal.accent);

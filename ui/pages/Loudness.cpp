@@ -52,6 +52,28 @@ juce::String Loudness::deltaText (float integrated, float target)
     return signedText (integrated - target, 1, true) + " LU vs target";
 }
 
+Loudness::ValueRow Loudness::valueRow (const juce::Font& font, float contentWidth, float top, float height,
+                                       float valueWidth, float integrated, float target)
+{
+    ValueRow row;
+    row.distanceText = deltaText (integrated, target);
+    const float besideX = valueWidth + 44.0f, besideWidth = juce::jmax (0.0f, contentWidth - besideX);
+    if (font.getStringWidthFloat (row.distanceText) <= besideWidth)
+    {
+        row.unit = { valueWidth + 8.0f, top, juce::jmax (0.0f, contentWidth - valueWidth - 8.0f), height };
+        row.distance = { besideX, top, besideWidth, height };
+        return row;
+    }
+    // Two lines of 16 around the row's middle, a little closer to the value: the display face's
+    // tracking already leaves a gap after its last figure.
+    const float middle = top + height * 0.5f, x = valueWidth + 4.0f, w = juce::jmax (0.0f, contentWidth - x);
+    row.unit = { x, middle - 17.0f, w, 16.0f };
+    row.distance = { x, middle + 1.0f, w, 16.0f };
+    if (font.getStringWidthFloat (row.distanceText) > w)
+        row.distanceText = row.distanceText.upToFirstOccurrenceOf (" vs target", false, false);
+    return row;
+}
+
 void Loudness::matchTarget()
 {
     const float integrated = processor.outputLoudness.integrated.load();
@@ -121,16 +143,14 @@ void Loudness::paint (juce::Graphics& g)
     g.drawText (value, juce::Rectangle<float> (0.0f, th, CW, vh), juce::Justification::centredLeft, true);
 
     const auto small = LookAndFeel::font (13.0f);
+    const auto boxes = valueRow (small, CW, th, vh, vw, I, T);
     g.setFont (small);
     g.setColour (dimText);
-    g.drawText ("LUFS", juce::Rectangle<float> (vw + 8.0f, th, juce::jmax (0.0f, CW - vw - 8.0f), vh),
-                juce::Justification::centredLeft, true);
+    g.drawText ("LUFS", boxes.unit, juce::Justification::centredLeft, true);
     if (measured (I))
     {
         g.setColour (std::abs (I - T) <= 1.0f ? pal.accent : pal.accent2);
-        g.drawText (deltaText (I, T),
-                    juce::Rectangle<float> (vw + 44.0f, th, juce::jmax (0.0f, CW - vw - 44.0f), vh),
-                    juce::Justification::centredLeft, true);
+        g.drawText (boxes.distanceText, boxes.distance, juce::Justification::centredLeft, true);
     }
 
     float y = th + vh + juce::jmin (4.0f, juce::jmax (0.0f, CH - th - vh));

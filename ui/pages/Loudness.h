@@ -28,6 +28,19 @@ public:
     // The held true peak as "-0.9 dBTP", or the dash alone before one is held.
     static juce::String peakText (float dbtp);
 
+    // The unit and the distance right of the big value (row top and height, content width, the
+    // width of the value text, the font of both). The distance stands beside the unit while it
+    // has the room there, as in QUOR; the glow skin's display face makes the value about twice
+    // as wide, so there it goes under the unit, and near silence, far off the target, it drops
+    // its " vs target" rather than be cut.
+    struct ValueRow
+    {
+        juce::Rectangle<float> unit, distance;
+        juce::String distanceText;
+    };
+    static ValueRow valueRow (const juce::Font& font, float contentWidth, float top, float height,
+                              float valueWidth, float integrated, float target);
+
     MasterProcessor& processor;
     juce::TextButton matchButton{ "MATCH TARGET" };
     juce::TextButton resetButton{ "RESET" };

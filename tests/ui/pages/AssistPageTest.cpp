@@ -11,6 +11,7 @@
 
 using quor::master::currentSkin;
 using quor::master::getPalette;
+using quor::master::LookAndFeel;
 using quor::master::ui::AssistPage;
 using quor::master::ui::HistoryPanel;
 
@@ -331,9 +332,10 @@ TEST_F (AssistPageTest, AListReplacedAfterTheCardsWereFilledNeverGetsTheWrongSug
             << processor->statusLine;
     }
 
-    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s.
-    page->cards[1].keepButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s. The
+    // click runs at once: a message loop here would let the page's own refresh (a 125 ms
+    // timer) refill the cards first, and card 1 would rightly show "air" by then.
+    page->cards[1].keepButton.onClick();
     EXPECT_FLOAT_EQ (value ("width"), 90.0f);
     EXPECT_FLOAT_EQ (value ("highGain"), 0.0f);
     ASSERT_EQ (processor->suggestions.size(), 1u);
@@ -473,4 +475,42 @@ TEST_F (AssistPageTest, ALongNotesListStopsAtWholeRowsAboveTheStatus)
     EXPECT_TRUE (inked (8 * 16, 16));
     EXPECT_FALSE (inked (9 * 16, 12));
     EXPECT_FALSE (inked (156, 36)); // nothing spills into the (empty) status area
+}
+
+// A note too long for its row takes a second one, so it is read to its end; the list still
+// stops at whole rows above the status.
+TEST_F (AssistPageTest, ANoteTooLongForItsRowWrapsOntoASecondRow)
+{
+    qdtest::ScopedLook look (1);
+    const auto font = LookAndFeel::font (12.5f);
+    const auto longNote =
+        juce::String ("Limiter gain +4.8 dB toward -14.0 LUFS  (source was -18.8 LUFS; fine-tunes "
+                      "itself after ~10 s of playback)");
+    const int width = page->notesArea().getWidth();
+    ASSERT_GT (font.getStringWidthFloat (juce::String::fromUTF8 ("\xc2\xb7 ") + longNote), (float) width);
+
+    juce::StringArray notes{ "EQ mid bell flat", longNote, "Bass mono below 100 Hz" };
+    EXPECT_EQ (AssistPage::noteRows (notes, font, width, 156), (std::vector<int>{ 16, 32, 16 }));
+    // Too little room left for two rows: one, cut with an ellipsis as before.
+    EXPECT_EQ (AssistPage::noteRows (notes, font, width, 47), (std::vector<int>{ 16, 16 }));
+    EXPECT_EQ (AssistPage::noteRows (notes, font, width, 15), std::vector<int>{});
+
+    // Its two rows hold the whole text.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, juce::String::fromUTF8 ("\xc2\xb7 ") + longNote, 0.0f, 0.0f, (float) width,
+                          32.0f, juce::Justification::centredLeft, 2, 1.0f);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        drawn += glyphs.getGlyph (i).getCharacter();
+    EXPECT_TRUE (drawn.endsWith ("playback)")) << drawn;
+
+    processor->autoMasterNotes = notes;
+    processor->statusLine.clear();
+    const auto image = qdtest::render (*page);
+    qdtest::save (image, "assist_page_long_note_space");
+    const auto noteColour = getPalette (1).text.withAlpha ((juce::uint8) 0xcc);
+    const auto area = page->notesArea();
+    // The third note sits below the long note's two rows.
+    EXPECT_LE (qdtest::closest (image, area.withTrimmedTop (48).withHeight (16), noteColour), 60);
+    EXPECT_GT (qdtest::closest (image, area.withTrimmedTop (64).withHeight (16), noteColour), 60);
 }

@@ -125,12 +125,14 @@ TEST_F (LoudnessTest, DistanceAndPeakColours)
         set ("targetLufs", -14.0f);
         set ("limCeiling", -1.0f);
 
-        // The distance text sits right of the big value and its unit.
+        // The distance text sits right of the big value and its unit, or under the unit.
         auto deltaArea = [&] (float integrated)
         {
-            const int vw =
-                (int) LookAndFeel::heading (38.0f).getStringWidthFloat (Loudness::lufsText (integrated));
-            return juce::Rectangle<int> (vw + 44, 14, 198 - vw - 44, 44);
+            const float vw =
+                LookAndFeel::heading (38.0f).getStringWidthFloat (Loudness::lufsText (integrated));
+            return Loudness::valueRow (LookAndFeel::font (13.0f), 198.0f, 14.0f, 44.0f, vw, integrated,
+                                       -14.0f)
+                .distance.toNearestInt();
         };
         struct Case
         {
@@ -174,6 +176,70 @@ TEST_F (LoudnessTest, DistanceAndPeakColours)
         }
         set ("limOn", 1.0f);
     }
+}
+
+// Every reading the panel can show fits its box at the size the DAZURE page gives it: the
+// distance text beside the unit where there is room (QUOR), under it where the wider display
+// face of SPACE leaves too little; never cut, never over the unit or out of the value row.
+TEST_F (LoudnessTest, TheDistanceTextFitsItsBoxInBothSkins)
+{
+    const float CW = 198.0f, top = 14.0f, height = 44.0f;
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        const auto small = LookAndFeel::font (13.0f);
+        const float unitWidth = small.getStringWidthFloat ("LUFS");
+        int stacked = 0, shortened = 0, failures = 0;
+        // Every reading from the lowest shown to well over full scale, against every target.
+        for (int tenths = -689; tenths <= 50; ++tenths)
+            for (int halfSteps = -46; halfSteps <= -10; ++halfSteps)
+            {
+                const float integrated = (float) tenths / 10.0f, target = (float) halfSteps / 2.0f;
+                const auto value = Loudness::lufsText (integrated),
+                           full = Loudness::deltaText (integrated, target);
+                const float vw = LookAndFeel::heading (38.0f).getStringWidthFloat (value);
+                const auto row = Loudness::valueRow (small, CW, top, height, vw, integrated, target);
+                const float dw = small.getStringWidthFloat (row.distanceText);
+                const bool beside = row.distance.getX() >= vw + 44.0f;
+                // The texts themselves (left-aligned in their boxes) never touch; the short form
+                // only where the whole text would not fit under the unit.
+                const bool fits = row.distance.getWidth() >= dw && row.unit.getWidth() >= unitWidth &&
+                                  row.distance.getRight() <= CW && row.distance.getX() >= vw &&
+                                  !row.unit.withWidth (unitWidth).intersects (row.distance.withWidth (dw)) &&
+                                  row.distance.getY() >= top && row.distance.getBottom() <= top + height &&
+                                  row.distance.getHeight() >= small.getHeight() &&
+                                  (row.distanceText == full ||
+                                   (!beside && row.distanceText + " vs target" == full &&
+                                    small.getStringWidthFloat (full) > row.distance.getWidth()));
+                if (!fits && ++failures <= 3)
+                    ADD_FAILURE() << qdtest::ScopedLook::name (skin) << " " << value << " / "
+                                  << row.distanceText << ": " << row.distance.toString() << " for " << dw
+                                  << ", value " << vw;
+                stacked += beside ? 0 : 1;
+                shortened += row.distanceText == full ? 0 : 1;
+            }
+        EXPECT_EQ (failures, 0) << qdtest::ScopedLook::name (skin);
+        // QUOR keeps the whole distance beside the unit; SPACE needs the second line, and near
+        // silence, far from the target, the short form.
+        EXPECT_EQ (stacked > 0, skin == 1);
+        EXPECT_EQ (shortened > 0, skin == 1);
+
+        Loudness panel (*processor);
+        set ("targetLufs", -14.0f);
+        meters (-23.8f, -1.2f);
+        qdtest::save (paintPanel (panel), "loudness-panel-" + qdtest::ScopedLook::name (skin));
+    }
+
+    // Where it fits, the distance stands 44 right of the value, over the whole row.
+    qdtest::ScopedLook look (0);
+    const auto font = LookAndFeel::font (13.0f);
+    const auto beside = Loudness::valueRow (font, CW, top, height, 50.0f, -14.4f, -14.0f);
+    EXPECT_EQ (beside.distance, juce::Rectangle<float> (94.0f, 14.0f, 104.0f, 44.0f));
+    EXPECT_EQ (beside.unit, juce::Rectangle<float> (58.0f, 14.0f, 140.0f, 44.0f));
+    EXPECT_EQ (beside.distanceText, "-0.4 LU vs target");
+    const auto under = Loudness::valueRow (font, CW, top, height, 107.0f, -14.4f, -14.0f);
+    EXPECT_EQ (under.unit, juce::Rectangle<float> (111.0f, 19.0f, 87.0f, 16.0f));
+    EXPECT_EQ (under.distance, juce::Rectangle<float> (111.0f, 37.0f, 87.0f, 16.0f));
 }
 
 TEST_F (LoudnessTest, MatchTargetTable)
