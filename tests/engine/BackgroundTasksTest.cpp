@@ -4,12 +4,10 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/ProcessorHarness.h"
 #include "tests/engine/ProgrammeSignal.h"
+#include "tests/support/Ebur128.h"
 
 #include <climits>
 #include <iostream>
-#if QD_HAVE_EBUR128
-#include <ebur128.h>
-#endif
 #include <cmath>
 
 namespace
@@ -517,27 +515,15 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
     const double reference = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
     // Measured as distributors measure: libebur128's integrated loudness and true peak.
-    ebur128_state* ref = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-    std::vector<float> interleaved;
-    for (size_t i = 0; i < l.size(); ++i)
-    {
-        interleaved.push_back (l[i]);
-        interleaved.push_back (r[i]);
-    }
-    ebur128_add_frames_float (ref, interleaved.data(), l.size());
-    double refLufs = 0.0, tp[2]{};
-    ebur128_loudness_global (ref, &refLufs);
-    ebur128_true_peak (ref, 0, &tp[0]);
-    ebur128_true_peak (ref, 1, &tp[1]);
-    ebur128_destroy (&ref);
+    const auto ref = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate);
+    const double refLufs = ref.integratedLufs;
     EXPECT_NEAR (refLufs, -14.0, 0.3);
     // The ceiling holds by the meter distributors check with and by the fine reference.
-    EXPECT_LE (std::max (tp[0], tp[1]), (double) ceiling);
+    EXPECT_LE (ref.truePeak, (double) ceiling);
     EXPECT_LE (reference, (double) ceiling);
     std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
-              << 20.0 * std::log10 (reference) << " dBTP (libebur128 "
-              << 20.0 * std::log10 (std::max (tp[0], tp[1])) << "), " << processor->autoLoudnessPass
-              << " passes, " << processor->statusLine << "\n";
+              << 20.0 * std::log10 (reference) << " dBTP (libebur128 " << 20.0 * std::log10 (ref.truePeak)
+              << "), " << processor->autoLoudnessPass << " passes, " << processor->statusLine << "\n";
 #endif
 }
 

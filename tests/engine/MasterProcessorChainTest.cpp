@@ -4,14 +4,11 @@
 #include "tests/engine/ProcessorHarness.h"
 #include "tests/engine/ProgrammeSignal.h"
 #include "tests/engine/SimdTiers.h"
+#include "tests/support/Ebur128.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-
-#if QD_HAVE_EBUR128
-#include <ebur128.h>
-#endif
 
 using harness::setParam;
 
@@ -567,26 +564,11 @@ TEST (MasterProcessorChain, LevelMatchTurnsTheLouderPathDown)
 
 namespace
 {
-// libebur128's true peak of both channels from frame `from` on, linear: the 4x meter
-// distributors check with. 0 without the library.
-double ebur128TruePeak (const juce::AudioBuffer<float>& b, int from, double rate)
+// libebur128's measures of both channels from frame `from` on.
+qdtest::Ebur128Measure ebur128From (const juce::AudioBuffer<float>& b, int from, double rate)
 {
-#if QD_HAVE_EBUR128
-    ebur128_state* st = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_TRUE_PEAK);
-    std::vector<float> interleaved;
-    for (int i = from; i < b.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            interleaved.push_back (b.getSample (ch, i));
-    ebur128_add_frames_float (st, interleaved.data(), (size_t) (b.getNumSamples() - from));
-    double tp[2]{};
-    ebur128_true_peak (st, 0, &tp[0]);
-    ebur128_true_peak (st, 1, &tp[1]);
-    ebur128_destroy (&st);
-    return std::max (tp[0], tp[1]);
-#else
-    juce::ignoreUnused (b, from, rate);
-    return 0.0;
-#endif
+    return qdtest::ebur128Measure (b.getReadPointer (0, from), b.getReadPointer (1, from),
+                                   (size_t) (b.getNumSamples() - from), rate);
 }
 
 std::vector<float> samplesOf (const juce::AudioBuffer<float>& b, int ch, int from)
@@ -604,25 +586,6 @@ juce::AudioBuffer<float> limitedSong (double rate)
         rate, { { 2.0, -12.0f, programme::chords | programme::hats }, { 4.0, 0.0f, programme::all } }, -3.0f);
 }
 
-// Integrated loudness by libebur128 from frame `from` on; -100 without the library.
-double ebur128Loudness (const juce::AudioBuffer<float>& b, int from, double rate)
-{
-#if QD_HAVE_EBUR128
-    ebur128_state* st = ebur128_init (2, (unsigned long) rate, EBUR128_MODE_I);
-    std::vector<float> interleaved;
-    for (int i = from; i < b.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            interleaved.push_back (b.getSample (ch, i));
-    ebur128_add_frames_float (st, interleaved.data(), (size_t) (b.getNumSamples() - from));
-    double lufs = -100.0;
-    ebur128_loudness_global (st, &lufs);
-    ebur128_destroy (&st);
-    return lufs;
-#else
-    juce::ignoreUnused (b, from, rate);
-    return -100.0;
-#endif
-}
 } // namespace
 
 // The default settings on material that limits hard: a sectioned song with bright hats, white
@@ -670,7 +633,7 @@ TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingByFineAndShortMeters)
             const float floor = 0.5f * (float) ceiling;
             const double fine = std::max (dsptest::truePeak16x (samplesOf (out, 0, from), floor),
                                           dsptest::truePeak16x (samplesOf (out, 1, from), floor));
-            const double meter = ebur128TruePeak (out, from, rate);
+            const double meter = ebur128From (out, from, rate).truePeak;
             std::cout << m.name << " at " << rate << ": " << dsptest::toDb (fine)
                       << " dBTP by the 16-point reference, " << dsptest::toDb (meter) << " by libebur128\n";
             EXPECT_LE (fine, ceiling) << m.name << " at " << rate << ": " << dsptest::toDb (fine) << " dBTP";
@@ -704,7 +667,7 @@ TEST (MasterProcessorChain, TruePeakGuardCostsASongLittleLoudness)
             if (!guardActs)
                 p.truePeakGuard.headroomDb = -100.0f;
             const auto out = harness::render (p, limitedSong (rate), 512);
-            return ebur128Loudness (out, (int) (0.5 * rate), rate);
+            return ebur128From (out, (int) (0.5 * rate), rate).integratedLufs;
         };
         const double cost = render (false) - render (true);
         std::cout << "guard's loudness cost at " << rate << ": " << cost << " LU\n";
