@@ -2,6 +2,8 @@
 
 #include "ui/pages/AnimaLight.h"
 #include "ui/pages/AnimaTouch.h"
+#include "ui/look/ShowingWatcher.h"
+#include "ui/look/StaticLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -90,6 +92,11 @@ private:
     const std::atomic<float>* lowGainValue = nullptr;
     const std::atomic<float>* highGainValue = nullptr;
     const std::atomic<float>* ceilingValue = nullptr;
+
+    void showingChanged (bool showing);
+    // What shows through the plate's rounded corners.
+    StaticLayer behind;
+    ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Revazaz)
 };

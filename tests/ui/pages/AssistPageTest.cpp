@@ -331,9 +331,10 @@ TEST_F (AssistPageTest, AListReplacedAfterTheCardsWereFilledNeverGetsTheWrongSug
             << processor->statusLine;
     }
 
-    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s.
-    page->cards[1].keepButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    // Card 1 showed "width", now first in the list: its own moves are kept, not "air"'s. The
+    // click is handled at once, as a real one is: a posted one could let the page's timer
+    // refill the cards first.
+    page->cards[1].keepButton.onClick();
     EXPECT_FLOAT_EQ (value ("width"), 90.0f);
     EXPECT_FLOAT_EQ (value ("highGain"), 0.0f);
     ASSERT_EQ (processor->suggestions.size(), 1u);
