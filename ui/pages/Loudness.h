@@ -37,6 +37,8 @@ public:
     // The area the figures are drawn in, left of the knobs and above the buttons.
     juce::Rectangle<int> figuresArea() const;
 
+    // Runs only while the panel is on screen.
+    using juce::Timer::isTimerRunning;
     // The 66 ms tick: repaints the figures when shownFigures changed.
     void timerCallback() override;
 

@@ -38,6 +38,8 @@ public:
     // The values the picture is drawn from, in a fixed order per module.
     std::vector<float> shownValues() const;
 
+    // Runs only while the view is on screen.
+    using juce::Timer::isTimerRunning;
     // The 66 ms tick: a repaint when a value the view draws has changed.
     void timerCallback() override;
 

@@ -371,11 +371,17 @@ void Revazaz::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState corners (g);
         const int r = (int) std::ceil (corner), w = getWidth(), h = getHeight();
+        // The corners, and the edge pixels the plate's anti-aliased outline leaves a hair short
+        // of opaque.
         juce::RectangleList<int> squares;
         squares.add (0, 0, r, r);
         squares.add (w - r, 0, r, r);
         squares.add (0, h - r, r, r);
         squares.add (w - r, h - r, r, r);
+        squares.add (0, 0, w, 1);
+        squares.add (0, h - 1, w, 1);
+        squares.add (0, 0, 1, h);
+        squares.add (w - 1, 0, 1, h);
         if (g.reduceClipRegion (squares))
             behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
     }

@@ -36,6 +36,8 @@ public:
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
+    // Runs only while the scene is on screen.
+    using juce::Timer::isTimerRunning;
     // One animation tick of 1/30 s; the argument is not used.
     void step (float unused = 0.0f);
 

@@ -56,6 +56,8 @@ public:
     static float xOfFrequency (float frequency, float plotWidth);
     static float yOfLevel (float db, float plotHeight);
 
+    // Runs only while the view is on screen.
+    using juce::Timer::isTimerRunning;
     // The 33 ms tick: both analyses, then a repaint when the picture changed.
     void timerCallback() override;
 
