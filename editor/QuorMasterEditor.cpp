@@ -30,6 +30,13 @@ const char* const tabTips[3] = {
     "ASSIST: listens to your mix and suggests moves for its genre; HEAR IT before you KEEP it.",
 };
 
+// The header's IN and OUT meters: label and bar rows.
+const struct
+{
+    const char* name;
+    int labelRow, barRow;
+} headerMeters[2] = { { "IN", 17, 19 }, { "OUT", 27, 29 } };
+
 // Below the meters' floor (-60 dB) a hold is silence.
 constexpr float meterFloor = 0.001f;
 const juce::Rectangle<int> meterStrip (140, 12, 220, 34);
@@ -65,7 +72,10 @@ float levelOf (const std::atomic<float> (&peakDb)[2])
 } // namespace
 
 //==============================================================================
-QuorMasterEditor::Content::Content (QuorMasterEditor& editor) : owner (editor) {}
+QuorMasterEditor::Content::Content (QuorMasterEditor& editor) : owner (editor)
+{
+    setOpaque (true);
+}
 
 QuorMasterEditor::Content::~Content() = default;
 
@@ -74,7 +84,7 @@ void QuorMasterEditor::Content::resized()
     owner.layoutContent();
 }
 
-void QuorMasterEditor::Content::paint (juce::Graphics& g)
+void QuorMasterEditor::Content::paintBackdrop (juce::Graphics& g)
 {
     const auto& p = getPalette (currentSkin());
     const float W = (float) getWidth(), H = (float) getHeight();
@@ -110,26 +120,29 @@ void QuorMasterEditor::Content::paint (juce::Graphics& g)
     g.drawText ("DAZURE", juce::Rectangle<int> (24 + gap, 12, 200, 32), juce::Justification::centredLeft,
                 true);
 
-    const int T = (int) headingFont.getStringWidthFloat ("QUOR DAZURE");
+    const int T = titleWidth();
     g.setFont (LnF::font (10.5f));
-    const auto label = quor::legible::reach (p.dim, p.panel, 5.0f);
-    const struct
-    {
-        const char* name;
-        int labelRow, barRow;
-    } meters[2] = { { "IN", 17, 19 }, { "OUT", 27, 29 } };
+    g.setColour (quor::legible::reach (p.dim, p.panel, 5.0f));
+    for (const auto& meter : headerMeters)
+        g.drawText (meter.name, juce::Rectangle<int> (T + 42, meter.labelRow, 22, 9),
+                    juce::Justification::centredLeft, true);
+}
 
+void QuorMasterEditor::Content::paint (juce::Graphics& g)
+{
+    const auto& p = getPalette (currentSkin());
+    // Glow, grid, stars and title never move: they are drawn once per skin, size and scale.
+    backdrop.draw (*this, g, [this] (juce::Graphics& lg) { paintBackdrop (lg); });
+
+    const int T = titleWidth();
     for (int m = 0; m < 2; ++m)
     {
-        g.setColour (label);
-        g.drawText (meters[m].name, juce::Rectangle<int> (T + 42, meters[m].labelRow, 22, 9),
-                    juce::Justification::centredLeft, true);
         const int lit = litSegments (owner.meterHold[m]);
         for (int i = 1; i <= 10; ++i)
         {
             const auto on = i < 10 ? p.accent : p.accent2;
             g.setColour (i <= lit ? on : p.edge);
-            g.fillRect (T + 66 + 6 * (i - 1), meters[m].barRow, 4, 5);
+            g.fillRect (T + 66 + 6 * (i - 1), headerMeters[m].barRow, 4, 5);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/MasterSkinButton.h"
 #include "ui/look/RandomDock.h"
+#include "ui/look/StaticLayer.h"
 #include "ui/pages/AssistPage.h"
 #include "ui/pages/DetailPage.h"
 #include "ui/pages/MasterPage.h"
@@ -40,6 +41,12 @@ public:
         void resized() override;
 
         QuorMasterEditor& owner;
+
+    private:
+        // What never changes between skin, size or scale changes: the fill, the SPACE skin's
+        // glow, grid and stars, and the title.
+        void paintBackdrop (juce::Graphics& g);
+        quor::master::ui::StaticLayer backdrop;
     };
 
     explicit QuorMasterEditor (MasterProcessor& p);

@@ -4,6 +4,7 @@
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/OnScreen.h"
+#include "ui/pages/ModuleView.h"
 
 namespace
 {
@@ -75,4 +76,39 @@ TEST_F (OnScreenEditor, AMenuOutlivingTheEditorDoesNothing)
     pump ([] { return false; }, 300);
     EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
+}
+
+TEST_F (OnScreenEditor, ViewsTickOnlyWhileOnScreen)
+{
+    auto& e = *editor;
+    auto& page = e.masterPage;
+    auto ticking = [&]
+    {
+        juce::StringArray names;
+        if (page.spectrum.isTimerRunning())
+            names.add ("spectrum");
+        if (page.scene.isTimerRunning())
+            names.add ("scene");
+        if (page.loudness.isTimerRunning())
+            names.add ("loudness");
+        for (auto& part : page.moduleParts)
+            if (auto* view = dynamic_cast<quor::master::ui::ModuleView*> (part.get());
+                view && view->isTimerRunning())
+                names.add ("view");
+        return names.joinIntoString (" ");
+    };
+    const auto views = juce::String ("loudness view view view view view view");
+
+    e.showPage (0);
+    page.showDisplay (1);
+    EXPECT_EQ (ticking(), "scene " + views);
+    page.showDisplay (0);
+    EXPECT_EQ (ticking(), "spectrum " + views);
+    e.showPage (1);
+    EXPECT_EQ (ticking(), "");
+    e.setVisible (false);
+    e.showPage (0);
+    EXPECT_EQ (ticking(), "");
+    e.setVisible (true);
+    EXPECT_EQ (ticking(), "spectrum " + views);
 }

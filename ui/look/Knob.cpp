@@ -2,6 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
+#include "ui/look/CachedPicture.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/ParameterLookup.h"
@@ -31,6 +32,19 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
     slider.addMouseListener (this, false);
+
+    // Drawn from a kept picture, since the views around it repaint many times a second; opaque,
+    // the picture holding the panel behind it. The dial repaints itself when it moves or is
+    // hovered; the MIDI learn text and badge come from the MIDI map, so they are part of the
+    // picture's key.
+    setOpaque (true);
+    setCachedComponentImage (
+        new CachedPicture (*this,
+                           [this]
+                           {
+                               return (juce::int64) (shownText() + "|" + badgeText()).hashCode64() ^
+                                      (juce::int64) shownTextColour().getARGB();
+                           }));
 
     if (parameter == nullptr)
     {

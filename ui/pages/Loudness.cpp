@@ -30,7 +30,9 @@ Loudness::Loudness (MasterProcessor& p)
     for (juce::Component* c : { (juce::Component*) &matchButton, (juce::Component*) &resetButton,
                                 (juce::Component*) &inputKnob, (juce::Component*) &targetKnob })
         addAndMakeVisible (c);
-    startTimer (66);
+    setOpaque (true);
+    if (isShowing())
+        startTimer (66);
 }
 
 Loudness::~Loudness() = default;
@@ -118,26 +120,91 @@ void Loudness::resized()
     resetButton.setBounds (124, y, juce::jlimit (0, 64, rowWidth - 124), bh);
 }
 
-void Loudness::paint (juce::Graphics& g)
+Loudness::RowPlaces Loudness::rowPlaces() const
 {
-    const auto& pal = getPalette (currentSkin());
-    const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
-    const float CW = (float) juce::jmax (0, getWidth() - 96), CH = (float) juce::jmax (0, getHeight() - 30);
+    const float CH = (float) juce::jmax (0, getHeight() - 30);
+    RowPlaces places{};
+    places.th = juce::jmin (CH, 14.0f);
+    places.vh = juce::jmin (CH - places.th, 44.0f);
+    float y = places.th + places.vh + juce::jmin (4.0f, juce::jmax (0.0f, CH - places.th - places.vh));
+    for (int row = 0; row < 3; ++row)
+    {
+        places.rowTop[row] = y;
+        places.rowHeight[row] = juce::jlimit (0.0f, 18.0f, CH - y);
+        y += places.rowHeight[row];
+    }
+    return places;
+}
+
+juce::Rectangle<int> Loudness::figuresArea() const
+{
+    return { 0, 0, juce::jmax (0, getWidth() - 96), juce::jmax (0, getHeight() - 30) };
+}
+
+juce::String Loudness::shownFigures() const
+{
     const float I = processor.outputLoudness.integrated.load(), S = processor.outputLoudness.shortTerm.load(),
                 M = processor.outputLoudness.momentary.load();
     auto& rp = *processor.rawParams;
     const float T = rp.get (RawParams::targetLufs), C = rp.get (RawParams::limCeiling),
                 P = processor.truePeakHoldDb.load();
+    const bool near = std::abs (I - T) <= 1.0f;
+    const bool peakOver = P > C + 0.05f && rp.get (RawParams::limOn) > 0.5f;
+    return lufsText (I) + "|" + deltaText (I, T) + (near ? "|n|" : "|f|") + lufsText (S) + "|" +
+           lufsText (M) + "|" + peakText (P) + (peakOver ? "|o" : "|u");
+}
 
-    const float th = juce::jmin (CH, 14.0f);
+void Loudness::timerCallback()
+{
+    auto figures = shownFigures();
+    if (figures == drawnFigures)
+        return;
+    drawnFigures = figures;
+    repaint (figuresArea());
+}
+
+void Loudness::paintCaptions (juce::Graphics& g)
+{
+    const auto& pal = getPalette (currentSkin());
+    const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
+    const float CW = (float) figuresArea().getWidth();
+    const auto places = rowPlaces();
+
+    StaticLayer::paintBehind (*this, g);
     g.setColour (dimText);
     g.setFont (pal.glow ? LookAndFeel::heading (9.5f) : LookAndFeel::font (12.0f));
-    g.drawText ("INTEGRATED", juce::Rectangle<float> (0.0f, 0.0f, CW, th), juce::Justification::centredLeft,
-                true);
+    g.drawText ("INTEGRATED", juce::Rectangle<float> (0.0f, 0.0f, CW, places.th),
+                juce::Justification::centredLeft, true);
+
+    g.setFont (LookAndFeel::font (13.0f));
+    const float captionWidth = juce::jmin (CW, 92.0f);
+    const char* rowCaptions[3] = { "SHORT-TERM", "MOMENTARY", "TRUE PEAK" };
+    for (int row = 0; row < 3; ++row)
+        g.drawText (rowCaptions[row],
+                    juce::Rectangle<float> (0.0f, places.rowTop[row], captionWidth, places.rowHeight[row]),
+                    juce::Justification::centredLeft, true);
+}
+
+// The panel has no background of its own: what lies behind it and the captions come from the
+// kept layer, the figures are drawn over it beside the captions.
+void Loudness::paint (juce::Graphics& g)
+{
+    captions.draw (*this, g, [this] (juce::Graphics& lg) { paintCaptions (lg); });
+
+    const auto& pal = getPalette (currentSkin());
+    const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
+    const float CW = (float) figuresArea().getWidth();
+    const float I = processor.outputLoudness.integrated.load(), S = processor.outputLoudness.shortTerm.load(),
+                M = processor.outputLoudness.momentary.load();
+    auto& rp = *processor.rawParams;
+    const float T = rp.get (RawParams::targetLufs), C = rp.get (RawParams::limCeiling),
+                P = processor.truePeakHoldDb.load();
+    const auto places = rowPlaces();
+    const float th = places.th, vh = places.vh;
 
     const auto big = LookAndFeel::heading (38.0f);
     const auto value = lufsText (I);
-    const float vh = juce::jmin (CH - th, 44.0f), vw = big.getStringWidthFloat (value);
+    const float vw = big.getStringWidthFloat (value);
     g.setColour (pal.text);
     g.setFont (big);
     g.drawText (value, juce::Rectangle<float> (0.0f, th, CW, vh), juce::Justification::centredLeft, true);
@@ -153,31 +220,24 @@ void Loudness::paint (juce::Graphics& g)
         g.drawText (boxes.distanceText, boxes.distance, juce::Justification::centredLeft, true);
     }
 
-    float y = th + vh + juce::jmin (4.0f, juce::jmax (0.0f, CH - th - vh));
     const float captionWidth = juce::jmin (CW, 92.0f);
     const bool peakOver = P > C + 0.05f && rp.get (RawParams::limOn) > 0.5f;
-    struct Row
+    const struct
     {
-        const char* caption;
         juce::String value;
         juce::Colour colour;
+    } values[3] = {
+        { lufsText (S) + " LUFS", pal.text },
+        { lufsText (M) + " LUFS", pal.text },
+        { peakText (P), peakOver ? pal.accent2 : pal.text },
     };
-    const Row rowsToDraw[] = {
-        { "SHORT-TERM", lufsText (S) + " LUFS", pal.text },
-        { "MOMENTARY", lufsText (M) + " LUFS", pal.text },
-        { "TRUE PEAK", peakText (P), peakOver ? pal.accent2 : pal.text },
-    };
-    for (const auto& row : rowsToDraw)
+    for (int row = 0; row < 3; ++row)
     {
-        const float h = juce::jlimit (0.0f, 18.0f, CH - y);
-        g.setColour (dimText);
-        g.drawText (row.caption, juce::Rectangle<float> (0.0f, y, captionWidth, h),
+        g.setColour (values[row].colour);
+        g.drawText (values[row].value,
+                    juce::Rectangle<float> (captionWidth, places.rowTop[row],
+                                            juce::jmax (0.0f, CW - captionWidth), places.rowHeight[row]),
                     juce::Justification::centredLeft, true);
-        g.setColour (row.colour);
-        g.drawText (row.value,
-                    juce::Rectangle<float> (captionWidth, y, juce::jmax (0.0f, CW - captionWidth), h),
-                    juce::Justification::centredLeft, true);
-        y += h;
     }
 }
 } // namespace quor::master::ui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/look/Knob.h"
+#include "ui/look/ShowingWatcher.h"
+#include "ui/look/StaticLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,6 +12,8 @@ namespace quor::master::ui
 {
 // The output loudness against the target, the held true peak against the ceiling, the INPUT
 // and TARGET knobs, MATCH TARGET (limiter gain onto the target, one undo step) and RESET.
+// Opaque, with its backdrop and captions kept in an image; while on screen its timer repaints
+// the figures only when one of their texts or colours changed.
 class Loudness : public juce::Component, private juce::Timer
 {
 public:
@@ -40,6 +44,15 @@ public:
     };
     static ValueRow valueRow (const juce::Font& font, float contentWidth, float top, float height,
                               float valueWidth, float integrated, float target);
+    // Every text the figures show, with their colour choices: what a repaint would change.
+    juce::String shownFigures() const;
+    // The area the figures are drawn in, left of the knobs and above the buttons.
+    juce::Rectangle<int> figuresArea() const;
+
+    // Runs only while the panel is on screen.
+    using juce::Timer::isTimerRunning;
+    // The 66 ms tick: repaints the figures when shownFigures changed.
+    void timerCallback() override;
 
     MasterProcessor& processor;
     juce::TextButton matchButton{ "MATCH TARGET" };
@@ -48,7 +61,26 @@ public:
     Knob targetKnob;
 
 private:
-    void timerCallback() override { repaint(); }
+    void paintCaptions (juce::Graphics& g);
+    // Caption and value rows: their tops and height for the current size.
+    struct RowPlaces
+    {
+        float th, vh, rowTop[3], rowHeight[3];
+    };
+    RowPlaces rowPlaces() const;
+
+    StaticLayer captions;
+    juce::String drawnFigures;
+    ShowingWatcher showingWatcher{ *this, [this] (bool showing)
+                                   {
+                                       if (showing)
+                                       {
+                                           timerCallback();
+                                           startTimer (66);
+                                       }
+                                       else
+                                           stopTimer();
+                                   } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Loudness)
 };

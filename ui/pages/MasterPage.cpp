@@ -135,11 +135,13 @@ void MasterPage::paintOverChildren (juce::Graphics& g)
 
 void MasterPage::timerCallback()
 {
-    if (abSwitch != nullptr)
+    // The pills follow their parameters by themselves; the A / B switch reads the processor's
+    // slot, which tells nobody when it changes.
+    if (abSwitch != nullptr && processor.currentSlot != shownSlot)
+    {
+        shownSlot = processor.currentSlot;
         abSwitch->repaint();
-    const int sw = displaySection.getWidth(), sh = displaySection.getHeight();
-    const int left = juce::jmax (sw - 400, 0);
-    displaySection.repaint (left, 0, sw - left, juce::jmin (sh, 40));
+    }
 
     if (processor.statusLine != statusText)
     {

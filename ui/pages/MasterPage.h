@@ -34,7 +34,8 @@ public:
     // The current display: 0 spectrum, 1 dam scene.
     int display() const noexcept { return displayKey.selected; }
 
-    // The 100 ms refresh: header chips, and the status strip when the status line changed.
+    // The 100 ms refresh: the A / B switch when the slot changed, and the status strip when the
+    // status line changed.
     void timerCallback() override;
 
     std::function<void (int)> onDisplayChange;
@@ -51,6 +52,8 @@ public:
 
 private:
     void chooseDisplay (int choice);
+
+    int shownSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPage)
 };

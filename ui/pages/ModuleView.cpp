@@ -21,7 +21,10 @@ juce::Colour dimText (const Palette& pal)
 ModuleView::ModuleView (MasterProcessor& p, int m) : processor (p), module (m)
 {
     setInterceptsMouseClicks (false, false);
-    startTimer (66);
+    setOpaque (true);
+    drawn = shownValues();
+    if (isShowing())
+        startTimer (66);
 }
 
 ModuleView::~ModuleView() = default;
@@ -33,28 +36,74 @@ float ModuleView::plain (const char* id) const
     return 0.0f;
 }
 
+std::vector<float> ModuleView::shownValues() const
+{
+    switch (module)
+    {
+    case 0:
+        return { plain ("eqOn"),     plain ("lowCut"),
+                 plain ("lowFreq"),  plain ("lowGain"),
+                 plain ("midFreq"),  plain ("midGain"),
+                 plain ("midQ"),     plain ("highFreq"),
+                 plain ("highGain"), (float) processor.getSampleRate() };
+    case 1:
+        return { processor.glueReductionDb.load() };
+    case 2:
+        return { processor.bandReductionDb[0].load(), processor.bandReductionDb[1].load(),
+                 processor.bandReductionDb[2].load() };
+    case 3:
+    {
+        const auto result = processor.outputAnalyzer.getResult();
+        return { result.seconds > 1.0 ? 1.0f : 0.0f, result.seconds > 1.0 ? result.correlation : 0.0f };
+    }
+    case 4:
+        return { plain ("satOn"), plain ("satDrive"), plain ("satMix") };
+    case 5:
+        return { processor.limiterReductionDb.load(), plain ("limCeiling") };
+    default:
+        return {};
+    }
+}
+
+void ModuleView::timerCallback()
+{
+    auto now = shownValues();
+    if (now == drawn)
+        return;
+    drawn = std::move (now);
+    repaint();
+}
+
 void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
-                                float reductionDb)
+                                float reductionDb, Parts parts)
 {
     const auto& pal = getPalette (currentSkin());
+    const bool fixed = parts != Parts::live, live = parts != Parts::fixed;
     g.setColour (dimText (pal));
     g.setFont (LookAndFeel::font (11.0f));
     const float x = area.getX(), y = area.getY(), aw = area.getWidth(), ah = area.getHeight();
     const float lw = juce::jmin (aw, 34.0f);
-    g.drawText (label, juce::Rectangle<float> (x, y, lw, ah), juce::Justification::centredLeft, false);
+    if (fixed)
+        g.drawText (label, juce::Rectangle<float> (x, y, lw, ah), juce::Justification::centredLeft, false);
 
     const float vw = juce::jmin (aw - lw, 34.0f);
-    const juce::String value =
-        reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
-    g.drawText (value, juce::Rectangle<float> (x + aw - vw, y, vw, ah), juce::Justification::centredRight,
-                false);
+    if (live)
+    {
+        const juce::String value =
+            reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
+        g.drawText (value, juce::Rectangle<float> (x + aw - vw, y, vw, ah), juce::Justification::centredRight,
+                    false);
+    }
 
     const juce::Rectangle<float> track (x + lw + 2.0f, y + (ah - 5.0f) / 2.0f,
                                         juce::jmax (0.0f, aw - lw - vw - 4.0f), 5.0f);
-    g.setColour (pal.edge);
-    g.fillRoundedRectangle (track, 2.0f);
+    if (fixed)
+    {
+        g.setColour (pal.edge);
+        g.fillRoundedRectangle (track, 2.0f);
+    }
     const float level = juce::jmax (0.0f, juce::jlimit (0.0f, 1.0f, reductionDb / 12.0f) * track.getWidth());
-    if (level > 0.0f)
+    if (live && level > 0.0f)
     {
         g.setColour (reductionDb > 7.2f ? pal.accent2 : pal.accent);
         g.fillRoundedRectangle (track.withWidth (level), 2.0f);
@@ -63,9 +112,24 @@ void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, 
 
 void ModuleView::paint (juce::Graphics& g)
 {
+    fixedLayer.draw (*this, g,
+                     [this] (juce::Graphics& lg)
+                     {
+                         StaticLayer::paintBehind (*this, lg);
+                         paintParts (lg, Parts::fixed);
+                     });
+    paintParts (g, Parts::live);
+}
+
+// The fixed parts lie under or beside the live ones, never over them, so drawing all fixed
+// parts first gives the same picture as drawing each module's parts in their own order.
+void ModuleView::paintParts (juce::Graphics& g, Parts parts)
+{
     const auto& pal = getPalette (currentSkin());
+    const bool fixed = parts != Parts::live, live = parts != Parts::fixed;
     const float w = (float) getWidth(), h = (float) getHeight();
-    LookAndFeel::drawViewBackground (g, juce::Rectangle<float>{ 0.0f, 0.0f, w, h });
+    if (fixed)
+        LookAndFeel::drawViewBackground (g, juce::Rectangle<float>{ 0.0f, 0.0f, w, h });
 
     const float iw = juce::jmax (w - 16.0f, 0.0f), ih = juce::jmax (h - 12.0f, 0.0f);
     auto stroke = [&] (const juce::Path& p)
@@ -78,9 +142,12 @@ void ModuleView::paint (juce::Graphics& g)
     {
     case 0:
     {
-        g.setColour (pal.edge);
-        g.fillRect (8.0f, std::floor (6.0f + ih / 2.0f), iw, 1.0f);
-        if (iw <= 0.0f)
+        if (fixed)
+        {
+            g.setColour (pal.edge);
+            g.fillRect (8.0f, std::floor (6.0f + ih / 2.0f), iw, 1.0f);
+        }
+        if (iw <= 0.0f || !live)
             break;
         juce::Path curve;
         const EqResponse response (processor);
@@ -101,26 +168,31 @@ void ModuleView::paint (juce::Graphics& g)
     }
     case 1:
         drawReduction (g, { 8.0f, 6.0f + (ih - 16.0f) / 2.0f, iw, 16.0f }, "GR",
-                       processor.glueReductionDb.load());
+                       processor.glueReductionDb.load(), parts);
         break;
     case 2:
     {
         const char* labels[3] = { "LOW", "MID", "HIGH" };
         for (int b = 0; b < 3; ++b)
             drawReduction (g, { 8.0f, 6.0f + (float) b * ih / 3.0f, iw, ih / 3.0f }, labels[b],
-                           processor.bandReductionDb[b].load());
+                           processor.bandReductionDb[b].load(), parts);
         break;
     }
     case 3:
     {
+        const float cx = 8.0f + iw / 2.0f, ty = 6.0f + (ih - 6.0f) / 2.0f + 4.0f;
+        if (fixed)
+        {
+            g.setColour (pal.edge);
+            g.fillRoundedRectangle (8.0f, ty, iw, 6.0f, 3.0f);
+            g.setColour (pal.dim);
+            g.fillRect (cx - 0.5f, ty - 4.0f, 1.0f, 14.0f);
+        }
+        if (!live)
+            break;
         const auto result = processor.outputAnalyzer.getResult();
         const bool reading = result.seconds > 1.0;
         const float corr = reading ? juce::jlimit (-1.0f, 1.0f, result.correlation) : 0.0f;
-        const float cx = 8.0f + iw / 2.0f, ty = 6.0f + (ih - 6.0f) / 2.0f + 4.0f;
-        g.setColour (pal.edge);
-        g.fillRoundedRectangle (8.0f, ty, iw, 6.0f, 3.0f);
-        g.setColour (pal.dim);
-        g.fillRect (cx - 0.5f, ty - 4.0f, 1.0f, 14.0f);
         if (reading)
         {
             const float x = cx + iw * corr / 2.0f;
@@ -140,11 +212,16 @@ void ModuleView::paint (juce::Graphics& g)
     }
     case 4:
     {
+        const float gw = juce::jmin (2.2f * ih, iw), x0 = 8.0f + (iw - gw) / 2.0f, yb = 6.0f + ih;
+        if (fixed)
+        {
+            g.setColour (pal.edge);
+            g.drawLine (x0, yb, x0 + gw, 6.0f, 1.0f);
+        }
+        if (!live)
+            break;
         const float drive = std::pow (10.0f, plain ("satDrive") / 20.0f), mix = plain ("satMix") / 100.0f;
         const bool on = plain ("satOn") > 0.5f;
-        const float gw = juce::jmin (2.2f * ih, iw), x0 = 8.0f + (iw - gw) / 2.0f, yb = 6.0f + ih;
-        g.setColour (pal.edge);
-        g.drawLine (x0, yb, x0 + gw, 6.0f, 1.0f);
         juce::Path curve;
         for (int i = 0; i <= 48; ++i)
         {
@@ -160,7 +237,9 @@ void ModuleView::paint (juce::Graphics& g)
         break;
     }
     case 5:
-        drawReduction (g, { 8.0f, 6.0f, iw, ih / 2.0f }, "GR", processor.limiterReductionDb.load());
+        drawReduction (g, { 8.0f, 6.0f, iw, ih / 2.0f }, "GR", processor.limiterReductionDb.load(), parts);
+        if (!live)
+            break;
         g.setFont (LookAndFeel::font (11.0f));
         g.setColour (dimText (pal));
         g.drawText ("CEILING " + signedText (plain ("limCeiling"), 1) + " dBTP",

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "ui/look/ShowingWatcher.h"
+#include "ui/look/StaticLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 class MasterProcessor;
 
 namespace quor::master::ui
 {
 // A module section's live picture: EQ curve, gain reduction bars, correlation, saturation
-// curve, limiter reduction and ceiling. Stateless: every paint reads the current values.
+// curve, limiter reduction and ceiling. Every paint reads the current values; the timer
+// repaints only when one of them changed, and only while the view is on screen. Opaque: its
+// backdrop, background and fixed marks are kept in an image.
 class ModuleView : public juce::Component, private juce::Timer
 {
 public:
@@ -16,16 +23,45 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Which parts of a picture to draw: the fixed ones, the ones that follow the values, or both.
+    enum class Parts
+    {
+        all,
+        fixed,
+        live
+    };
+
     // A labelled gain-reduction bar ("GR", "LOW", ...), full at 12 dB.
     static void drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
-                               float reductionDb);
+                               float reductionDb, Parts parts = Parts::all);
+
+    // The values the picture is drawn from, in a fixed order per module.
+    std::vector<float> shownValues() const;
+
+    // Runs only while the view is on screen.
+    using juce::Timer::isTimerRunning;
+    // The 66 ms tick: a repaint when a value the view draws has changed.
+    void timerCallback() override;
 
     MasterProcessor& processor;
     const int module;
 
 private:
-    void timerCallback() override { repaint(); }
     float plain (const char* id) const;
+    void paintParts (juce::Graphics& g, Parts parts);
+
+    StaticLayer fixedLayer;
+    std::vector<float> drawn;
+    ShowingWatcher showingWatcher{ *this, [this] (bool showing)
+                                   {
+                                       if (showing)
+                                       {
+                                           timerCallback();
+                                           startTimer (66);
+                                       }
+                                       else
+                                           stopTimer();
+                                   } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleView)
 };

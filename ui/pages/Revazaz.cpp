@@ -82,7 +82,18 @@ Revazaz::Revazaz (MasterProcessor& p) : processor (p), random (7)
     ceilingValue = processor.apvts.getRawParameterValue ("limCeiling");
     drops.reserve (200);
     buildTouch();
-    startTimer (33);
+    // Opaque: the plate covers all but its rounded corners, which show what lies behind.
+    setOpaque (true);
+    showingChanged (isShowing());
+}
+
+void Revazaz::showingChanged (bool showing)
+{
+    // The scene animates only while it is on screen; hidden, it costs nothing.
+    if (showing)
+        startTimer (33);
+    else
+        stopTimer();
 }
 
 Revazaz::~Revazaz()
@@ -356,6 +367,24 @@ void Revazaz::paint (juce::Graphics& g)
     const float W = geo.W, H = geo.H, s = geo.s;
     if (W <= 0.0f || H <= 0.0f)
         return;
+
+    {
+        juce::Graphics::ScopedSaveState corners (g);
+        const int r = (int) std::ceil (corner), w = getWidth(), h = getHeight();
+        // The corners, and the edge pixels the plate's anti-aliased outline leaves a hair short
+        // of opaque.
+        juce::RectangleList<int> squares;
+        squares.add (0, 0, r, r);
+        squares.add (w - r, 0, r, r);
+        squares.add (0, h - r, r, r);
+        squares.add (w - r, h - r, r, r);
+        squares.add (0, 0, w, 1);
+        squares.add (0, h - 1, w, 1);
+        squares.add (0, 0, 1, h);
+        squares.add (w - 1, 0, 1, h);
+        if (g.reduceClipRegion (squares))
+            behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
+    }
 
     // The plate and its light in one opaque picture (the plate is the light's backdrop),
     // clipped to the rounded rectangle; the shapes after it keep inside by their places.

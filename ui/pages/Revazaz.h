@@ -2,6 +2,8 @@
 
 #include "ui/pages/AnimaLight.h"
 #include "ui/pages/AnimaTouch.h"
+#include "ui/look/ShowingWatcher.h"
+#include "ui/look/StaticLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,6 +36,8 @@ public:
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
+    // Runs only while the scene is on screen.
+    using juce::Timer::isTimerRunning;
     // One animation tick of 1/30 s; the argument is not used.
     void step (float unused = 0.0f);
 
@@ -90,6 +94,11 @@ private:
     const std::atomic<float>* lowGainValue = nullptr;
     const std::atomic<float>* highGainValue = nullptr;
     const std::atomic<float>* ceilingValue = nullptr;
+
+    void showingChanged (bool showing);
+    // What shows through the plate's rounded corners.
+    StaticLayer behind;
+    ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Revazaz)
 };

@@ -22,7 +22,10 @@ bool isResetPart (const juce::String& title)
 }
 } // namespace
 
-Section::Section (const juce::String& t, int r) : title (t), rows (juce::jmax (1, r)) {}
+Section::Section (const juce::String& t, int r) : title (t), rows (juce::jmax (1, r))
+{
+    setOpaque (true);
+}
 
 Section::~Section() = default;
 
@@ -121,6 +124,20 @@ void Section::resized()
 }
 
 void Section::paint (juce::Graphics& g)
+{
+    const bool lit = power == nullptr || power->lit;
+    panel.draw (
+        *this, g,
+        [this] (juce::Graphics& lg)
+        {
+            StaticLayer::paintBehind (*this, lg);
+            paintPanel (lg);
+        },
+        (juce::int64) ((juce::uint64) title.hashCode64() * 4u + (power != nullptr ? 2u : 0u) +
+                       (lit ? 1u : 0u)));
+}
+
+void Section::paintPanel (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());
     if (power == nullptr)

@@ -2,6 +2,7 @@
 
 #include "ui/look/Knob.h"
 #include "ui/look/PowerLed.h"
+#include "ui/look/StaticLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,9 @@ namespace quor::master::ui
 // The titled panel every page is made of: a module's knobs spread over rows, its power lamp,
 // header controls from the right, an optional view under the title and a footer at the bottom.
 // Knobs and view dim while the module is off. A right or ctrl click on its free area opens the
-// section menu: module off / on, and a reset of the section's settings.
+// section menu: module off / on, and a reset of the section's settings. The panel is drawn
+// once, over what lies behind it, and kept: the section is opaque, so the views in it repaint
+// without repainting the backdrop.
 class Section : public juce::Component
 {
 public:
@@ -59,7 +62,9 @@ public:
     int viewHeight = 0, footerHeight = 0;
 
 private:
+    StaticLayer panel;
     void applyDimming();
+    void paintPanel (juce::Graphics& g);
     bool isOn (MasterProcessor& processor) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Section)

@@ -79,18 +79,59 @@ Spectrum::Spectrum (MasterProcessor& p) : processor (p)
 
     for (auto& curve : curves)
         std::fill (std::begin (curve), std::end (curve), -120.0f);
+    std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
 
     setInterceptsMouseClicks (false, false);
-    startTimer (33);
+    setOpaque (true);
+    hiddenAt = juce::Time::getMillisecondCounterHiRes();
+    showingChanged (isShowing());
 }
 
 Spectrum::~Spectrum() = default;
+
+void Spectrum::showingChanged (bool showing)
+{
+    if (!showing)
+    {
+        stopTimer();
+        hiddenAt = juce::Time::getMillisecondCounterHiRes();
+        return;
+    }
+    // The ticks missed while hidden would each have let a band fall by 1.2 dB towards what it
+    // reads now: fall all of them at once, the last one by the analysis below.
+    const auto missed = (int) ((juce::Time::getMillisecondCounterHiRes() - hiddenAt) / 33.0);
+    if (missed > 1)
+        for (auto& curve : curves)
+            for (auto& level : curve)
+                level = std::max (level - 1.2f * (float) (missed - 1), -200.0f);
+    timerCallback();
+    startTimer (33);
+}
 
 void Spectrum::timerCallback()
 {
     analyse (false);
     analyse (true);
-    repaint();
+    if (pictureChanged())
+        repaint();
+}
+
+bool Spectrum::pictureChanged()
+{
+    auto& rp = *processor.rawParams;
+    const std::array<float, 11> settings{
+        rp.get (RawParams::eqOn),          rp.get (RawParams::lowCut),         rp.get (RawParams::lowFreq),
+        rp.get (RawParams::lowGain),       rp.get (RawParams::midFreq),        rp.get (RawParams::midGain),
+        rp.get (RawParams::midQ),          rp.get (RawParams::highFreq),       rp.get (RawParams::highGain),
+        (float) processor.getSampleRate(), (float) processor.genreIndex.load()
+    };
+    const bool same = settings == drawnSettings &&
+                      std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
+    if (same)
+        return false;
+    drawnSettings = settings;
+    std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
+    return true;
 }
 
 void Spectrum::analyse (bool output)
@@ -138,17 +179,17 @@ float Spectrum::yOfLevel (float db, float plotHeight)
     return juce::jlimit (plotTop, plotTop + plotHeight, plotTop - db * plotHeight / 72.0f);
 }
 
-void Spectrum::paint (juce::Graphics& g)
+void Spectrum::paintGrid (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());
     const float W = (float) getWidth(), H = (float) getHeight();
     const auto dimText = legible::reach (pal.dim, pal.panel, 5.0f);
 
+    StaticLayer::paintBehind (*this, g);
     LookAndFeel::drawViewBackground (g, getLocalBounds().toFloat());
 
     const float pw = juce::jmax (0.0f, W - 20.0f), ph = juce::jmax (0.0f, H - 16.0f - 14.0f);
-    const float bottom = plotTop + ph, right = plotLeft + pw;
-    auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
+    const float bottom = plotTop + ph;
 
     // Frequency grid and labels.
     g.setFont (LookAndFeel::font (10.5f));
@@ -172,6 +213,17 @@ void Spectrum::paint (juce::Graphics& g)
         for (int n = 12; n <= 60; n += 12)
             g.fillRect (plotLeft, (float) (int) (plotTop + (float) n * ph / 72.0f), pw, 1.0f);
     }
+}
+
+void Spectrum::paint (juce::Graphics& g)
+{
+    const auto& pal = getPalette (currentSkin());
+    const float W = (float) getWidth(), H = (float) getHeight();
+    grid.draw (*this, g, [this] (juce::Graphics& lg) { paintGrid (lg); });
+
+    const float pw = juce::jmax (0.0f, W - 20.0f), ph = juce::jmax (0.0f, H - 16.0f - 14.0f);
+    const float bottom = plotTop + ph, right = plotLeft + pw;
+    auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
 
     auto curvePath = [&] (const float* levels)
     {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "ui/look/ShowingWatcher.h"
+#include "ui/look/StaticLayer.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +34,10 @@ private:
 };
 
 // Input and output spectra of the scope rings on a 160-band log axis with a +3 dB / octave tilt,
-// the genre target shape and the EQ curve. Analyses 30 times a second, shown or not.
+// the genre target shape and the EQ curve. Analyses 30 times a second while it is on screen;
+// shown again, it first lets the curves fall as far as they would have fallen meanwhile. It
+// repaints only when something it draws has changed, and, being opaque (its backdrop and grid
+// are kept in an image), without repainting what lies behind it.
 class Spectrum : public juce::Component, private juce::Timer
 {
 public:
@@ -51,6 +56,11 @@ public:
     static float xOfFrequency (float frequency, float plotWidth);
     static float yOfLevel (float db, float plotHeight);
 
+    // Runs only while the view is on screen.
+    using juce::Timer::isTimerRunning;
+    // The 33 ms tick: both analyses, then a repaint when the picture changed.
+    void timerCallback() override;
+
     MasterProcessor& processor;
     juce::dsp::FFT fft{ 12 };
     std::array<float, fftSize> window{};
@@ -58,7 +68,17 @@ public:
     float curves[2][numBands];
 
 private:
-    void timerCallback() override;
+    // Background, grid and frequency labels: what does not move.
+    void paintGrid (juce::Graphics& g);
+    void showingChanged (bool showing);
+    // True when the curves, the EQ settings or the genre differ from the last repaint's.
+    bool pictureChanged();
+
+    StaticLayer grid;
+    float drawnCurves[2][numBands];
+    std::array<float, 11> drawnSettings{};
+    double hiddenAt = 0.0;
+    ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spectrum)
 };

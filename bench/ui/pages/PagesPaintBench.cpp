@@ -95,6 +95,54 @@ BENCHMARK (BM_EditorFrame)
     ->Args ({ 2, 0 })
     ->Unit (benchmark::kMillisecond);
 
+// What the window repaints 30 times a second while the DAZURE page is shown: the display's tick
+// (the spectrum's analysis, or the scene's step) and the editor painted within the display's
+// area only, as the window paints the area a view asked to repaint. display 0 spectrum, 1 scene.
+void BM_DisplayFrame (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Playing playing;
+    std::unique_ptr<QuorMasterEditor> editor (
+        dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()));
+    editor->setSize (1000, 640);
+    editor->showPage (0);
+    editor->masterPage.showDisplay ((int) state.range (0));
+    auto& page = editor->masterPage;
+    juce::Component& view = state.range (0) == 0 ? (juce::Component&) page.spectrum : page.scene;
+    const auto area = editor->getLocalArea (&view, view.getLocalBounds());
+
+    juce::Image image (juce::Image::RGB, 1000, 640, true);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    auto frame = [&]
+    {
+        if (state.range (0) == 0)
+        {
+            page.spectrum.analyse (false);
+            page.spectrum.analyse (true);
+        }
+        else
+        {
+            page.scene.step();
+        }
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize (image.getPixelAt (300, 150));
+    }
+    editor.reset();
+}
+BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
 // Both rings: two 4096-point transforms and 320 band searches.
 void BM_SpectrumAnalyse (benchmark::State& state)
 {

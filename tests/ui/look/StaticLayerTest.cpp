@@ -1,0 +1,179 @@
+// Kept pictures: a layer is drawn again exactly when what it shows may have changed, and every
+// opaque component of the editor covers each pixel of its bounds, at both pixel scales and in
+// both skins (a hole would show stale pixels on screen). A skin change through the editor gives
+// the picture a fresh editor gives.
+#include "ui/look/StaticLayer.h"
+
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/Programme.h"
+#include "tests/support/Render.h"
+
+using quor::master::currentSkin;
+using quor::master::ui::StaticLayer;
+
+namespace
+{
+class StaticLayerTest : public EditorFixture
+{
+protected:
+    // Plays a few seconds so the views have real values to draw.
+    void play()
+    {
+        for (int second = 0; second < 4; ++second)
+        {
+            qdtest::playProgramme (*processor, 1.0, 48000.0, 512, (unsigned) second + 1, second + 2);
+            processor->runBackgroundTasks();
+        }
+    }
+
+    // Paints a component the way its window does (through its kept picture, if any; without
+    // its children otherwise, which cover only themselves) into a transparent image.
+    static juce::Image paintAlone (juce::Component& c, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                           juce::roundToInt ((float) c.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (auto* cached = c.getCachedComponentImage())
+            cached->paint (g);
+        else
+            c.paint (g);
+        return image;
+    }
+
+    static void collectOpaque (juce::Component& root, juce::Array<juce::Component*>& out)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (!child->isVisible())
+                continue;
+            if (child->isOpaque())
+                out.add (child);
+            collectOpaque (*child, out);
+        }
+    }
+};
+} // namespace
+
+TEST_F (StaticLayerTest, DrawsTheLayerAgainOnlyWhenItMayHaveChanged)
+{
+    juce::Component parent, owner;
+    parent.setBounds (0, 0, 100, 80);
+    owner.setBounds (10, 10, 40, 30);
+    parent.addAndMakeVisible (owner);
+
+    StaticLayer layer;
+    int painted = 0;
+    auto draw = [&] (float scale, juce::int64 key)
+    {
+        juce::Image image (juce::Image::RGB, 200, 160, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        layer.draw (
+            owner, g,
+            [&] (juce::Graphics& lg)
+            {
+                ++painted;
+                lg.fillAll (juce::Colours::red);
+            },
+            key);
+        return image;
+    };
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        float scale;
+        bool paintsAgain;
+    } rows[] = {
+        { "nothing", [] {}, 1.0f, false },
+        { "the pixel scale", [] {}, 2.0f, true },
+        { "nothing at scale 2", [] {}, 2.0f, false },
+        { "the skin", [] { currentSkin() = 1 - currentSkin(); }, 2.0f, true },
+        { "the size", [&] { owner.setSize (41, 30); }, 2.0f, true },
+        { "the place", [&] { owner.setTopLeftPosition (12, 10); }, 2.0f, true },
+        { "the parent's place only", [&] { parent.setTopLeftPosition (5, 5); }, 2.0f, false },
+        { "an invalidation", [&] { layer.invalidate(); }, 2.0f, true },
+    };
+    draw (1.0f, 7);
+    ASSERT_EQ (painted, 1);
+    for (const auto& row : rows)
+    {
+        row.apply();
+        const int before = painted;
+        const auto image = draw (row.scale, 7);
+        EXPECT_EQ (painted - before, row.paintsAgain ? 1 : 0) << row.change;
+        // Drawn back at the owner's place, pixel for pixel.
+        const int s = (int) row.scale;
+        EXPECT_EQ (image.getPixelAt (s * owner.getWidth() - 1, s * owner.getHeight() - 1), juce::Colours::red)
+            << row.change;
+        EXPECT_EQ (image.getPixelAt (s * owner.getWidth(), s * owner.getHeight()), juce::Colours::black)
+            << row.change;
+    }
+    const int before = painted;
+    draw (2.0f, 8);
+    EXPECT_EQ (painted - before, 1) << "a new key";
+}
+
+TEST_F (StaticLayerTest, EveryOpaqueComponentOfTheEditorCoversItsBounds)
+{
+    play();
+    for (int skin : { 0, 1 })
+    {
+        store ("skin", skin);
+        auto& e = open();
+        for (int page : { 0, 1, 2 })
+            for (int display : { 0, 1 })
+            {
+                if (page != 0 && display == 1)
+                    continue;
+                e.showPage (page);
+                e.masterPage.showDisplay (display);
+                juce::Array<juce::Component*> opaque;
+                collectOpaque (e.content, opaque);
+                ASSERT_GE (opaque.size(), page == 0 ? 20 : page == 1 ? 40 : 2); // sections, knobs, views
+                // One scale after the other, as a window would: each change of scale draws every
+                // kept layer again.
+                for (float scale : { 1.0f, 2.0f })
+                    for (auto* c : opaque)
+                    {
+                        const auto image = paintAlone (*c, scale);
+                        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+                        int holes = 0;
+                        for (int y = 0; y < data.height; ++y)
+                        {
+                            const auto* row =
+                                reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+                            for (int x = 0; x < data.width; ++x)
+                                holes += row[x].getAlpha() < 255 ? 1 : 0;
+                        }
+                        EXPECT_EQ (holes, 0) << typeid (*c).name() << " at " << c->getBounds().toString()
+                                             << ", skin " << skin << ", page " << page << ", scale " << scale;
+                    }
+            }
+    }
+}
+
+TEST_F (StaticLayerTest, ASkinChangeRedrawsEveryKeptPicture)
+{
+    play();
+    store ("skin", 1);
+    auto& e = open();
+    e.timerCallback();
+    qdtest::render (e); // the SPACE pictures are kept now
+    e.applySkin (quor::master::Skin::quor);
+    const auto changed = qdtest::render (e);
+
+    std::unique_ptr<QuorMasterEditor> fresh (dynamic_cast<QuorMasterEditor*> (processor->createEditor()));
+    fresh->timerCallback();
+    const auto expected = qdtest::render (*fresh);
+    fresh.reset();
+    qdtest::save (changed, "static-layer-skin-changed");
+
+    int differ = 0;
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            differ += qdtest::distance (changed.getPixelAt (x, y), expected.getPixelAt (x, y)) > 3 ? 1 : 0;
+    EXPECT_EQ (differ, 0);
+}

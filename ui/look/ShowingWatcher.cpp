@@ -1,0 +1,32 @@
+#include "ui/look/ShowingWatcher.h"
+
+namespace quor::master::ui
+{
+ShowingWatcher::ShowingWatcher (juce::Component& watched, std::function<void (bool)> onChange)
+    : juce::ComponentMovementWatcher (&watched), component (watched), changed (std::move (onChange)),
+      showing (watched.isShowing())
+{
+}
+
+ShowingWatcher::~ShowingWatcher() = default;
+
+void ShowingWatcher::componentPeerChanged()
+{
+    check();
+}
+
+void ShowingWatcher::componentVisibilityChanged()
+{
+    check();
+}
+
+void ShowingWatcher::check()
+{
+    const bool now = component.isShowing();
+    if (now == showing)
+        return;
+    showing = now;
+    if (changed)
+        changed (now);
+}
+} // namespace quor::master::ui

@@ -1,0 +1,111 @@
+#include "ui/look/StaticLayer.h"
+
+#include "ui/look/Palette.h"
+
+namespace quor::master::ui
+{
+namespace
+{
+// Where the walk towards the backdrop ends: past an opaque ancestor nothing shows through, and
+// past a transformed one the offsets are no longer plain sums.
+bool endsBackdrop (const juce::Component& c)
+{
+    return c.isOpaque() || c.isTransformed() || c.getParentComponent() == nullptr;
+}
+} // namespace
+
+juce::Rectangle<int> StaticLayer::placeInBackdrop (const juce::Component& c)
+{
+    auto place = c.getLocalBounds();
+    const juce::Component* child = &c;
+    for (auto* a = c.getParentComponent(); a != nullptr; a = a->getParentComponent())
+    {
+        place += child->getPosition();
+        if (endsBackdrop (*a))
+            break;
+        child = a;
+    }
+    return place;
+}
+
+void StaticLayer::paintBehind (juce::Component& c, juce::Graphics& g)
+{
+    juce::Array<juce::Component*> chain;
+    for (auto* a = c.getParentComponent(); a != nullptr; a = a->getParentComponent())
+    {
+        chain.add (a);
+        if (endsBackdrop (*a))
+            break;
+    }
+
+    for (int i = chain.size(); --i >= 0;)
+    {
+        auto& ancestor = *chain.getUnchecked (i);
+        const auto& towardsC = i > 0 ? *chain.getUnchecked (i - 1) : c;
+        const auto origin = ancestor.getLocalPoint (&c, juce::Point<int>());
+        const juce::Rectangle<int> target (origin.x, origin.y, c.getWidth(), c.getHeight());
+
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (-origin);
+        ancestor.paint (g);
+        for (auto* sibling : ancestor.getChildren())
+        {
+            if (sibling == &towardsC)
+                break;
+            if (!sibling->isVisible() || sibling->isTransformed() ||
+                !sibling->getBounds().intersects (target))
+                continue;
+            juce::Graphics::ScopedSaveState siblingState (g);
+            g.setOrigin (sibling->getPosition());
+            if (g.reduceClipRegion (sibling->getLocalBounds()))
+                sibling->paintEntireComponent (g, false);
+        }
+    }
+}
+
+void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
+                        const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key,
+                        float opacity)
+{
+    const int w = owner.getWidth(), h = owner.getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const float s = juce::jlimit (0.125f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto where = placeInBackdrop (owner);
+    if (!image.isValid() || skin != currentSkin() || scale != s || place != where || shownKey != key)
+    {
+        juce::Image layer (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) w * s)),
+                           juce::jmax (1, juce::roundToInt ((float) h * s)), true);
+        {
+            juce::Graphics lg (layer);
+            lg.addTransform (juce::AffineTransform::scale ((float) layer.getWidth() / (float) w,
+                                                           (float) layer.getHeight() / (float) h));
+            paintLayer (lg);
+        }
+        // A layer that covers every pixel is kept without alpha, so drawing it is a plain copy.
+        bool covered = true;
+        {
+            const juce::Image::BitmapData data (layer, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < data.height && covered; ++y)
+            {
+                const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+                for (int x = 0; x < data.width && covered; ++x)
+                    covered = row[x].getAlpha() == 255;
+            }
+        }
+        image = covered ? layer.convertedToFormat (juce::Image::RGB) : layer;
+        skin = currentSkin();
+        scale = s;
+        place = where;
+        shownKey = key;
+    }
+
+    // At the size it was drawn for, the image lands pixel for pixel; nearest-pixel sampling
+    // keeps it so where the transform is a hair off one.
+    juce::Graphics::ScopedSaveState state (g);
+    g.setColour (juce::Colours::black.withAlpha (opacity)); // an image is drawn at the colour's alpha
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) w / (float) image.getWidth(),
+                                                                 (float) h / (float) image.getHeight()));
+}
+} // namespace quor::master::ui
