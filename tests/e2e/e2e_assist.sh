@@ -12,7 +12,11 @@ APP=$(realpath "$1")
 WAVTOOL=$(realpath "$2")
 JACKIO=$(realpath "$3")
 use_work_dir "${4:-}"
-SONG_SECONDS=96   # 8-second sections: listening, up to four loudness passes, then 32 s measured
+# The song repeats an 8 s cycle (4 s quiet, 4 s loud). The Auto-Master aims the whole song as it
+# was listened to, so LISTEN hears four whole cycles, as a user plays the whole song; the passes
+# then fine-tune while it plays on, and the last four cycles are measured.
+SONG_SECONDS=120
+LISTEN_SECONDS=32
 MEASURED=32
 SOURCE_LUFS=-24   # well below the target, so the passes have work to do
 GENRE=0           # the genre the application starts with
@@ -47,7 +51,7 @@ JACKIO_PID=$!
 track $JACKIO_PID
 sleep 1
 click 88 167 "LISTEN"
-sleep 12
+sleep $LISTEN_SECONDS
 shot listening
 # APPLY takes once 10 s are analysed, which a loaded machine may reach late; until then a click
 # only reports what is missing. Once it took, listening is over and the button is disabled, so
