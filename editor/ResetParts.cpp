@@ -28,11 +28,7 @@ juce::String resetParts (MasterProcessor& processor, const juce::StringArray& pa
     for (const auto* part : found)
         for (const auto& id : part->params)
             if (auto* p = processor.apvts.getParameter (id))
-            {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (p->getDefaultValue());
-                p->endChangeGesture();
-            }
+                processor.resetWithGesture (*p);
     processor.statusLine = text;
     processor.flushParameterState();
     processor.undoManager.setCurrentTransactionName (ui::HistoryPanel::name (text));

@@ -65,6 +65,10 @@ public:
     // generation change.
     void endHearing();
     void updateDsp();
+    // A change of one parameter as a gesture of its own (presets, templates, resets, the
+    // assistant), to a plain value or to its default.
+    void setWithGesture (juce::RangedAudioParameter& param, float plain);
+    void resetWithGesture (juce::RangedAudioParameter& param);
     juce::String describeMidiTarget (int targetId) const;
     static juce::String getMidiActionName (int action);
     void loadFactoryPreset (int index);
@@ -192,6 +196,7 @@ private:
     void collectLoudnessBlocks();
     void runLoudnessPass();
     void runAssistant();
+    void changeWithGesture (juce::RangedAudioParameter& param, float normalised);
 
     int64_t chunkPosition = 0; // audio thread: rendered position of the chunk's first sample
     std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick

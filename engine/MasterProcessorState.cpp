@@ -56,13 +56,6 @@ void flushParameterWrites (juce::AudioProcessorValueTreeState& state)
     (void) state.copyState();
 }
 
-void setPlain (juce::RangedAudioParameter& p, float plain)
-{
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (p.convertTo0to1 (plain));
-    p.endChangeGesture();
-}
-
 // The parameter state reads a parameter back as from0to1 (to0to1 (value)), and on skewed ranges
 // that is not the value: 38.3 comes back as 38.300007, which comes back as 38.300011, and so on
 // at every save and load. The value is moved to the nearest one that reads back as itself (a
@@ -334,6 +327,28 @@ juce::File MasterProcessor::getProposedPresetFile (const juce::String& presetNam
 }
 
 //==============================================================================
+void MasterProcessor::setWithGesture (juce::RangedAudioParameter& param, float plain)
+{
+    changeWithGesture (param, param.convertTo0to1 (plain));
+}
+
+void MasterProcessor::resetWithGesture (juce::RangedAudioParameter& param)
+{
+    changeWithGesture (param, param.getDefaultValue());
+}
+
+void MasterProcessor::changeWithGesture (juce::RangedAudioParameter& param, float normalised)
+{
+    // While the pad moves its targets it holds their gestures open; a change from elsewhere
+    // closes them first (the pad reopens them at its next move), so no parameter is ever in
+    // two gestures at once.
+    if (padEngine != nullptr)
+        padEngine->endTouch();
+    param.beginChangeGesture();
+    param.setValueNotifyingHost (normalised);
+    param.endChangeGesture();
+}
+
 bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String& name, int genre,
                                    int factory)
 {
@@ -358,7 +373,7 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
     undoManager.beginNewTransaction (quor::master::ui::HistoryPanel::name ("PRESET  " + name));
 
     for (auto& [param, value] : plan)
-        setPlain (*param, value);
+        setWithGesture (*param, value);
 
     const auto oldName = currentPresetName;
     const int oldGenre = genreIndex.load();
@@ -444,7 +459,7 @@ bool MasterProcessor::applyModuleTemplate (int module,
         for (const auto& [pid, v] : values)
             if (pid == id)
                 value = v;
-        setPlain (*param, value);
+        setWithGesture (*param, value);
     }
 
     statusLine = juce::String (quor::master::moduleLabel ((quor::master::Module) module)) + ": " + name;
@@ -461,7 +476,7 @@ void MasterProcessor::stopTrying (bool)
         for (const auto& change : s.changes)
             if (auto* param = apvts.getParameter (change.paramId);
                 param != nullptr && std::isfinite (change.from))
-                setPlain (*param, change.from);
+                setWithGesture (*param, change.from);
         s.trying = false;
         changed = true;
     }
@@ -487,8 +502,8 @@ void MasterProcessor::selectSlot (int slot)
 
     restoreStateTree (abSlots[slot]);
 
-    setPlain (*apvts.getParameter ("bypass"), bypass);
-    setPlain (*apvts.getParameter ("levelMatch"), levelMatch);
+    setWithGesture (*apvts.getParameter ("bypass"), bypass);
+    setWithGesture (*apvts.getParameter ("levelMatch"), levelMatch);
     currentSlot = slot;
 
     // Written and dropped now, the switches leave no step behind the switch.

@@ -183,11 +183,7 @@ void MasterProcessor::runLoudnessPass()
     apvts.copyState();
     undoManager.beginNewTransaction ("LOUDNESS MATCH");
     if (auto* param = apvts.getParameter ("limGain"))
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->convertTo0to1 (next));
-        param->endChangeGesture();
-    }
+        setWithGesture (*param, next);
     apvts.copyState();
     resetMeters();
 
@@ -249,11 +245,7 @@ bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result
     for (const auto& change : result.changes)
     {
         if (auto* param = apvts.getParameter (change.paramId))
-        {
-            param->beginChangeGesture();
-            param->setValueNotifyingHost (param->convertTo0to1 (change.to));
-            param->endChangeGesture();
-        }
+            setWithGesture (*param, change.to);
     }
     apvts.copyState();
     autoMasterNotes = result.notes;

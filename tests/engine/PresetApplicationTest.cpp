@@ -3,6 +3,9 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "ui/look/HistoryPanel.h"
 
+#include <functional>
+#include <set>
+
 using quor::master::ui::HistoryPanel;
 
 namespace
@@ -401,4 +404,88 @@ TEST_F (PresetApplication, StopTryingPutsTheHeardValuesBack)
     processor->stopTrying (true);
     EXPECT_EQ (values(), before);
     EXPECT_EQ (processor->suggestionGeneration, generation + 1);
+}
+
+namespace
+{
+// Counts the gestures a host would see and every begin on a parameter whose gesture is open.
+struct GestureWatch : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++begun;
+        nested += open.count (index) > 0 ? 1 : 0;
+        open.insert (index);
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        open.erase (index);
+    }
+
+    std::set<int> open;
+    int begun = 0, nested = 0;
+};
+} // namespace
+
+// The driving pad holds its targets' gestures open; a preset, a template, the assistant's
+// changes or a loudness step arriving meanwhile must never begin a second gesture on one of them.
+TEST_F (PresetApplication, ChangesWhileThePadDrivesNeverNestAGesture)
+{
+    auto& p = *processor;
+    auto& pad = *p.padEngine;
+    GestureWatch watch;
+    p.addListener (&watch);
+    pad.setDrive (true);
+    auto drive = [&]
+    {
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            juce::Thread::sleep (20);
+            pad.timerCallback();
+        }
+        ASSERT_TRUE (pad.touching);
+    };
+
+    std::vector<juce::String> targets;
+    for (int i = 0; i < 4; ++i)
+        if (const int k = pad.target (i); k >= 0)
+            targets.push_back (pad.candidate (k)->getParameterID());
+    ASSERT_FALSE (targets.empty());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        { "factory preset", [&] { p.loadFactoryPreset (7); } },
+        { "module template",
+          [&]
+          {
+              for (int module = 0; module < 6; ++module)
+                  ASSERT_TRUE (p.applyModuleTemplate (module, {}, "Default"));
+          } },
+        { "Auto-Master",
+          [&]
+          {
+              Assistant::AutoMasterResult result;
+              for (const auto& id : targets)
+                  result.changes.push_back ({ id, 0.0f, p.apvts.getParameter (id)->convertFrom0to1 (0.3f) });
+              ASSERT_TRUE (p.applyAutoMaster (result));
+          } },
+        { "reset to defaults",
+          [&]
+          {
+              for (const auto& id : targets)
+                  p.resetWithGesture (*p.apvts.getParameter (id));
+          } },
+    };
+    for (const auto& [name, change] : changes)
+    {
+        drive();
+        const int before = watch.begun;
+        change();
+        EXPECT_GT (watch.begun, before) << name;
+        EXPECT_EQ (watch.nested, 0) << name;
+    }
+    drive(); // the pad takes its targets up again
+    p.removeListener (&watch);
+    EXPECT_EQ (watch.nested, 0);
 }

@@ -10,28 +10,20 @@
 
 namespace qdtest
 {
-// afterBlock, when set, runs after every block with the seconds played so far; from is where in
-// the programme to start, so it can be played in pieces (quiet and loud halves alternate every
-// 4 seconds).
-inline void playProgrammeWith (MasterProcessor& processor, double seconds, double rate, int block,
-                               unsigned seed, const std::function<void (double)>& afterBlock,
-                               double from = 0.0)
+// The programme itself, block by block: each call continues where the last one ended.
+class ProgrammeSource
 {
-    if (processor.getSampleRate() != rate)
+public:
+    ProgrammeSource (double sampleRate, unsigned seed, double from = 0.0)
+        : rate (sampleRate), start (from), random ((juce::int64) seed)
     {
-        processor.setRateAndBufferSizeDetails (rate, block);
-        processor.prepareToPlay (rate, block);
     }
-    juce::Random random ((juce::int64) seed);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    float lowL = 0, lowR = 0, midL = 0, midR = 0;
-    const auto total = (juce::int64) (seconds * rate);
-    for (juce::int64 start = 0; start < total; start += block)
+
+    void fill (juce::AudioBuffer<float>& buffer)
     {
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++played)
         {
-            const double t = from + (double) (start + i) / rate;
+            const double t = start + (double) played / rate;
             const float section = std::fmod (t, 8.0) < 4.0 ? 0.12f : 0.35f; // quiet and loud halves
             const double beat = std::fmod (t, 0.5);
             const float kick =
@@ -47,6 +39,37 @@ inline void playProgrammeWith (MasterProcessor& processor, double seconds, doubl
             buffer.setSample (0, i, section * (common + 2.0f * lowL + 0.8f * midL + 0.15f * nL));
             buffer.setSample (1, i, section * (common + 2.0f * lowR + 0.8f * midR + 0.15f * nR));
         }
+    }
+
+    // Seconds of programme handed out so far.
+    double seconds() const { return (double) played / rate; }
+
+private:
+    double rate, start;
+    juce::int64 played = 0;
+    juce::Random random;
+    float lowL = 0, lowR = 0, midL = 0, midR = 0;
+};
+
+// afterBlock, when set, runs after every block with the seconds played so far; from is where in
+// the programme to start, so it can be played in pieces (quiet and loud halves alternate every
+// 4 seconds).
+inline void playProgrammeWith (MasterProcessor& processor, double seconds, double rate, int block,
+                               unsigned seed, const std::function<void (double)>& afterBlock,
+                               double from = 0.0)
+{
+    if (processor.getSampleRate() != rate)
+    {
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+    ProgrammeSource source (rate, seed, from);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto total = (juce::int64) (seconds * rate);
+    for (juce::int64 start = 0; start < total; start += block)
+    {
+        source.fill (buffer);
         processor.processBlock (buffer, midi);
         if (afterBlock)
             afterBlock ((double) (start + block) / rate);

@@ -257,11 +257,7 @@ void AssistPage::showGenreMenu()
 void AssistPage::setPlain (const juce::String& paramId, float value)
 {
     if (auto* param = processor.apvts.getParameter (paramId))
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-        param->endChangeGesture();
-    }
+        processor.setWithGesture (*param, value);
 }
 
 void AssistPage::beginStep (const juce::String& name)

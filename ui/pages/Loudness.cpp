@@ -97,11 +97,7 @@ void Loudness::matchTarget()
     processor.flushParameterState();
     processor.undoManager.beginNewTransaction ("MATCH TARGET");
     if (auto* p = processor.apvts.getParameter ("limGain"))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (gain));
-        p->endChangeGesture();
-    }
+        processor.setWithGesture (*p, gain);
     processor.flushParameterState();
     processor.resetMeters();
     processor.statusLine =

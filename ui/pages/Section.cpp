@@ -209,11 +209,7 @@ void Section::chooseMenuItem (MasterProcessor& processor, int itemId, bool wasOn
             if (id == "bypass" || id == "levelMatch")
                 continue;
             if (auto* p = processor.apvts.getParameter (id))
-            {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (p->getDefaultValue());
-                p->endChangeGesture();
-            }
+                processor.resetWithGesture (*p);
         }
         processor.flushParameterState();
     }
