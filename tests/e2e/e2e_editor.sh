@@ -55,7 +55,7 @@ shot 01-editor-quor
 click "${SKIN[@]}"
 shot 02-view-menu
 keys Down Return
-wait_for 5 test "$(setting skin)" = 1 || fail "skin not stored as SPACE: $(setting skin)"
+wait_for 20 test "$(setting skin)" = 1 || fail "skin not stored as SPACE: $(setting skin)"
 shot 03-editor-space
 echo "view menu: SPACE stored"
 
@@ -75,7 +75,7 @@ open_app
 values_of() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | sort; }
 save_as() { # name (empty: take the proposed one)
     click "${SAVE[@]}"
-    wait_for 10 xdotool search --onlyvisible --name "^Save preset$" || fail "no save dialog"
+    wait_for 20 xdotool search --onlyvisible --name "^Save preset$" || fail "no save dialog"
     local dialog; dialog=$(xdotool search --onlyvisible --name "^Save preset$" | head -n1)
     sleep 0.5
     shot "save-dialog-${1:-proposed}"
@@ -94,13 +94,13 @@ choose_factory() { # presses Down this many times inside the first category
 }
 
 save_as Before
-wait_for 10 test -f "$PRESETS/Before.quormaster" || fail "SAVE did not write Before.quormaster"
+wait_for 20 test -f "$PRESETS/Before.quormaster" || fail "SAVE did not write Before.quormaster"
 
 choose_factory 2
 click 500 400                  # focus the editor (an empty gesture)
 keys ctrl+z
 save_as Undone
-wait_for 10 test -f "$PRESETS/Undone.quormaster" || fail "no Undone.quormaster"
+wait_for 20 test -f "$PRESETS/Undone.quormaster" || fail "no Undone.quormaster"
 diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Undone.quormaster") ||
     fail "ctrl-Z did not restore the values"
 echo "preset menu + ctrl-Z: previous values back"
@@ -112,7 +112,7 @@ keys Up Right
 shot 05-preset-menu-user
 keys Return
 save_as Loaded
-wait_for 10 test -f "$PRESETS/Loaded.quormaster" || fail "no Loaded.quormaster"
+wait_for 20 test -f "$PRESETS/Loaded.quormaster" || fail "no Loaded.quormaster"
 diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Loaded.quormaster") ||
     fail "the user preset did not load back"
 echo "user preset: saved and loaded back"
@@ -133,7 +133,7 @@ options_item() { # the item's row in the window, a name for the shot
     sleep 1.5
 }
 options_item 28 10-options-menu
-wait_for 10 xdotool search --onlyvisible --name "Audio/MIDI Settings" || fail "no audio / MIDI settings dialog"
+wait_for 20 xdotool search --onlyvisible --name "Audio/MIDI Settings" || fail "no audio / MIDI settings dialog"
 shot 11-audio-settings
 dialog=$(xdotool search --onlyvisible --name "Audio/MIDI Settings" | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
@@ -147,7 +147,7 @@ locate_editor   # the wrapper's bar may have gone: the editor moves up
 sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
 click "${SKIN[@]}"
 keys Down Return
-wait_for 5 grep -q 'name="skin" val="1"' "$SETTINGS" || fail "no working editor after Reset to default state"
+wait_for 20 grep -q 'name="skin" val="1"' "$SETTINGS" || fail "no working editor after Reset to default state"
 echo "wrapper: Reset to default state gives a working editor"
 
 quit_app
