@@ -10,6 +10,22 @@ ShowingWatcher::ShowingWatcher (juce::Component& watched, std::function<void (bo
 
 ShowingWatcher::~ShowingWatcher() = default;
 
+std::function<void (bool)> ShowingWatcher::tickWhileShowing (juce::Timer& timer, int intervalMs)
+{
+    return [&timer, intervalMs] (bool showing)
+    {
+        if (showing)
+        {
+            timer.timerCallback();
+            timer.startTimer (intervalMs);
+        }
+        else
+        {
+            timer.stopTimer();
+        }
+    };
+}
+
 void ShowingWatcher::componentPeerChanged()
 {
     check();

@@ -15,6 +15,10 @@ public:
     ShowingWatcher (juce::Component& watched, std::function<void (bool showing)> onChange);
     ~ShowingWatcher() override;
 
+    // The usual owner's answer: tick once at once when shown (so nothing stale shows), then
+    // every intervalMs; stop when hidden.
+    static std::function<void (bool)> tickWhileShowing (juce::Timer& timer, int intervalMs);
+
 private:
     void componentMovedOrResized (bool, bool) override {}
     void componentPeerChanged() override;

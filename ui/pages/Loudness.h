@@ -71,16 +71,7 @@ private:
 
     StaticLayer captions;
     juce::String drawnFigures;
-    ShowingWatcher showingWatcher{ *this, [this] (bool showing)
-                                   {
-                                       if (showing)
-                                       {
-                                           timerCallback();
-                                           startTimer (66);
-                                       }
-                                       else
-                                           stopTimer();
-                                   } };
+    ShowingWatcher showingWatcher{ *this, ShowingWatcher::tickWhileShowing (*this, 66) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Loudness)
 };

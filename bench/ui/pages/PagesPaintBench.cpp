@@ -55,20 +55,45 @@ struct Playing
     MasterProcessor processor;
 };
 
-// page 0 DAZURE (display 0 spectrum, 1 dam scene), 1 DETAIL, 2 ASSIST.
-void BM_EditorFrame (benchmark::State& state)
+// The editor at 1000 x 640 on a page (0 DAZURE, 1 DETAIL, 2 ASSIST) and display (0 spectrum, 1 dam
+// scene) of a processor that has played a while.
+struct OpenEditor
 {
+    OpenEditor (int page, int display)
+        : editor (dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()))
+    {
+        editor->setSize (1000, 640);
+        editor->showPage (page);
+        editor->masterPage.showDisplay (display);
+    }
+    ~OpenEditor() { editor.reset(); }
+
+    // Thirty frames to settle the views, then the measured ones.
+    template <typename Frame>
+    void measure (benchmark::State& state, Frame&& frame, juce::Point<int> probe)
+    {
+        for (int i = 0; i < 30; ++i)
+            frame();
+        for (auto _ : state)
+        {
+            frame();
+            benchmark::DoNotOptimize (image.getPixelAt (probe.x, probe.y));
+        }
+    }
+
     PrivateHome home;
     juce::ScopedJuceInitialiser_GUI gui;
     Playing playing;
-    std::unique_ptr<QuorMasterEditor> editor (
-        dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()));
-    editor->setSize (1000, 640);
-    editor->showPage ((int) state.range (0));
-    editor->masterPage.showDisplay ((int) state.range (1));
-    auto& spectrum = editor->masterPage.spectrum;
+    std::unique_ptr<QuorMasterEditor> editor;
+    juce::Image image{ juce::Image::RGB, 1000, 640, true };
+};
 
-    juce::Image image (juce::Image::RGB, 1000, 640, true);
+void BM_EditorFrame (benchmark::State& state)
+{
+    OpenEditor open ((int) state.range (0), (int) state.range (1));
+    auto& editor = open.editor;
+    auto& image = open.image;
+    auto& spectrum = editor->masterPage.spectrum;
     auto frame = [&]
     {
         spectrum.analyse (false);
@@ -78,14 +103,7 @@ void BM_EditorFrame (benchmark::State& state)
         juce::Graphics g (image);
         editor->paintEntireComponent (g, false);
     };
-    for (int i = 0; i < 30; ++i)
-        frame();
-    for (auto _ : state)
-    {
-        frame();
-        benchmark::DoNotOptimize (image.getPixelAt (500, 300));
-    }
-    editor.reset();
+    open.measure (state, frame, { 500, 300 });
 }
 BENCHMARK (BM_EditorFrame)
     ->ArgNames ({ "page", "display" })
@@ -100,19 +118,12 @@ BENCHMARK (BM_EditorFrame)
 // area only, as the window paints the area a view asked to repaint. display 0 spectrum, 1 scene.
 void BM_DisplayFrame (benchmark::State& state)
 {
-    PrivateHome home;
-    juce::ScopedJuceInitialiser_GUI gui;
-    Playing playing;
-    std::unique_ptr<QuorMasterEditor> editor (
-        dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()));
-    editor->setSize (1000, 640);
-    editor->showPage (0);
-    editor->masterPage.showDisplay ((int) state.range (0));
+    OpenEditor open (0, (int) state.range (0));
+    auto& editor = open.editor;
+    auto& image = open.image;
     auto& page = editor->masterPage;
     juce::Component& view = state.range (0) == 0 ? (juce::Component&) page.spectrum : page.scene;
     const auto area = editor->getLocalArea (&view, view.getLocalBounds());
-
-    juce::Image image (juce::Image::RGB, 1000, 640, true);
     {
         juce::Graphics g (image);
         editor->paintEntireComponent (g, false);
@@ -132,14 +143,7 @@ void BM_DisplayFrame (benchmark::State& state)
         g.reduceClipRegion (area);
         editor->paintEntireComponent (g, false);
     };
-    for (int i = 0; i < 30; ++i)
-        frame();
-    for (auto _ : state)
-    {
-        frame();
-        benchmark::DoNotOptimize (image.getPixelAt (300, 150));
-    }
-    editor.reset();
+    open.measure (state, frame, { 300, 150 });
 }
 BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
