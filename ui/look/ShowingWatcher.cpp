@@ -12,9 +12,9 @@ ShowingWatcher::~ShowingWatcher() = default;
 
 std::function<void (bool)> ShowingWatcher::tickWhileShowing (juce::Timer& timer, int intervalMs)
 {
-    return [&timer, intervalMs] (bool showing)
+    return [&timer, intervalMs] (bool shown)
     {
-        if (showing)
+        if (shown)
         {
             timer.timerCallback();
             timer.startTimer (intervalMs);
