@@ -180,11 +180,11 @@ void MasterProcessor::runLoudnessPass()
 
     // The parameter state records changes on its own timer: flush what is pending into the
     // earlier step, then flush this change into the new one.
-    apvts.copyState();
+    flushParameterState();
     undoManager.beginNewTransaction ("LOUDNESS MATCH");
     if (auto* param = apvts.getParameter ("limGain"))
         setWithGesture (*param, next);
-    apvts.copyState();
+    flushParameterState();
     resetMeters();
 
     // At a limit of the gain the passes stop; they stop short of the target when even the
@@ -239,7 +239,7 @@ bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result
     if (result.changes.empty())
         return false;
 
-    apvts.copyState(); // flush pending parameter writes into the step before this one
+    flushParameterState(); // pending parameter writes go into the step before this one
     // A step the program makes by itself carries a plain label: the history shows it without a time.
     undoManager.beginNewTransaction ("AUTO DAZURE");
     for (const auto& change : result.changes)
@@ -247,7 +247,7 @@ bool MasterProcessor::applyAutoMaster (const Assistant::AutoMasterResult& result
         if (auto* param = apvts.getParameter (change.paramId))
             setWithGesture (*param, change.to);
     }
-    apvts.copyState();
+    flushParameterState();
     autoMasterNotes = result.notes;
     autoLoudnessActive = true;
     autoLoudnessPass = 0;
