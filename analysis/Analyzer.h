@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/BandInfo.h"
-#include "engine/LoudnessMeter.h"
+#include "dsp/LoudnessMeter.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>

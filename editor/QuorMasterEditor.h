@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ThanksPage.h"
-#include "pad/PadPanel.h"
+#include "ui/pad/PadPanel.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"

@@ -1,7 +1,7 @@
 // The editor's preset field: the preset menu, stepping, and the user's preset files.
 #include "editor/QuorMasterEditor.h"
 
-#include "editor/PresetFile.h"
+#include "io/PresetFile.h"
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/QuorMasterEditor.h"
 #include "engine/ParamHelpers.h"
-#include "engine/SafeXml.h"
+#include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
 
 namespace

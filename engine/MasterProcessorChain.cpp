@@ -1,11 +1,11 @@
 // The processor's chain: set-up (prepareToPlay, updateDsp) and the render path.
 #include "engine/MasterProcessor.h"
 
-#include "engine/BandSplit.h"
-#include "engine/LevelMatch.h"
-#include "engine/Oversampler.h"
-#include "engine/Saturation.h"
-#include "engine/Smoothing.h"
+#include "dsp/BandSplit.h"
+#include "dsp/LevelMatch.h"
+#include "dsp/Oversampler.h"
+#include "dsp/Saturation.h"
+#include "dsp/Smoothing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The processor's settings as a whole: the state tree and bytes, presets and templates, A / B.
 #include "engine/MasterProcessor.h"
 
-#include "engine/SafeXml.h"
+#include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
 #include "ui/look/HistoryPanel.h"
 

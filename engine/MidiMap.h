@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SafeXml.h"
+#include "io/SafeXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 // The reader itself: whatever it accepts is within its limits and reads back the same after the
 // framework writes it out; its strict number readers give finite values only.
-#include "engine/SafeXml.h"
+#include "io/SafeXml.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "pad/PadEngine.h"
 
-#include "engine/SafeXml.h"
+#include "io/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "editor/QuorMasterEditor.h"
 
-#include "editor/PresetFile.h"
+#include "io/PresetFile.h"
 #include "presets/MasterPresets.h"
 #include "tests/editor/EditorFixture.h"
 #include "ui/look/HistoryPanel.h"

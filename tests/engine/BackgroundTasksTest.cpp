@@ -1,9 +1,9 @@
-#include "engine/LoudnessMeter.h"
+#include "dsp/LoudnessMeter.h"
 #include "presets/MasterPresets.h"
-#include "tests/engine/DspTestSignals.h"
+#include "tests/dsp/DspTestSignals.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/engine/ProcessorHarness.h"
-#include "tests/engine/ProgrammeSignal.h"
+#include "tests/dsp/ProgrammeSignal.h"
 #include "tests/support/Ebur128.h"
 
 #include <climits>

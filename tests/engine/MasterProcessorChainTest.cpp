@@ -1,9 +1,9 @@
-#include "engine/LevelMatch.h"
+#include "dsp/LevelMatch.h"
 #include "engine/MasterProcessor.h"
-#include "tests/engine/DspTestSignals.h"
+#include "tests/dsp/DspTestSignals.h"
 #include "tests/engine/ProcessorHarness.h"
-#include "tests/engine/ProgrammeSignal.h"
-#include "tests/engine/SimdTiers.h"
+#include "tests/dsp/ProgrammeSignal.h"
+#include "tests/dsp/SimdTiers.h"
 #include "tests/support/Ebur128.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "ui/look/HistoryPanel.h"
-#include "ui/look/TemplateFile.h"
+#include "io/TemplateFile.h"
 
 namespace quor::master::ui
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Biquad.h"
+#include "dsp/Biquad.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
 

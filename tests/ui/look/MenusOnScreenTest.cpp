@@ -9,7 +9,7 @@
 #include "tests/support/OnScreen.h"
 #include "tests/support/Render.h"
 #include "ui/look/HistoryPanel.h"
-#include "ui/look/TemplateFile.h"
+#include "io/TemplateFile.h"
 
 #include <gtest/gtest.h>
 

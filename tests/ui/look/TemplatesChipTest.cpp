@@ -6,7 +6,7 @@
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/LookAndFeel.h"
-#include "ui/look/TemplateFile.h"
+#include "io/TemplateFile.h"
 
 #include <gtest/gtest.h>
 

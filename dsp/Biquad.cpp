@@ -1,0 +1,207 @@
+#include "dsp/Biquad.h"
+
+#include "dsp/Simd.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx
+{
+namespace
+{
+struct Trig
+{
+    double cosw, sinw;
+};
+
+Trig trigOf (double sampleRate, double frequency) noexcept
+{
+    const double w0 =
+        2.0 * 3.14159265358979323846 * Biquad::limitFrequency (sampleRate, frequency) / sampleRate;
+    return { std::cos (w0), std::sin (w0) };
+}
+} // namespace
+
+namespace
+{
+using simd::Double2;
+using simd::roundPair;
+
+// The sections' state stays in registers over the block; both channels share one vector.
+template <size_t N>
+void cascadePairs (Biquad* const* s, float* left, float* right, int n) noexcept
+{
+    Double2 z1[N], z2[N];
+    for (size_t k = 0; k < N; ++k)
+    {
+        z1[k] = Double2{ s[k]->z1[0], s[k]->z1[1] };
+        z2[k] = Double2{ s[k]->z2[0], s[k]->z2[1] };
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        Double2 x{ (double) left[i], (double) right[i] };
+        for (size_t k = 0; k < N; ++k)
+        {
+            const Biquad& b = *s[k];
+            const Double2 y = b.b0 * x + z1[k];
+            z1[k] = b.b1 * x - b.a1 * y + z2[k];
+            z2[k] = b.b2 * x - b.a2 * y;
+            x = roundPair (y);
+        }
+        left[i] = (float) x[0];
+        right[i] = (float) x[1];
+    }
+    for (size_t k = 0; k < N; ++k)
+    {
+        s[k]->z1[0] = z1[k][0];
+        s[k]->z1[1] = z1[k][1];
+        s[k]->z2[0] = z2[k][0];
+        s[k]->z2[1] = z2[k][1];
+    }
+}
+
+template <size_t N>
+void cascadeOne (Biquad* const* s, float* x, int channel, int n) noexcept
+{
+    double z1[N], z2[N];
+    for (size_t k = 0; k < N; ++k)
+    {
+        z1[k] = s[k]->z1[channel];
+        z2[k] = s[k]->z2[channel];
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double in = x[i];
+        for (size_t k = 0; k < N; ++k)
+        {
+            const Biquad& b = *s[k];
+            const double y = b.b0 * in + z1[k];
+            z1[k] = b.b1 * in - b.a1 * y + z2[k];
+            z2[k] = b.b2 * in - b.a2 * y;
+            in = (float) y;
+        }
+        x[i] = (float) in;
+    }
+    for (size_t k = 0; k < N; ++k)
+    {
+        s[k]->z1[channel] = z1[k];
+        s[k]->z2[channel] = z2[k];
+    }
+}
+} // namespace
+
+void Biquad::processCascade (Biquad* const* sections, int count, float* left, float* right, int n) noexcept
+{
+    for (int k = 0; k < count; k += 4)
+    {
+        Biquad* const* s = sections + k;
+        switch (std::min (count - k, 4))
+        {
+        case 1:
+            cascadePairs<1> (s, left, right, n);
+            break;
+        case 2:
+            cascadePairs<2> (s, left, right, n);
+            break;
+        case 3:
+            cascadePairs<3> (s, left, right, n);
+            break;
+        default:
+            cascadePairs<4> (s, left, right, n);
+            break;
+        }
+    }
+}
+
+void Biquad::processCascade (Biquad* const* sections, int count, float* x, int channel, int n) noexcept
+{
+    for (int k = 0; k < count; k += 4)
+    {
+        Biquad* const* s = sections + k;
+        switch (std::min (count - k, 4))
+        {
+        case 1:
+            cascadeOne<1> (s, x, channel, n);
+            break;
+        case 2:
+            cascadeOne<2> (s, x, channel, n);
+            break;
+        case 3:
+            cascadeOne<3> (s, x, channel, n);
+            break;
+        default:
+            cascadeOne<4> (s, x, channel, n);
+            break;
+        }
+    }
+}
+
+double Biquad::limitFrequency (double sampleRate, double frequency) noexcept
+{
+    if (frequency < 5.0)
+        return 5.0;
+    return std::min (frequency, 0.49 * sampleRate);
+}
+
+void Biquad::reset() noexcept
+{
+    z1[0] = z1[1] = z2[0] = z2[1] = 0.0;
+}
+
+void Biquad::store (double nb0, double nb1, double nb2, double na0, double na1, double na2) noexcept
+{
+    b0 = nb0 / na0;
+    b1 = nb1 / na0;
+    b2 = nb2 / na0;
+    a1 = na1 / na0;
+    a2 = na2 / na0;
+}
+
+void Biquad::setHighPass (double sampleRate, double frequency, double q) noexcept
+{
+    const auto [c, s] = trigOf (sampleRate, frequency);
+    const double alpha = s / (2.0 * q);
+    store ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void Biquad::setLowPass (double sampleRate, double frequency, double q) noexcept
+{
+    const auto [c, s] = trigOf (sampleRate, frequency);
+    const double alpha = s / (2.0 * q);
+    store ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void Biquad::setPeak (double sampleRate, double frequency, double gainDb, double q) noexcept
+{
+    const auto [c, s] = trigOf (sampleRate, frequency);
+    const double alpha = s / (2.0 * q);
+    const double A = std::pow (10.0, gainDb / 40.0);
+    store (1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A);
+}
+
+void Biquad::setLowShelf (double sampleRate, double frequency, double gainDb, double q) noexcept
+{
+    const auto [c, s] = trigOf (sampleRate, frequency);
+    const double alpha = s / (2.0 * q);
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double k = 2.0 * std::sqrt (A) * alpha;
+    store (A * ((A + 1.0) - (A - 1.0) * c + k), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
+           A * ((A + 1.0) - (A - 1.0) * c - k), (A + 1.0) + (A - 1.0) * c + k,
+           -2.0 * ((A - 1.0) + (A + 1.0) * c), (A + 1.0) + (A - 1.0) * c - k);
+}
+
+void Biquad::setHighShelf (double sampleRate, double frequency, double gainDb, double q) noexcept
+{
+    const auto [c, s] = trigOf (sampleRate, frequency);
+    const double alpha = s / (2.0 * q);
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double k = 2.0 * std::sqrt (A) * alpha;
+    store (A * ((A + 1.0) + (A - 1.0) * c + k), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
+           A * ((A + 1.0) + (A - 1.0) * c - k), (A + 1.0) - (A - 1.0) * c + k,
+           2.0 * ((A - 1.0) - (A + 1.0) * c), (A + 1.0) - (A - 1.0) * c - k);
+}
+} // namespace qx

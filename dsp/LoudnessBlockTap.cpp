@@ -1,0 +1,68 @@
+#include "dsp/LoudnessBlockTap.h"
+
+#include "dsp/LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx
+{
+LoudnessBlockTap::LoudnessBlockTap() : storage ((size_t) capacity) {}
+
+void LoudnessBlockTap::prepare (double sampleRate)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        LoudnessMeter::designKWeighting (sampleRate, shelf[k], highPass[k]);
+        shelf[k].reset();
+        highPass[k].reset();
+    }
+    blockSize = (int) std::max (1L, std::lround (std::min (0.1 * sampleRate, 1.0e9)));
+    sum[0] = sum[1] = 0.0;
+    fill = 0;
+}
+
+void LoudnessBlockTap::process (const float* inL, const float* inR, const float* outL, const float* outR,
+                                int numSamples, int64_t position, bool listening) noexcept
+{
+    const float* const signal[2][2] = { { inL, inR }, { outL, outR } };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            float l = signal[k][0][i], r = signal[k][1][i];
+            shelf[k].processPair (l, r);
+            highPass[k].processPair (l, r);
+            sum[k] += (double) l * l + (double) r * r;
+        }
+        if (++fill < blockSize)
+            continue;
+
+        LoudnessBlock block{ sum[0] / blockSize, sum[1] / blockSize, position + i + 1, listening };
+        sum[0] = sum[1] = 0.0;
+        fill = 0;
+        if (!std::isfinite (block.input) || !std::isfinite (block.output))
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                shelf[k].reset();
+                highPass[k].reset();
+            }
+            continue;
+        }
+        const auto scope = fifo.write (1);
+        if (scope.blockSize1 > 0)
+            storage[(size_t) scope.startIndex1] = block;
+    }
+}
+
+void LoudnessBlockTap::drain (std::vector<LoudnessBlock>& out)
+{
+    out.clear();
+    const auto scope = fifo.read (fifo.getNumReady());
+    for (int i = 0; i < scope.blockSize1; ++i)
+        out.push_back (storage[(size_t) (scope.startIndex1 + i)]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        out.push_back (storage[(size_t) (scope.startIndex2 + i)]);
+}
+} // namespace qx

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qx
+{
+// K-weighted energy of one 100 ms block of the chain's input and of its output, time-aligned.
+struct LoudnessBlock
+{
+    double input = 0.0;  // mean of the weighted left² + right² of the input
+    double output = 0.0; // the same of the output
+    int64_t end = 0;     // rendered position just after the block's last sample
+    bool listening = false;
+};
+
+// Audio thread: measures the input (delayed by the chain's latency) and the output in 100 ms
+// blocks, as the loudness meter weights them, and hands each block to the message thread
+// through a lock-free single-producer queue. A full queue drops blocks; their positions show
+// the gap.
+class LoudnessBlockTap
+{
+public:
+    static constexpr int capacity = 2048; // more than 3 minutes of blocks
+
+    LoudnessBlockTap();
+
+    // Designs the weighting and starts a new block; never while process may run. The queue
+    // keeps what the message thread has not taken yet.
+    void prepare (double sampleRate);
+    // Real-time safe. position is the rendered position of the first sample.
+    void process (const float* inL, const float* inR, const float* outL, const float* outR, int numSamples,
+                  int64_t position, bool listening) noexcept;
+
+    // Message thread: the blocks queued so far, oldest first, into out (cleared first).
+    void drain (std::vector<LoudnessBlock>& out);
+
+    int getBlockSize() const noexcept { return blockSize; }
+
+private:
+    Biquad shelf[2], highPass[2]; // [0] input, [1] output
+    double sum[2]{};
+    int fill = 0;
+    int blockSize = 4410;
+    juce::AbstractFifo fifo{ capacity };
+    std::vector<LoudnessBlock> storage;
+};
+} // namespace qx

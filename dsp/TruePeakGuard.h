@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dsp/Simd.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace qx
+{
+// Base-rate true-peak stage after the oversampled limiter. Estimates the inter-sample peak of
+// every sample with a 16-phase, 128-tap windowed-sinc interpolator and applies a min-hold,
+// release and moving average over W samples so the estimated true peak stays at or below the
+// ceiling. Delays the audio by W + 63 samples. The buffers are sized by prepare.
+//
+// The interpolator is long so that it stays flat to about 0.485 of the rate: the limited
+// output of full-band material (noise, bright hats) carries energy up to the Nyquist
+// frequency, and a shorter one (64 taps is flat only to about 0.465) under-reads its peaks.
+// Meters that check the ceiling interpolate with short Hann-windowed sincs (4 points per sample
+// and 12 taps a phase below 96 kHz, 2 points and 24 taps below 192 kHz, none above) whose
+// images overshoot on content near the Nyquist frequency. So the estimate is also the larger of
+// what such a meter reads at the rate, and the guard aims a small headroom below the ceiling.
+struct TruePeakGuard
+{
+    static constexpr int numTaps = 128; // a power of two: the history wraps by a mask
+    static constexpr int numPhases = 16;
+    static constexpr int centreTap = numTaps / 2 - 1;
+    // A Kaiser window this narrow ripples by up to 0.05 dB but keeps the estimate within 0.1 dB
+    // of the real peak up to 0.49 of the rate.
+    static constexpr double kaiserBeta = 4.0;
+    // The short meter's largest table: 3 phases of 12 taps (4x) or 1 phase of 24 taps (2x).
+    static constexpr int maxMeterPhases = 3;
+    static constexpr int maxMeterTaps = 24;
+
+    double sampleRate = 44100.0;
+    int window = 4;       // W
+    float ceiling = 1.0f; // linear
+    float releaseCoef = 0.999f;
+    float gain = 1.0f;
+    alignas (64) float taps[numTaps][numPhases]{}; // tap k of phase p, stored tap by tap
+    float meter[maxMeterPhases][maxMeterTaps]{};   // the short meter's interpolator at this rate
+    int meterPhases = 3, meterTaps = 12;           // in use at this rate (no phase at 192 kHz and up)
+    int meterFirstTap = centreTap - 5;             // its first tap
+    // What the guard keeps below the ceiling, dB, for what both interpolators still miss, and
+    // whether the estimate covers the short meter; read by setParameters.
+    float headroomDb = 0.05f;
+    bool coverShortMeters = true;
+    std::vector<float> historyL, historyR; // last numTaps inputs, each written twice (no wrap in the sums)
+    std::vector<float> delayL, delayR;     // W - 1 samples
+    std::vector<float> targets;            // the W - 1 target gains before a sub-block, then its own
+    std::vector<float> avgRing, peakRing;  // W entries each
+    int historyIndex = 0, delayIndex = 0, ringIndex = 0;
+
+    void prepare (double newSampleRate);
+    void setParameters (float ceilingLinear, float releaseMs) noexcept;
+
+    // Guards in place; returns the highest estimated true peak of the output samples, linear.
+    float process (float* left, float* right, int numSamples, bool on) noexcept;
+
+    // Audio delay in samples for a rate.
+    static int windowFor (double sampleRate) noexcept;
+    // Points per sample of the short meters at a rate: 4 below 96 kHz, 2 below 192 kHz, else 1.
+    static int meterFactorFor (double sampleRate) noexcept;
+    int latency() const noexcept { return window + centreTap; }
+
+private:
+    // Up to this many samples at a time: first everything that depends on the input alone
+    // (interpolated peaks, target gains and their minimum over the window), vectorised over
+    // time; then the release and the average, which depend on the previous sample.
+    static constexpr int subBlock = 64;
+
+    float guardSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
+    template <typename V, size_t together>
+    void analyse (int numSamples, bool on) noexcept;
+    void analyseGeneric (int numSamples, bool on) noexcept;
+#if QX_SIMD_DISPATCH
+    QX_TARGET_AVX2 void analyseAvx2 (int numSamples, bool on) noexcept;
+    QX_TARGET_AVX512 void analyseAvx512 (int numSamples, bool on) noexcept;
+#endif
+
+    float releaseFor = -1.0f;
+    double rateFor = 0.0;
+    float aim = 1.0f;    // the ceiling less the headroom
+    double avgSum = 0.0; // sum of avgRing
+    // Phase p and phase 16 - p are mirror images, so both follow from one sum over the sums
+    // and one over the differences of mirrored history samples: the interpolated values are
+    // S + D and S - D, and the larger magnitude of the two is |S| + |D|. Row k, column p - 1
+    // for phases 1 to 8 (phase 8 is its own mirror and has no difference part).
+    alignas (64) float mirrorSumTaps[numTaps / 2][8]{};
+    alignas (64) float mirrorDiffTaps[numTaps / 2][8]{};
+    // The last numTaps - 1 inputs and the sub-block, in time order, per channel.
+    alignas (64) float line[2][numTaps + subBlock]{};
+    alignas (64) float peaks[subBlock]{};
+    alignas (64) float windowMin[subBlock]{}; // the smallest target of each sample's window
+};
+} // namespace qx

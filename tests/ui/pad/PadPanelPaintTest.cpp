@@ -1,0 +1,127 @@
+// The pad panel's drawing in both skins: snapshots to look at, and pixels that show the dot,
+// the DRIVE path and the OFF veil where they belong.
+#include "editor/QuorMasterEditor.h"
+#include "ui/pad/PadPanel.h"
+#include "tests/engine/ProcessorFixture.h"
+#include "tests/support/Render.h"
+#include "tests/support/ScopedLook.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class PadPanelPaint : public ProcessorFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        // The editor's look as the desktop default, so texts use the embedded faces as they do
+        // in the application (the framework's fallback face is wider and cuts button texts).
+        look = std::make_unique<qdtest::ScopedLook> (GetParam());
+        style = QuorMasterEditor::makePadStyle();
+        panel = std::make_unique<quor::pad::Panel> (engine(), style, nullptr, nullptr);
+        panel->setSize (700, 300);
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        look.reset();
+        ProcessorFixture::TearDown();
+    }
+
+    quor::pad::Engine& engine() { return *processor->padEngine; }
+    void setNorm (const juce::String& id, float v)
+    {
+        processor->apvts.getParameter (id)->setValueNotifyingHost (v);
+    }
+
+    // Moves the dot along a short stroke, as a hand would, so the trail has something to show.
+    void stroke (juce::Point<float> from, juce::Point<float> to)
+    {
+        for (int i = 0; i <= 12; ++i)
+        {
+            const float t = (float) i / 12.0f;
+            setNorm ("padX", from.x + t * (to.x - from.x));
+            setNorm ("padY", from.y + t * (to.y - from.y));
+            engine().timerCallback();
+            panel->timerCallback();
+        }
+    }
+
+    juce::Point<int> pixelOf (float x, float y)
+    {
+        const auto d = panel->dotArea();
+        return { (int) (d.getX() + x * d.getWidth()), (int) (d.getBottom() - y * d.getHeight()) };
+    }
+
+    juce::String skinName() const { return GetParam() == 1 ? "space" : "quor"; }
+
+    std::unique_ptr<qdtest::ScopedLook> look;
+    quor::pad::Style style;
+    std::unique_ptr<quor::pad::Panel> panel;
+};
+} // namespace
+
+TEST_P (PadPanelPaint, AxesWithTrailRingsAndDrivePath)
+{
+    engine().set ("size", 0.7);
+    setNorm ("padZ", 0.6f);
+    setNorm ("padW", 0.3f);
+    stroke ({ 0.35f, 0.2f }, { 0.2f, 0.25f });
+    engine().endTouch();
+    panel->refresh();
+    const auto still = qdtest::render (*panel);
+
+    engine().setDrive (true); // a circle of radius 0.35 around the dot
+    engine().centre[0] = engine().centre[1] = 0.5f;
+    panel->refresh();
+    const auto driving = qdtest::render (*panel);
+    qdtest::save (driving, "pad-panel-axes-" + skinName());
+
+    // The dot sits where padX / padY say, in the text colour (the accent while held).
+    const auto dot = pixelOf (0.2f, 0.25f);
+    EXPECT_COLOUR_NEAR (driving.getPixelAt (dot.x, dot.y), style.text, 2);
+    engine().held = true;
+    EXPECT_COLOUR_NEAR (qdtest::render (*panel).getPixelAt (dot.x, dot.y), style.accent, 2);
+    engine().held = false;
+
+    // On the DRIVE path, away from grid, labels and dot: drawn only while DRIVE is on.
+    const auto onPath = quor::pad::drivePoint (0, 0.08, 0.7f, 0.5f, 0.5f);
+    const auto p = pixelOf (onPath.x, onPath.y);
+    int changed = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            changed = juce::jmax (changed, qdtest::distance (driving.getPixelAt (p.x + dx, p.y + dy),
+                                                             still.getPixelAt (p.x + dx, p.y + dy)));
+    EXPECT_GT (changed, 4);
+    EXPECT_COLOUR_NEAR (still.getPixelAt (p.x, p.y), style.well, 2);
+}
+
+TEST_P (PadPanelPaint, CornersAndTheOffVeil)
+{
+    engine().applyTemplate (quor::pad::padTemplates()[9], false); // OLD RECORD
+    engine().set ("shape", 4);
+    engine().set ("size", 0.5);
+    stroke ({ 0.6f, 0.4f }, { 0.3f, 0.7f });
+    engine().setDrive (true);
+    engine().centre[0] = 0.5f;
+    engine().centre[1] = 0.5f;
+    panel->refresh();
+    qdtest::save (qdtest::render (*panel), "pad-panel-corners-" + skinName());
+
+    const auto empty = pixelOf (0.9f, 0.45f);
+    const auto before = qdtest::render (*panel).getPixelAt (empty.x, empty.y);
+    engine().set ("on", false);
+    panel->refresh();
+    const auto veiled = qdtest::render (*panel);
+    qdtest::save (veiled, "pad-panel-off-" + skinName());
+    // bg at 0xB2 over the surface.
+    const auto expected = before.interpolatedWith (style.bg, (float) 0xB2 / 255.0f);
+    EXPECT_COLOUR_NEAR (veiled.getPixelAt (empty.x, empty.y), expected, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P (BothSkins, PadPanelPaint, ::testing::Values (0, 1),
+                          [] (const ::testing::TestParamInfo<int>& skin)
+                          { return skin.param == 1 ? "Space" : "Quor"; });

@@ -1,0 +1,313 @@
+// The pad panel's structure: children, refresh from the engine, layout, timer and keys.
+#include "ui/pad/PadPanel.h"
+
+#include "ui/look/HistoryPanel.h"
+
+namespace quor::pad
+{
+namespace
+{
+juce::String slotLetter (bool corners, int slot)
+{
+    return corners ? cornerLetter (slot) : axisLetter (slot);
+}
+
+void setTextIfChanged (juce::Button& b, const juce::String& text)
+{
+    if (b.getButtonText() != text)
+        b.setButtonText (text);
+}
+
+// Cuts from a rectangle, clamped to what is left of it.
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int amount)
+{
+    return r.removeFromTop (juce::jlimit (0, r.getHeight(), amount));
+}
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int amount)
+{
+    return r.removeFromLeft (juce::jlimit (0, r.getWidth(), amount));
+}
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int amount)
+{
+    return r.removeFromRight (juce::jlimit (0, r.getWidth(), amount));
+}
+juce::Rectangle<int> shrink (juce::Rectangle<int> r, int dx, int dy)
+{
+    return r.reduced (juce::jmin (dx, r.getWidth() / 2), juce::jmin (dy, r.getHeight() / 2));
+}
+} // namespace
+
+Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
+    : engine (e), padStyle (std::move (style)), onMidiMenu (std::move (midiMenu)),
+      onStatus (std::move (statusFn))
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        targetButtons[i].onClick = [this, i] { showTargetMenu (i); };
+        addAndMakeVisible (targetButtons[i]);
+        signButtons[i].setTooltip ("+ pulls this corner's control up as the dot comes near, - pulls it down");
+        signButtons[i].onClick = [this, i] { flipSign (i); };
+        addChildComponent (signButtons[i]);
+    }
+
+    const struct
+    {
+        juce::TextButton* button;
+        const char* tip;
+        std::function<void()> click;
+    } buttons[] = {
+        { &onButton, "The pad ON / OFF (OFF: moving it changes nothing; every setting stays)",
+          [this] { toggleOn(); } },
+        { &modeButton,
+          "AXES: X, Y, Z and W each move one control.  CORNERS: W X Y Z are four corners; the dot blends "
+          "them",
+          [this] { toggleMode(); } },
+        { &holdButton, "HOLD off: let go and the controls spring back.  On: they stay where you leave them",
+          [this] { toggleHold(); } },
+        { &resetButton,
+          "RESET: the dot back to the middle, Z and W to 0, DRIVE off (the targets stay; UNDO takes it back)",
+          [this] { reset(); } },
+        { &templatesButton, "TEMPLATES: ready-made pad setups, and yours (SAVE THIS PAD AS A TEMPLATE)",
+          [this] { showTemplates(); } },
+        { &closeButton, "Close the pad (ESC). It keeps working: MIDI and the DAW still move it",
+          [this]
+          {
+              if (onClose != nullptr)
+                  onClose();
+          } },
+        { &driveButton,
+          "DRIVE: the dot moves by itself in a shape, in time with the song. Touch the pad: your hand takes "
+          "over; let go and the drive carries on from there",
+          [this] { toggleDrive(); } },
+        { &shapeButton,
+          "The shape the dot draws: CIRCLE, FIGURE 8, SWEEP, BOUNCE, SQUARE (corner to corner), DRIFT "
+          "(wanders)",
+          [this]
+          {
+              showChoice (shapeButton, "DRIVE SHAPE", 6, engine.driveShape(), driveShapeName,
+                          [this] (int v) { chooseShape (v); });
+          } },
+        { &rateButton, "How long one turn of the shape takes, in time with the tempo: 1/4 note .. 8 bars",
+          [this]
+          {
+              showChoice (rateButton, "ONE TURN TAKES", 6, engine.driveRate(), driveRateName,
+                          [this] (int v) { chooseRate (v); });
+          } },
+    };
+    for (const auto& b : buttons)
+    {
+        b.button->setTooltip (b.tip);
+        b.button->onClick = b.click;
+        addAndMakeVisible (*b.button);
+    }
+
+    sizeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    sizeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    sizeSlider.setRange (0.1, 1.0, 0.0);
+    sizeSlider.setTooltip ("DRIVE SIZE: how far the shape reaches from where the dot was");
+    sizeSlider.onDragStart = [this]
+    {
+        sizeDragging = true;
+        openStep ("PAD  SIZE");
+    };
+    sizeSlider.onDragEnd = [this] { sizeDragging = false; };
+    sizeSlider.onValueChange = [this]
+    {
+        if (!sizeDragging)
+            openStep ("PAD  SIZE");
+        engine.set ("size", juce::jlimit (0.1, 1.0, sizeSlider.getValue()));
+        repaint();
+    };
+    addAndMakeVisible (sizeSlider);
+
+    setWantsKeyboardFocus (true);
+    refresh();
+    startTimer (33);
+}
+
+Panel::~Panel()
+{
+    stopTimer();
+    // Closed while a hand holds the pad: the pad parameters' gestures end here, the targets'
+    // touch times out in the engine as after any other move.
+    if (engine.held)
+    {
+        engine.held = false;
+        for (auto* p : engine.padParams)
+            if (p != nullptr)
+                p->endChangeGesture();
+    }
+}
+
+void Panel::status (const juce::String& text)
+{
+    if (onStatus != nullptr && text.isNotEmpty())
+        onStatus (text);
+}
+
+float Panel::padValue (int slot) const
+{
+    auto* p = engine.padParams[slot];
+    return p != nullptr ? p->getValue() : 0.0f;
+}
+
+juce::String Panel::targetName (int index) const
+{
+    auto* p = engine.candidate (index);
+    return p != nullptr ? p->getName (40).toUpperCase() : juce::String ("-");
+}
+
+void Panel::refresh()
+{
+    const bool corners = engine.isCorners();
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto letter = slotLetter (corners, i);
+        setTextIfChanged (targetButtons[i], letter + "   " + targetName (engine.target (i)));
+        targetButtons[i].setTooltip ("What " + letter +
+                                     " moves (click to choose; MIDI LEARN is in the same menu)");
+        signButtons[i].setVisible (corners);
+        setTextIfChanged (signButtons[i], engine.cornerDown (i) ? "-" : "+");
+    }
+    const bool on = engine.isOn();
+    setTextIfChanged (onButton, on ? "ON" : "OFF");
+    onButton.setToggleState (on, juce::dontSendNotification);
+    setTextIfChanged (modeButton, corners ? "CORNERS" : "AXES");
+    holdButton.setToggleState (engine.isHold(), juce::dontSendNotification);
+    const bool drive = engine.isDriveOn();
+    setTextIfChanged (driveButton, drive ? "DRIVE ON" : "DRIVE");
+    driveButton.setToggleState (drive, juce::dontSendNotification);
+    setTextIfChanged (shapeButton, driveShapeName (engine.driveShape()));
+    setTextIfChanged (rateButton, driveRateName (engine.driveRate()));
+    sizeSlider.setValue (engine.driveSize(), juce::dontSendNotification);
+    if (corners != wasCorners)
+    {
+        wasCorners = corners;
+        resized();
+    }
+    repaint();
+}
+
+void Panel::resized()
+{
+    auto area = shrink (getLocalBounds(), 12, 12);
+    auto header = takeTop (area, 24);
+    takeTop (area, 6);
+    closeButton.setBounds (shrink (takeRight (header, 64), 0, 1));
+
+    auto left = takeLeft (area, 196);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto row = shrink (takeTop (left, 28), 0, 2);
+        if (wasCorners)
+        {
+            auto sign = takeRight (row, 28);
+            takeLeft (sign, 3);
+            signButtons[i].setBounds (sign);
+        }
+        targetButtons[i].setBounds (row);
+    }
+    takeTop (left, 8);
+    auto switches = shrink (takeTop (left, 26), 0, 2);
+    const int quarter = left.getWidth() / 4;
+    for (auto* b : { &onButton, &modeButton, &holdButton })
+        b->setBounds (shrink (takeLeft (switches, quarter), 1, 0));
+    resetButton.setBounds (shrink (switches, 1, 0));
+    templatesButton.setBounds (shrink (shrink (takeTop (left, 26), 0, 2), 1, 0));
+
+    auto right = takeRight (area, 128);
+    takeRight (area, 10);
+    takeLeft (area, 10);
+    padArea = area;
+
+    driveButton.setBounds (takeTop (right, 30));
+    takeTop (right, 6);
+    shapeButton.setBounds (takeTop (right, 24));
+    takeTop (right, 4);
+    rateButton.setBounds (takeTop (right, 24));
+    takeTop (right, 22);
+    sizeSlider.setBounds (takeTop (right, 22));
+}
+
+void Panel::timerCallback()
+{
+    const juce::Point<float> dot (padValue (0), padValue (1));
+    if (dot != lastDot)
+    {
+        lastDot = dot;
+        trail[trailHead] = { dot.x, dot.y, 0.0f };
+        trailHead = (trailHead + 1) % 32;
+    }
+    for (auto& t : trail)
+        t.age = juce::jmin (t.age + 0.04f, 1.0f);
+
+    if (engine.changeCounter != seenChanges)
+    {
+        seenChanges = engine.changeCounter;
+        refresh();
+    }
+    else if (const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
+             !dirtyArea.isEmpty())
+    {
+        repaint (dirtyArea);
+    }
+}
+
+bool Panel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
+        !mods.isAltDown() && !mods.isCommandDown())
+    {
+        if (onClose != nullptr)
+            onClose();
+        return true;
+    }
+    return false;
+}
+
+//==============================================================================
+std::vector<float> Panel::parameterValues() const
+{
+    std::vector<float> values;
+    for (auto* p : engine.apvts.processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+void Panel::openStep (const juce::String& label)
+{
+    (void) engine.apvts.copyState(); // writes pending changes into the step they belong to
+    stepLabel = label;
+    stepName = quor::master::ui::HistoryPanel::name (label);
+    if (auto* um = engine.apvts.undoManager)
+        um->beginNewTransaction (stepName);
+}
+
+bool Panel::stepIsOpen() const
+{
+    auto* um = engine.apvts.undoManager;
+    return um != nullptr && stepName.isNotEmpty() && um->getCurrentTransactionName() == stepName;
+}
+
+void Panel::finishGestureStep()
+{
+    (void) engine.apvts.copyState();
+    auto* um = engine.apvts.undoManager;
+    if (um == nullptr || um->getNumActionsInCurrentTransaction() == 0)
+        return;
+    // A host that opens an unnamed step at every press (the editor does) has replaced ours
+    // before anything was recorded: an unnamed step made during the gesture is this one.
+    if (!stepIsOpen() && um->getCurrentTransactionName().isNotEmpty())
+        return;
+    const auto now = parameterValues();
+    bool changed = false;
+    for (size_t i = 0; i < juce::jmin (now.size(), gestureStart.size()); ++i)
+        changed = changed || std::abs (now[i] - gestureStart[i]) > 1.0e-6f;
+    // Let go where it started: the step goes, and with it nothing the user could redo is lost.
+    if (!changed)
+        um->undoCurrentTransactionOnly();
+    else
+        um->setCurrentTransactionName (quor::master::ui::HistoryPanel::name (stepLabel));
+}
+} // namespace quor::pad

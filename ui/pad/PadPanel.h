@@ -1,0 +1,127 @@
+#pragma once
+
+#include "pad/PadEngine.h"
+#include "ui/pad/PadStyle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace quor::pad
+{
+// The on-screen face of the pad engine. It keeps no setting of its own: settings go to the
+// engine's "PAD" state, positions to the four pad parameters, and a 33 ms timer reads them back.
+// Every user action on it is one named undo step.
+class Panel : public juce::Component, private juce::Timer
+{
+public:
+    using MidiMenu = std::function<void (const std::vector<int>& letters, const juce::String& title,
+                                         juce::Component* target)>;
+    using Status = std::function<void (const juce::String&)>;
+
+    Panel (Engine& engine, Style style, MidiMenu midiMenu, Status status);
+    ~Panel() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void refresh();
+
+    // The three pad menus and the save dialog. Each menu is built by its own function and
+    // handled by its own result function, so both can be used without showing the menu.
+    void showTemplates();
+    juce::PopupMenu templatesMenu (const std::vector<Template>& users);
+    void templatesResult (int id, const std::vector<Template>& users);
+    void askTemplateName();
+    void saveResult (int result, const juce::String& typedName);
+    void showTargetMenu (int slot);
+    juce::PopupMenu targetMenu (int slot);
+    void targetResult (int slot, int id);
+    void showChoice (juce::Button& button, const juce::String& title, int count, int current,
+                     std::function<juce::String (int)> nameOf, std::function<void (int)> onChosen);
+    static juce::PopupMenu choiceMenu (const juce::String& title, int count, int current,
+                                       const std::function<juce::String (int)>& nameOf);
+
+    // The button handlers and the choosers' results.
+    void flipSign (int corner);
+    void toggleOn();
+    void toggleMode();
+    void toggleHold();
+    void toggleDrive();
+    void chooseShape (int shape);
+    void chooseRate (int rate);
+    void reset();
+
+    // The dot area inside the pad surface, and the pad value pair at a point of the panel.
+    juce::Rectangle<float> dotArea() const;
+    juce::Point<float> valuesAt (juce::Point<float> position) const;
+
+    // The line beside the title: the current template's name and how to work the pad, and the
+    // box it is drawn in.
+    juce::String headerLine() const;
+    juce::Rectangle<int> headerLineArea() const;
+
+    struct TrailPoint
+    {
+        float x = 0.0f, y = 0.0f, age = 1.0f;
+    };
+
+    std::function<void()> onClose;
+    Engine& engine;
+    Style padStyle;
+    MidiMenu onMidiMenu;
+    Status onStatus;
+    juce::TextButton targetButtons[4];
+    juce::TextButton signButtons[4];
+    juce::TextButton onButton{ "ON" };
+    juce::TextButton modeButton{ "AXES" };
+    juce::TextButton holdButton{ "HOLD" };
+    juce::TextButton resetButton{ "RESET" };
+    juce::TextButton templatesButton{ "TEMPLATES" };
+    juce::TextButton closeButton{ "CLOSE" };
+    juce::TextButton driveButton{ "DRIVE" };
+    juce::TextButton shapeButton;
+    juce::TextButton rateButton;
+    juce::Slider sizeSlider;
+    juce::Rectangle<int> padArea;
+    int dragAxis = -1;
+    int dragStartY = 0;
+    int seenChanges = -1;
+    float dragStartValue = 0.0f;
+    bool wasCorners = false;
+    TrailPoint trail[32];
+    int trailHead = 0;
+    juce::Point<float> lastDot{ -1.0f, -1.0f };
+
+private:
+    void status (const juce::String& text);
+    float padValue (int slot) const;
+    void writePad (int slot, float value);
+    void writeDot (juce::Point<float> position);
+    void paintPad (juce::Graphics& g);
+    void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
+                    const juce::String& letter);
+    juce::String targetName (int index) const;
+
+    // One undo step per user action: pending writes go to the step before, then a new step of
+    // this name is opened. A gesture that changed nothing at its end leaves no step behind.
+    void openStep (const juce::String& label);
+    bool stepIsOpen() const;
+    void finishGestureStep();
+    std::vector<float> parameterValues() const;
+
+    juce::String stepLabel, stepName;
+    std::vector<float> gestureStart;
+    juce::uint32 lastWheelMs = 0;
+    bool sizeDragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
+};
+} // namespace quor::pad

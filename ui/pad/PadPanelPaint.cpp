@@ -1,0 +1,232 @@
+// The pad panel's drawing: frame, hint, surface, grid, trail, DRIVE path, labels, rings, dot.
+#include "ui/pad/PadPanel.h"
+
+namespace quor::pad
+{
+namespace
+{
+juce::Colour withAlpha (juce::Colour c, float alpha)
+{
+    return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f)));
+}
+
+juce::Colour withAlphaByte (juce::Colour c, int alpha)
+{
+    return c.withAlpha ((juce::uint8) alpha);
+}
+
+juce::PathStrokeType stroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+}
+
+// Named after the key the platform's keyboard carries: the same modifier is Alt off the Mac.
+#if JUCE_MAC
+const char* const hint = "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+#else
+const char* const hint = "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+#endif
+} // namespace
+
+juce::String Panel::headerLine() const
+{
+    const auto name = engine.templateName();
+    return (name.isNotEmpty() ? name + "   " : juce::String()) + hint;
+}
+
+juce::Rectangle<int> Panel::headerLineArea() const
+{
+    return { 64, 12, juce::jmax (0, getWidth() - 150), 24 };
+}
+
+void Panel::paint (juce::Graphics& g)
+{
+    const auto& s = padStyle;
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (withAlphaByte (s.bg, 0xF5));
+    g.fillRoundedRectangle (bounds, 3.0f);
+
+    if (s.drawPanel != nullptr)
+    {
+        s.drawPanel (g, bounds, s.title);
+    }
+    else
+    {
+        g.setColour (s.edge);
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 3.0f, 1.0f);
+        g.setColour (s.text);
+        g.setFont (s.makeFont (14.0f));
+        g.drawText (s.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, true);
+    }
+
+    g.setColour (s.dim);
+    g.setFont (s.makeFont (11.0f));
+    g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
+    const auto slider = sizeSlider.getBounds();
+    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
+                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
+                juce::Justification::centredLeft, true);
+
+    paintPad (g);
+}
+
+void Panel::paintPad (juce::Graphics& g)
+{
+    const auto& s = padStyle;
+    const auto surface = padArea.toFloat();
+    g.setColour (s.well);
+    g.fillRoundedRectangle (surface, 3.0f);
+    g.setColour (s.edge);
+    g.drawRoundedRectangle (surface.reduced (0.5f), 3.0f, 1.0f);
+
+    const auto d = dotArea();
+    auto place = [&d] (float x, float y)
+    { return juce::Point<float> (d.getX() + x * d.getWidth(), d.getBottom() - y * d.getHeight()); };
+
+    g.setColour (withAlphaByte (s.edge, 0x80));
+    for (int k = 1; k <= 3; ++k)
+    {
+        if (d.getHeight() > 0.0f)
+            g.drawVerticalLine ((int) (d.getX() + d.getWidth() * (float) k / 4.0f), d.getY(), d.getBottom());
+        if (d.getWidth() > 0.0f)
+            g.drawHorizontalLine ((int) (d.getY() + d.getHeight() * (float) k / 4.0f), d.getX(),
+                                  d.getRight());
+    }
+
+    for (const auto& t : trail)
+    {
+        if (t.age >= 1.0f)
+            continue;
+        g.setColour (withAlpha (s.accent, (1.0f - t.age) * 0.35f));
+        const auto c = place (t.x, t.y);
+        g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+    }
+
+    if (engine.isDriveOn())
+    {
+        // DRIFT has no fixed path: its reach is shown as a circle.
+        const int shape = engine.driveShape() == 5 ? 0 : engine.driveShape();
+        juce::Path path;
+        for (int i = 0; i <= 96; ++i)
+        {
+            const auto v =
+                drivePoint (shape, i / 96.0, engine.driveSize(), engine.centre[0], engine.centre[1]);
+            const auto p = place (v.x, v.y);
+            if (i == 0)
+                path.startNewSubPath (p);
+            else
+                path.lineTo (p);
+        }
+        g.setColour (withAlphaByte (s.accent, 0x40));
+        g.strokePath (path, stroke (1.0f));
+    }
+
+    const float x = padValue (0), y = padValue (1);
+    const auto dot = place (x, y);
+    const auto labelBox =
+        d.reduced (juce::jmin (4.0f, d.getWidth() / 2.0f), juce::jmin (4.0f, d.getHeight() / 2.0f))
+            .getSmallestIntegerContainer();
+    g.setFont (s.makeFont (10.5f));
+
+    if (engine.isCorners())
+    {
+        const juce::Point<float> corners[4] = { { d.getX(), d.getY() },
+                                                { d.getRight(), d.getY() },
+                                                { d.getX(), d.getBottom() },
+                                                { d.getRight(), d.getBottom() } };
+        const float weight[4] = { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+        const juce::Justification where[4] = { juce::Justification::topLeft, juce::Justification::topRight,
+                                               juce::Justification::bottomLeft,
+                                               juce::Justification::bottomRight };
+        for (int k = 0; k < 4; ++k)
+        {
+            const float w = weight[k];
+            g.setColour (withAlpha (s.accent, 0.6f * w + 0.08f));
+            juce::Path line;
+            line.startNewSubPath (dot);
+            line.lineTo (corners[k]);
+            g.strokePath (line, stroke (1.0f + 2.0f * w));
+
+            g.setColour (withAlpha (s.text, 0.6f * w + 0.4f));
+            const auto target = engine.cornerTarget (k);
+            g.drawText (cornerLetter (k) + (engine.cornerDown (k) ? " - " : " + ") + targetName (target),
+                        labelBox, where[k], true);
+        }
+    }
+    else
+    {
+        g.setColour (withAlphaByte (s.text, 0x2E));
+        g.drawVerticalLine ((int) dot.x, d.getY(), d.getBottom());
+        g.drawHorizontalLine ((int) dot.y, d.getX(), d.getRight());
+
+        const int tx = engine.axisTarget (0), ty = engine.axisTarget (1);
+        g.setColour (s.dim);
+        g.drawText ("X  " + targetName (tx), labelBox, juce::Justification::bottomRight, true);
+        g.drawText ("Y  " + targetName (ty), labelBox, juce::Justification::topLeft, true);
+
+        const float pi = juce::MathConstants<float>::pi;
+        paintRing (g, dot, padValue (2), 0.85f * pi, -0.7f * pi, "Z");
+        paintRing (g, dot, padValue (3), 1.15f * pi, 0.7f * pi, "W");
+
+        auto readoutOf = [this] (int index)
+        {
+            auto* p = engine.candidate (index);
+            return targetName (index) + " " + engine.valueText (index, p != nullptr ? p->getValue() : 0.0f);
+        };
+        juce::String readout;
+        if (tx >= 0)
+            readout << readoutOf (tx);
+        if (ty >= 0)
+            readout << "   " << readoutOf (ty);
+
+        float boxY = dot.y - 34.0f;
+        if (boxY < d.getY() + 14.0f)
+            boxY = d.getY() + 14.0f;
+        else if (boxY > d.getBottom() - 30.0f)
+            boxY = d.getBottom() - 30.0f;
+        const bool rightHalf = dot.x > d.getCentreX();
+        const juce::Rectangle<float> box (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, boxY, 236.0f, 12.0f);
+        g.setColour (s.text);
+        g.drawText (readout, box.toNearestInt(),
+                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    }
+
+    g.setColour (engine.held ? s.accent : s.text);
+    g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+
+    if (!engine.isOn())
+    {
+        g.setColour (withAlphaByte (s.bg, 0xB2));
+        g.fillRoundedRectangle (surface, 3.0f);
+        g.setColour (s.dim);
+        g.setFont (s.makeFont (14.0f));
+        g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
+    }
+}
+
+void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
+                       const juce::String& letter)
+{
+    const auto& s = padStyle;
+    constexpr float radius = 16.0f;
+    juce::Path track;
+    track.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + sweep, true);
+    g.setColour (withAlphaByte (s.text, 0x4C));
+    g.strokePath (track, stroke (2.5f));
+
+    const float v = juce::jlimit (0.0f, 1.0f, value);
+    if (v > 0.0f)
+    {
+        juce::Path arc;
+        arc.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + v * sweep, true);
+        g.setColour (s.text);
+        g.strokePath (arc, stroke (3.5f));
+    }
+    g.setColour (s.text);
+    g.setFont (s.makeFont (10.5f));
+    // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
+    const float cx = sweep < 0.0f ? dot.x + 25.0f : dot.x - 25.0f;
+    g.drawText (letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),
+                juce::Justification::centred, false);
+}
+} // namespace quor::pad
