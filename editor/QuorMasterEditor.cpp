@@ -1,6 +1,6 @@
 #include "editor/QuorMasterEditor.h"
 
-#include "editor/ResetParts.h"
+#include "engine/ResetParts.h"
 #include "editor/StarField.h"
 #include "ui/look/MidiLearnMenu.h"
 #include "engine/MasterProcessor.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/Section.h"
 
 #include "editor/QuorMasterEditor.h"
-#include "editor/ResetParts.h"
+#include "engine/ResetParts.h"
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
 #include "ui/look/HistoryPanel.h"

@@ -1,4 +1,4 @@
-#include "editor/ResetParts.h"
+#include "engine/ResetParts.h"
 
 #include "engine/MasterProcessor.h"
 #include "tests/engine/ProcessorFixture.h"
