@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/Analyzer.h"
-#include "analysis/Assistant.h"
+#include "assistant/Assistant.h"
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
 #include "dsp/LR4.h"

@@ -1,4 +1,4 @@
-#include "analysis/Assistant.h"
+#include "assistant/Assistant.h"
 #include "analysis/BandInfo.h"
 #include "analysis/Genres.h"
 #include "engine/MasterProcessor.h"

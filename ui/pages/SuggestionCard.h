@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Assistant.h"
+#include "assistant/Assistant.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Assistant.h"
+#include "assistant/Assistant.h"
 #include "engine/MasterProcessor.h"
 
 #include <gtest/gtest.h>

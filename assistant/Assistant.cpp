@@ -1,4 +1,4 @@
-#include "analysis/Assistant.h"
+#include "assistant/Assistant.h"
 
 #include "presets/MasterPresets.h"
 

@@ -1,4 +1,4 @@
-#include "tests/analysis/AssistantFixture.h"
+#include "tests/assistant/AssistantFixture.h"
 
 #include <cstring>
 #include <functional>
