@@ -605,3 +605,10 @@ void QuorMasterEditor::applySkin (quor::master::Skin skin)
     content.repaint();
     repaint();
 }
+
+//==============================================================================
+// Defined beside the editor so the processor's own files never include interface code.
+juce::AudioProcessorEditor* MasterProcessor::createEditor()
+{
+    return new QuorMasterEditor (*this);
+}

@@ -10,6 +10,7 @@
 #include "ui/look/RandomDock.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pages/AssistPage.h"
+#include "ui/pages/Section.h"
 #include "ui/pages/DetailPage.h"
 #include "ui/pages/MasterPage.h"
 
@@ -24,7 +25,9 @@ class MasterProcessor;
 // The processor's editor: the look and feel of the whole interface and one content component
 // of 1000 x 640 design units, scaled as a whole to the window, holding the header, the tabs,
 // the pages and the panels opened over them.
-class QuorMasterEditor : public juce::AudioProcessorEditor, private juce::Timer
+class QuorMasterEditor : public juce::AudioProcessorEditor,
+                         public quor::master::ui::PartResetter,
+                         private juce::Timer
 {
 public:
     static constexpr int designWidth = 1000;
@@ -85,7 +88,7 @@ public:
     // ticked.
     static std::unique_ptr<quor::master::ui::RandomDock> makeResetDock();
     // Puts the named reset parts back to their defaults as one named undo step.
-    void resetParts (const juce::StringArray& partLabels);
+    void resetParts (const juce::StringArray& partLabels) override;
     // Opens the pad panel over the pages when it is closed, closes it when it is open.
     void togglePad();
     // The pad panel's colours, fonts and frame from the current skin.

@@ -1,6 +1,5 @@
 #include "engine/MasterProcessor.h"
 
-#include "editor/QuorMasterEditor.h"
 #include "engine/ParamHelpers.h"
 #include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
@@ -113,11 +112,6 @@ MasterProcessor::makeGroupName (std::vector<juce::AudioParameterFloat*> candidat
                 return quor::master::moduleLabel ((quor::master::Module) m);
         return "INPUT";
     };
-}
-
-juce::AudioProcessorEditor* MasterProcessor::createEditor()
-{
-    return new QuorMasterEditor (*this);
 }
 
 int MasterProcessor::getNumPrograms()

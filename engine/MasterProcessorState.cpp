@@ -3,7 +3,7 @@
 
 #include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
-#include "ui/look/HistoryPanel.h"
+#include "engine/StepName.h"
 
 #include <cmath>
 #include <map>
@@ -370,7 +370,7 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
 
     // Changes made before this point belong to the step before; this step gets only its own.
     flushParameterWrites (apvts);
-    undoManager.beginNewTransaction (quor::master::ui::HistoryPanel::name ("PRESET  " + name));
+    undoManager.beginNewTransaction (quor::StepName::make ("PRESET  " + name));
 
     for (auto& [param, value] : plan)
         setWithGesture (*param, value);

@@ -2,7 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
-#include "ui/look/HistoryPanel.h"
+#include "engine/StepName.h"
 
 namespace quor::master
 {
@@ -31,7 +31,7 @@ juce::String resetParts (MasterProcessor& processor, const juce::StringArray& pa
                 processor.resetWithGesture (*p);
     processor.statusLine = text;
     processor.flushParameterState();
-    processor.undoManager.setCurrentTransactionName (ui::HistoryPanel::name (text));
+    processor.undoManager.setCurrentTransactionName (quor::StepName::make (text));
     return text;
 }
 } // namespace quor::master

@@ -1,5 +1,6 @@
 #include "ui/look/HistoryPanel.h"
 
+#include "engine/StepName.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Palette.h"
@@ -8,16 +9,6 @@ namespace quor::master::ui
 {
 namespace
 {
-const juce::String& separator()
-{
-    static const juce::String text = juce::String::charToString ((juce::juce_wchar) 0x1f);
-    return text;
-}
-
-// Later than the end of year 9999: such a number is no time a step was named at, and the
-// calendar conversion of the platform is not asked about it.
-constexpr juce::int64 latestMillis = 253402300799999;
-
 // The step at a position counted from the opened state (1 = the oldest step).
 juce::String stepAt (const juce::StringArray& undo, const juce::StringArray& redo, int position)
 {
@@ -34,31 +25,17 @@ juce::Colour redoColour (const Palette& p)
 
 juce::String HistoryPanel::name (const juce::String& label)
 {
-    return label + separator() + juce::String (juce::Time::currentTimeMillis());
+    return StepName::make (label);
 }
 
 juce::String HistoryPanel::labelOf (const juce::String& name)
 {
-    const auto label = name.upToFirstOccurrenceOf (separator(), false, false);
-    return label.isEmpty() ? juce::String ("CHANGE") : label;
+    return StepName::labelOf (name);
 }
 
 juce::String HistoryPanel::timeTextOf (const juce::String& name)
 {
-    const int at = name.indexOf (separator());
-    if (at < 0)
-        return {};
-
-    juce::int64 millis = 0;
-    for (auto p = name.getCharPointer() + (at + 1); juce::CharacterFunctions::isDigit (*p); ++p)
-    {
-        millis = millis * 10 + (*p - '0');
-        if (millis > latestMillis)
-            return {};
-    }
-    if (millis < 1)
-        return {};
-    return juce::Time (millis).formatted ("%H:%M:%S");
+    return StepName::timeTextOf (name);
 }
 
 HistoryPanel::HistoryPanel (juce::UndoManager& um, std::function<void()> before)

@@ -9,10 +9,8 @@ namespace quor::master::ui
 // The undo history as a time line: redoable steps on top, the current state, the undoable
 // steps below it and the opened state at the bottom. A click moves the history to that row.
 // It polls the undo manager every 200 ms and redraws only when a name changed.
-//
-// Also the one format of undo step names: a readable label, the unit separator U+001F and
-// the wall-clock time of naming in milliseconds since 1970. Steps named without the separator
-// carry no time. Message thread only.
+// Its name functions are those of StepName, the one format of undo step names. Message thread
+// only.
 class HistoryPanel : public juce::Component, public juce::ListBoxModel, private juce::Timer
 {
 public:

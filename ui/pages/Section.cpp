@@ -1,6 +1,5 @@
 #include "ui/pages/Section.h"
 
-#include "editor/QuorMasterEditor.h"
 #include "engine/ResetParts.h"
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
@@ -194,8 +193,8 @@ void Section::chooseMenuItem (MasterProcessor& processor, int itemId, bool wasOn
     {
         if (isResetPart (title))
         {
-            if (auto* editor = findParentComponentOfClass<QuorMasterEditor>())
-                editor->resetParts ({ title });
+            if (auto* resetter = findParentComponentOfClass<PartResetter>())
+                resetter->resetParts ({ title });
             else
                 master::resetParts (processor, { title });
             return;
@@ -219,10 +218,11 @@ void Section::mouseDown (const juce::MouseEvent& e)
 {
     if (!isPopupClick (e) || title.isEmpty())
         return;
-    auto* editor = findParentComponentOfClass<QuorMasterEditor>();
-    if (editor == nullptr)
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    auto* owner = editor != nullptr ? dynamic_cast<MasterProcessor*> (editor->getAudioProcessor()) : nullptr;
+    if (owner == nullptr)
         return;
-    auto& processor = editor->processor;
+    auto& processor = *owner;
     auto menu = makeMenu (processor);
     if (menu.getNumItems() == 0)
         return;

@@ -13,6 +13,15 @@ class MasterProcessor;
 
 namespace quor::master::ui
 {
+// What holds the sections and answers a reset of named parts (the editor, which also notes the
+// reset in its reset panel). A section outside one resets through the processor alone.
+class PartResetter
+{
+public:
+    virtual ~PartResetter() = default;
+    virtual void resetParts (const juce::StringArray& partLabels) = 0;
+};
+
 // The titled panel every page is made of: a module's knobs spread over rows, its power lamp,
 // header controls from the right, an optional view under the title and a footer at the bottom.
 // Knobs and view dim while the module is off. A right or ctrl click on its free area opens the
