@@ -91,7 +91,8 @@ void LookAndFeel::applyColours()
     setColour (juce::ResizableWindow::backgroundColourId, p.bg);
     setColour (juce::PopupMenu::backgroundColourId, p.well);
     setColour (juce::PopupMenu::textColourId, p.text);
-    setColour (juce::PopupMenu::headerTextColourId, p.dim);
+    // Menu headings are grey text on the menu's well: legible like every other dim caption.
+    setColour (juce::PopupMenu::headerTextColourId, legible::reach (p.dim, p.well, 5.0f));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, p.accent);
     setColour (juce::PopupMenu::highlightedTextColourId, p.well);
     setColour (juce::TooltipWindow::backgroundColourId, p.well);
