@@ -144,3 +144,27 @@ TEST_F (OnScreenEditor, APanelMenuOpensAtThePointer)
         pump ([] { return openMenu() == nullptr; }, 2000);
     }
 }
+
+// On a screen smaller than the largest size (the test screen is 1280 x 900), a stored or
+// chosen 175 % is limited to what fits the screen's work area.
+TEST_F (OnScreenEditor, TheScaleIsLimitedToTheScreen)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_LT (area.getHeight(), 1120 + 64) << "the test needs a screen smaller than the largest size";
+
+    store ("scale", 1.75);
+    auto& e = open();
+    const auto frame = e.windowFrame();
+    EXPECT_LE (e.getWidth() + frame.x, area.getWidth());
+    EXPECT_LE (e.getHeight() + frame.y, area.getHeight());
+    EXPECT_GE (e.getWidth(), 1000) << "no smaller than it has to be";
+    const int fittedWidth = e.getWidth();
+
+    e.chooseViewItem (12); // 100 %
+    EXPECT_EQ (e.getWidth(), 1000);
+    e.chooseViewItem (16); // 175 %
+    EXPECT_EQ (e.getWidth(), fittedWidth);
+    EXPECT_NEAR ((double) stored ("scale"), fittedWidth / 1000.0, 0.001);
+    EXPECT_TRUE (processor->statusLine.endsWith ("%  (THE LARGEST THAT FITS THIS SCREEN)"))
+        << processor->statusLine;
+}
