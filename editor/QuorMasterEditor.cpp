@@ -275,8 +275,9 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     if (settings != nullptr)
     {
         const float scale = juce::jlimit (0.7f, 1.75f, (float) settings->getDoubleValue ("scale", 1.0));
-        setSize (juce::roundToInt ((float) designWidth * scale),
-                 juce::roundToInt ((float) designHeight * scale));
+        const float fitted = juce::jmin (scale, largestFittingScale());
+        setSize (juce::roundToInt ((float) designWidth * fitted),
+                 juce::roundToInt ((float) designHeight * fitted));
     }
 
     startTimer (50);
@@ -574,14 +575,53 @@ void QuorMasterEditor::chooseViewItem (int itemId)
     }
     if (itemId < 10 || itemId > 16)
         return;
-    const float f = juce::jlimit (0.7f, 1.75f, sizeFactors[itemId - 10]);
+    const float wanted = juce::jlimit (0.7f, 1.75f, sizeFactors[itemId - 10]);
+    const float f = juce::jmin (wanted, largestFittingScale());
     setSize (juce::roundToInt ((float) designWidth * f), juce::roundToInt ((float) designHeight * f));
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) f);
         settings->saveIfNeeded();
     }
-    processor.statusLine = "VIEW  |  SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %";
+    processor.statusLine = "VIEW  |  SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %" +
+                           (f < wanted ? "  (THE LARGEST THAT FITS THIS SCREEN)" : "");
+}
+
+float QuorMasterEditor::fitScale (float wanted, juce::Rectangle<int> workArea, juce::Point<int> frame)
+{
+    float f = juce::jlimit (0.7f, 1.75f, wanted);
+    if (workArea.isEmpty())
+        return f;
+    const float room = juce::jmin ((float) (workArea.getWidth() - frame.x) / (float) designWidth,
+                                   (float) (workArea.getHeight() - frame.y) / (float) designHeight);
+    // Rounded down to a thousandth, so the rounded window size never passes the work area.
+    f = juce::jmin (f, std::floor (room * 1000.0f) / 1000.0f);
+    return juce::jmax (0.7f, f);
+}
+
+juce::Point<int> QuorMasterEditor::windowFrame() const
+{
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+    {
+        juce::Point<int> frame (window->getWidth() - getWidth(), window->getHeight() - getHeight());
+        if (auto* peer = window->getPeer())
+            if (const auto border = peer->getFrameSizeIfPresent())
+                frame += { border->getLeftAndRight(), border->getTopAndBottom() };
+        return frame;
+    }
+    // The stand-alone window: a 26-unit title bar, a 4-unit border and the 30-unit notice that
+    // the input is muted.
+    return { 8, 64 };
+}
+
+float QuorMasterEditor::largestFittingScale() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display =
+        getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return 1.75f; // no display (headless): nothing to fit
+    return fitScale (1.75f, display->userArea, windowFrame());
 }
 
 void QuorMasterEditor::applySkin (quor::master::Skin skin)

@@ -124,6 +124,17 @@ public:
     void chooseViewItem (int itemId);
     void applySkin (quor::master::Skin skin);
 
+    // The largest window scale up to 1.75 at which the window fits the work area of the
+    // editor's display (the main one while the editor has no window yet); 1.75 without a
+    // display. A stored or chosen scale is limited to it.
+    float largestFittingScale() const;
+    // A wanted scale limited to what fits a work area, for a window that adds frame (width,
+    // height) around the editor; never below 0.7, and unlimited for an empty work area.
+    static float fitScale (float wanted, juce::Rectangle<int> workArea, juce::Point<int> frame);
+    // What the window adds around the editor: measured once the editor is in one, else what
+    // the stand-alone window adds (title bar, border, the input-muted notice).
+    juce::Point<int> windowFrame() const;
+
     // Writes the reset panel's amount and ticks as the "reset" setting.
     void storeResetChoice();
 

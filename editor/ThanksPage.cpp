@@ -1,5 +1,7 @@
 #include "editor/ThanksPage.h"
 
+#include "ui/look/Legible.h"
+
 #include <cmath>
 
 namespace quor::thanks
@@ -126,7 +128,35 @@ juce::Colour baseColour (Page::Style style)
     }
     return juce::Colour (0xff56544e);
 }
+
+// The lightest the page gets behind any text: its top colour under the centre of the light, on
+// the light edge of a groove.
+juce::Colour lightestBackground()
+{
+    return juce::Colour (0xff161615)
+        .overlaidWith (juce::Colour (0xfff4dc).withAlpha ((juce::uint8) 0x12))
+        .overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0x06));
+}
 } // namespace
+
+juce::Colour Page::faceColour (Style style, float brightness)
+{
+    const auto base = baseColour (style);
+    const auto face = juce::Colour::fromHSV (base.getHue(), base.getSaturation(),
+                                             juce::jmin (1.0f, base.getBrightness() * brightness), 1.0f);
+    // Engraved, but never below the contrast every other text of the program keeps.
+    return quor::legible::reach (face, lightestBackground(), minContrast);
+}
+
+juce::Colour Page::footerColour()
+{
+    return quor::legible::reach (baseColour (Style::label), lightestBackground(), minContrast);
+}
+
+juce::Colour Page::backgroundBehindText()
+{
+    return lightestBackground();
+}
 
 Page::Page (const juce::String& productName) : name (productName)
 {
@@ -393,9 +423,7 @@ void Page::paint (juce::Graphics& g)
                   0.2f * juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (area.getCentreX() - lightX) / (W / 2.0f));
         if ((int) i == hover)
             f = 1.25f;
-        const auto base = baseColour (item.style);
-        const auto face = juce::Colour::fromHSV (base.getHue(), base.getSaturation(),
-                                                 juce::jmin (1.0f, base.getBrightness() * f), 1.0f);
+        const auto face = faceColour (item.style, f);
 
         const auto box = area.toNearestInt();
         g.setFont (item.font);
@@ -419,7 +447,7 @@ void Page::paint (juce::Graphics& g)
     }
 
     g.setFont (juce::Font (10.0f));
-    g.setColour (juce::Colour (0x56544e).withAlpha (juce::jlimit (0.0f, 0.8f, t - 1.5f)));
+    g.setColour (footerColour().withAlpha (juce::jlimit (0.0f, 1.0f, t - 1.5f)));
     g.drawText (contentHeight > H - footerRoom ? "SCROLL = MOVE   CLICK OR ESC = CLOSE"
                                                : "CLICK OR ESC = CLOSE",
                 juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);

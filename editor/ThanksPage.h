@@ -71,6 +71,12 @@ public:
     void close();
 
     static juce::Font engraved (float height, float kerning);
+    // The face colour of an item of a style at a brightness factor (near the light, hovered),
+    // the footer's colour, and the lightest background any of them is drawn on.
+    static constexpr float minContrast = 5.0f;
+    static juce::Colour faceColour (Style style, float brightness);
+    static juce::Colour footerColour();
+    static juce::Colour backgroundBehindText();
     // How far the content can scroll at the current size.
     float maxScroll() const;
     // The base name size the last layout settled on (17 down to 11).

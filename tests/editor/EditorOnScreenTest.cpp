@@ -4,6 +4,7 @@
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/OnScreen.h"
+#include "tests/support/SyntheticMouse.h"
 #include "ui/pages/ModuleView.h"
 
 namespace
@@ -111,4 +112,59 @@ TEST_F (OnScreenEditor, ViewsTickOnlyWhileOnScreen)
     EXPECT_EQ (ticking(), "");
     e.setVisible (true);
     EXPECT_EQ (ticking(), "spectrum " + views);
+}
+
+TEST_F (OnScreenEditor, APanelMenuOpensAtThePointer)
+{
+    auto& e = *editor;
+    e.showPage (0);
+    for (auto& section : e.masterPage.sections)
+    {
+        // A free spot of the panel near its top, where a click reaches the panel itself.
+        juce::Point<int> spot;
+        for (int y = 36; y < section->getHeight() / 2 && spot.isOrigin(); y += 2)
+            for (int x = section->getWidth() / 2; x < section->getWidth() - 8; x += 4)
+                if (section->getComponentAt (x, y) == section.get())
+                {
+                    spot = { x, y };
+                    break;
+                }
+        ASSERT_FALSE (spot.isOrigin()) << section->title;
+
+        section->mouseDown (
+            qdtest::mouseEvent (*section, spot.toFloat(), juce::ModifierKeys::rightButtonModifier));
+        ASSERT_TRUE (pump ([] { return openMenu() != nullptr; }, 5000)) << section->title;
+        const auto pointer = section->localPointToGlobal (spot);
+        const auto menu = openMenu()->getScreenBounds();
+        // Its near corner sits at the pointer: below it, or above it when the screen ends first.
+        EXPECT_LE (std::abs (menu.getX() - pointer.x), 2) << section->title;
+        EXPECT_TRUE (std::abs (menu.getY() - pointer.y) <= 3 || std::abs (menu.getBottom() - pointer.y) <= 3)
+            << section->title << ": menu " << menu.toString() << ", pointer " << pointer.toString();
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump ([] { return openMenu() == nullptr; }, 2000);
+    }
+}
+
+// On a screen smaller than the largest size (the test screen is 1280 x 900), a stored or
+// chosen 175 % is limited to what fits the screen's work area.
+TEST_F (OnScreenEditor, TheScaleIsLimitedToTheScreen)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_LT (area.getHeight(), 1120 + 64) << "the test needs a screen smaller than the largest size";
+
+    store ("scale", 1.75);
+    auto& e = open();
+    const auto frame = e.windowFrame();
+    EXPECT_LE (e.getWidth() + frame.x, area.getWidth());
+    EXPECT_LE (e.getHeight() + frame.y, area.getHeight());
+    EXPECT_GE (e.getWidth(), 1000) << "no smaller than it has to be";
+    const int fittedWidth = e.getWidth();
+
+    e.chooseViewItem (12); // 100 %
+    EXPECT_EQ (e.getWidth(), 1000);
+    e.chooseViewItem (16); // 175 %
+    EXPECT_EQ (e.getWidth(), fittedWidth);
+    EXPECT_NEAR ((double) stored ("scale"), fittedWidth / 1000.0, 0.001);
+    EXPECT_TRUE (processor->statusLine.endsWith ("%  (THE LARGEST THAT FITS THIS SCREEN)"))
+        << processor->statusLine;
 }

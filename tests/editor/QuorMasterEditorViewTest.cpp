@@ -129,3 +129,35 @@ TEST_F (EditorView, WrapperBarKeyIsLegibleInBothSkins)
         EXPECT_EQ (&bar.key.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     }
 }
+
+// A scale is limited to what fits the screen's work area with the window's frame; never below
+// 70 %, and not limited at all where there is no screen.
+TEST (EditorScale, FitsTheWorkArea)
+{
+    const struct
+    {
+        float wanted;
+        juce::Rectangle<int> area;
+        juce::Point<int> frame;
+        float fitted;
+    } rows[] = {
+        { 1.75f, { 0, 0, 1920, 1080 }, { 8, 64 }, 1.587f },  // 1016 / 640 rounded down
+        { 1.75f, { 0, 28, 1920, 1052 }, { 8, 34 }, 1.590f }, // a panel at the top
+        { 1.75f, { 0, 0, 2560, 1440 }, { 8, 64 }, 1.75f },   // it fits
+        { 1.0f, { 0, 0, 1920, 1080 }, { 8, 64 }, 1.0f },     // smaller choices stay
+        { 1.75f, { 0, 0, 1280, 1024 }, { 8, 64 }, 1.272f },  // the width decides
+        { 1.3f, { 0, 0, 800, 480 }, { 8, 64 }, 0.7f },       // never below the smallest size
+        { 1.75f, {}, { 8, 64 }, 1.75f },                     // no screen: no limit
+        { 9.0f, {}, {}, 1.75f },
+    };
+    for (const auto& row : rows)
+    {
+        const float f = QuorMasterEditor::fitScale (row.wanted, row.area, row.frame);
+        EXPECT_NEAR (f, row.fitted, 1.0e-6f) << row.area.toString();
+        if (!row.area.isEmpty() && f > 0.7f)
+        {
+            EXPECT_LE (juce::roundToInt (1000.0f * f) + row.frame.x, row.area.getWidth());
+            EXPECT_LE (juce::roundToInt (640.0f * f) + row.frame.y, row.area.getHeight());
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "tests/support/Render.h"
 #include "tests/support/ScopedLook.h"
 #include "tests/support/SyntheticMouse.h"
+#include "ui/look/Legible.h"
 
 using quor::thanks::Page;
 
@@ -150,4 +151,28 @@ TEST_F (ThanksInEditor, TitleOpensThePageOverTheContent)
         e.thanksPage.mouseUp (qdtest::mouseEvent (e.thanksPage, {}, {}));
         EXPECT_FALSE (e.thanksPage.isVisible());
     }
+}
+
+// Every text of the page, the engraved headings and notes at their dimmest and the footer,
+// keeps the contrast the rest of the program keeps, against the lightest spot of the page.
+TEST (ThanksPage, TextsKeepTheContrastRule)
+{
+    const auto bg = Page::backgroundBehindText();
+    for (auto style : { Page::Style::lead, Page::Style::note, Page::Style::label, Page::Style::name })
+        for (float brightness : { 0.86f, 1.0f, 1.06f, 1.25f })
+            EXPECT_GE (quor::legible::contrast (Page::faceColour (style, brightness), bg), Page::minContrast)
+                << (int) style << " at " << brightness;
+    EXPECT_GE (quor::legible::contrast (Page::footerColour(), bg), Page::minContrast);
+
+    // Nothing behind the texts is lighter than that spot: the page drawn before any text shows.
+    qdtest::ScopedLook look (1);
+    Page page ("QUOR DAZURE");
+    page.setSize (1000, 640);
+    page.elapsed = 0.0f;
+    const auto image = qdtest::render (page);
+    float lightest = 0.0f;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            lightest = juce::jmax (lightest, quor::legible::luminance (image.getPixelAt (x, y)));
+    EXPECT_LE (lightest, quor::legible::luminance (bg) + 0.001f);
 }

@@ -1,5 +1,6 @@
 #include "ui/look/LookAndFeel.h"
 
+#include "ui/look/FallbackFace.h"
 #include "ui/look/Legible.h"
 
 #include <BinaryData.h>
@@ -59,8 +60,8 @@ public:
 
 private:
     DisplayFace()
-        : face (juce::Typeface::createSystemTypefaceFor (BinaryData::SyncopateBold_ttf,
-                                                         (size_t) BinaryData::SyncopateBold_ttfSize))
+        : face (new FallbackFace (juce::Typeface::createSystemTypefaceFor (
+              BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize)))
     {
     }
 
@@ -71,8 +72,9 @@ private:
 
 LookAndFeel::LookAndFeel()
 {
-    saira = juce::Typeface::createSystemTypefaceFor (BinaryData::SairaCondensedSemiBold_ttf,
-                                                     (size_t) BinaryData::SairaCondensedSemiBold_ttfSize);
+    // Names from files may be in scripts Saira lacks: those characters come from a system face.
+    saira = new FallbackFace (juce::Typeface::createSystemTypefaceFor (
+        BinaryData::SairaCondensedSemiBold_ttf, (size_t) BinaryData::SairaCondensedSemiBold_ttfSize));
     // Also clears the framework's typeface cache, so default fonts resolve to Saira from now on.
     setDefaultSansSerifTypeface (saira);
     applyColours();
@@ -91,7 +93,8 @@ void LookAndFeel::applyColours()
     setColour (juce::ResizableWindow::backgroundColourId, p.bg);
     setColour (juce::PopupMenu::backgroundColourId, p.well);
     setColour (juce::PopupMenu::textColourId, p.text);
-    setColour (juce::PopupMenu::headerTextColourId, p.dim);
+    // Menu headings are grey text on the menu's well: legible like every other dim caption.
+    setColour (juce::PopupMenu::headerTextColourId, legible::reach (p.dim, p.well, 5.0f));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, p.accent);
     setColour (juce::PopupMenu::highlightedTextColourId, p.well);
     setColour (juce::TooltipWindow::backgroundColourId, p.well);

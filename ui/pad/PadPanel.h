@@ -67,6 +67,12 @@ public:
     // box it is drawn in.
     juce::String headerLine() const;
     juce::Rectangle<int> headerLineArea() const;
+    // Where the dot is drawn, the box of the value readout beside a dot there (AXES mode), and
+    // where the OFF message is drawn while the pad is off.
+    juce::Point<float> dotPosition() const;
+    juce::Rectangle<int> readoutArea (juce::Point<float> dot) const;
+    juce::Rectangle<int> offMessageArea() const;
+    static juce::String offText();
 
     struct TrailPoint
     {

@@ -22,16 +22,54 @@ juce::PathStrokeType stroke (float thickness)
 
 // Named after the key the platform's keyboard carries: the same modifier is Alt off the Mac.
 #if JUCE_MAC
-const char* const hint = "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+const char* const axesHint = "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
 #else
-const char* const hint = "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+const char* const axesHint = "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
 #endif
+// Corners have no rings: every drag moves the dot, whatever key is held.
+const char* const cornersHint = "DRAG THE DOT TO BLEND THE CORNERS   RIGHT-CLICK: MIDI LEARN";
+
+const char* const offMessage = "PAD OFF  |  press ON";
 } // namespace
 
 juce::String Panel::headerLine() const
 {
     const auto name = engine.templateName();
-    return (name.isNotEmpty() ? name + "   " : juce::String()) + hint;
+    return (name.isNotEmpty() ? name + "   " : juce::String()) +
+           (engine.isCorners() ? cornersHint : axesHint);
+}
+
+juce::Point<float> Panel::dotPosition() const
+{
+    const auto d = dotArea();
+    return { d.getX() + padValue (0) * d.getWidth(), d.getBottom() - padValue (1) * d.getHeight() };
+}
+
+juce::Rectangle<int> Panel::readoutArea (juce::Point<float> dot) const
+{
+    const auto d = dotArea();
+    float boxY = dot.y - 34.0f;
+    if (boxY < d.getY() + 14.0f)
+        boxY = d.getY() + 14.0f;
+    else if (boxY > d.getBottom() - 30.0f)
+        boxY = d.getBottom() - 30.0f;
+    const bool rightHalf = dot.x > d.getCentreX();
+    return juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, boxY, 236.0f, 12.0f)
+        .toNearestInt();
+}
+
+juce::Rectangle<int> Panel::offMessageArea() const
+{
+    // In the half of the pad away from the dot, clear of the dot, its rings and its readout.
+    const bool dotLow = dotPosition().y > (float) padArea.getCentreY();
+    const int centreY = padArea.getY() + padArea.getHeight() * (dotLow ? 1 : 3) / 4;
+    return juce::Rectangle<int> (padArea.getX(), centreY - 12, padArea.getWidth(), 24)
+        .getIntersection (padArea);
+}
+
+juce::String Panel::offText()
+{
+    return offMessage;
 }
 
 juce::Rectangle<int> Panel::headerLineArea() const
@@ -179,15 +217,9 @@ void Panel::paintPad (juce::Graphics& g)
         if (ty >= 0)
             readout << "   " << readoutOf (ty);
 
-        float boxY = dot.y - 34.0f;
-        if (boxY < d.getY() + 14.0f)
-            boxY = d.getY() + 14.0f;
-        else if (boxY > d.getBottom() - 30.0f)
-            boxY = d.getBottom() - 30.0f;
         const bool rightHalf = dot.x > d.getCentreX();
-        const juce::Rectangle<float> box (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, boxY, 236.0f, 12.0f);
         g.setColour (s.text);
-        g.drawText (readout, box.toNearestInt(),
+        g.drawText (readout, readoutArea (dot),
                     rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
     }
 
@@ -200,7 +232,7 @@ void Panel::paintPad (juce::Graphics& g)
         g.fillRoundedRectangle (surface, 3.0f);
         g.setColour (s.dim);
         g.setFont (s.makeFont (14.0f));
-        g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
+        g.drawText (offMessage, offMessageArea(), juce::Justification::centred, true);
     }
 }
 

@@ -114,12 +114,17 @@ std::vector<int> AssistPage::noteRows (const juce::StringArray& notes, const juc
     {
         if (room <= 15)
             break;
-        const bool tooLong = font.getStringWidthFloat (bullet + note) > (float) width;
+        const bool tooLong = font.getStringWidthFloat (note) > (float) (width - bulletIndent (font));
         const int h = tooLong && room > 31 ? 32 : 16;
         rows.push_back (h);
         room -= h;
     }
     return rows;
+}
+
+int AssistPage::bulletIndent (const juce::Font& font)
+{
+    return (int) std::ceil (font.getStringWidthFloat (bullet));
 }
 
 juce::Rectangle<int> AssistPage::notesArea() const
@@ -200,8 +205,12 @@ void AssistPage::paintOverChildren (juce::Graphics& g)
     int y = notes.getY();
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        g.drawFittedText (bullet + processor.autoMasterNotes[(int) i], notes.getX(), y, notes.getWidth(),
-                          rows[i], juce::Justification::centredLeft, rows[i] / 16, 1.0f);
+        // The bullet stands alone on the first line; a second line hangs under the text.
+        const int indent = bulletIndent (noteFont);
+        g.drawText (bullet, notes.getX(), y, indent, 16, juce::Justification::centredLeft, false);
+        g.drawFittedText (processor.autoMasterNotes[(int) i], notes.getX() + indent, y,
+                          juce::jmax (0, notes.getWidth() - indent), rows[i],
+                          juce::Justification::centredLeft, rows[i] / 16, 1.0f);
         y += rows[i];
     }
 

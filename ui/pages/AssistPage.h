@@ -49,11 +49,14 @@ public:
     juce::Rectangle<int> notesArea() const;
     juce::Rectangle<int> statusArea() const;
 
-    // The height each note gets, in order, for notes drawn as "· " + note in a font and width
-    // with a height of room: 16, or 32 for a note too long for one row when two still fit, so
-    // its end is read rather than cut. Notes that no longer fit are left out.
+    // The height each note gets, in order, for notes drawn in a font and width with a height
+    // of room, each after a "· " bullet that its text hangs from: 16, or 32 for a note too long
+    // for one row when two still fit, so its end is read rather than cut. Notes that no longer
+    // fit are left out.
     static std::vector<int> noteRows (const juce::StringArray& notes, const juce::Font& font, int width,
                                       int room);
+    // How far a note's text stands right of its bullet's left edge, on every line.
+    static int bulletIndent (const juce::Font& font);
 
     MasterProcessor& processor;
     Section autoSection{ "AUTO-DAZURE", 1 };

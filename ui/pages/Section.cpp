@@ -228,7 +228,10 @@ void Section::mouseDown (const juce::MouseEvent& e)
         return;
     const bool wasOn = isOn (processor);
     juce::Component::SafePointer<Section> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    // A panel is tall: a menu aligned to its bounds would open under its bottom edge, often off
+    // the window. It opens at the pointer; the target component still gives it the editor's scale.
+    const juce::Rectangle<int> pointer (e.getScreenPosition(), e.getScreenPosition().translated (1, 1));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (pointer),
                         [self, wasOn, &processor] (int result)
                         {
                             if (self != nullptr && result != 0)

@@ -446,3 +446,18 @@ TEST_F (LookAndFeelTest, IconKeyStates)
     EXPECT_COLOUR_NEAR (off.getPixelAt (4 * 3, 4 * 13), on.getPixelAt (4 * 3, 4 * 13), 0);
     EXPECT_GT (qdtest::closest (off, off.getBounds(), p.accent), 40);
 }
+
+// Menu headings are grey captions too: they keep the contrast rule on the menu's well.
+TEST_F (LookAndFeelTest, MenuHeadingsKeepTheContrastRule)
+{
+    for (auto skin : { Skin::quor, Skin::space })
+    {
+        useSkin (skin);
+        const auto heading = lnf.findColour (juce::PopupMenu::headerTextColourId);
+        const auto well = lnf.findColour (juce::PopupMenu::backgroundColourId);
+        EXPECT_GE (quor::legible::contrast (heading, well), 5.0f)
+            << (int) skin << " " << qdtest::hex (heading);
+        // Still the skin's grey, walked no further than needed.
+        EXPECT_EQ (heading, quor::legible::reach (palette().dim, well, 5.0f));
+    }
+}

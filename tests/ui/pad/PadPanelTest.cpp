@@ -611,3 +611,48 @@ TEST_F (PadPanel, TrailAndKeys)
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (closes, 1);
 }
+
+// The hint offers only what works in the mode: CORNERS has no rings, so no Alt / Shift drags.
+// The OFF message keeps clear of the dot, its rings and ring letters and (AXES) its readout,
+// wherever the dot stands, and fits its box.
+TEST_F (PadPanel, TheHintAndTheOffMessageSuitTheModeAndTheDot)
+{
+    EXPECT_TRUE (panel->headerLine().contains ("SHIFT-DRAG W")) << panel->headerLine();
+    engine().set ("corners", true);
+    const auto corners = panel->headerLine();
+    EXPECT_TRUE (corners.contains ("DRAG THE DOT")) << corners;
+    for (const char* word : { "ALT", "OPTION", "SHIFT", " Z ", " W " })
+        EXPECT_FALSE (corners.contains (word)) << corners;
+
+    engine().set ("on", false);
+    const juce::Point<float> spots[] = { { 0.5f, 0.5f },  { 0.5f, 0.52f }, { 0.5f, 0.48f }, { 0.0f, 0.0f },
+                                         { 1.0f, 1.0f },  { 0.0f, 1.0f },  { 1.0f, 0.0f },  { 0.3f, 0.75f },
+                                         { 0.8f, 0.25f }, { 0.5f, 0.0f },  { 0.5f, 1.0f } };
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        const auto font = quor::master::LookAndFeel::font (14.0f);
+        const float textWidth = font.getStringWidthFloat (quor::pad::Panel::offText());
+        for (bool cornersMode : { false, true })
+        {
+            engine().set ("corners", cornersMode);
+            for (auto spot : spots)
+            {
+                setNorm ("padX", spot.x);
+                setNorm ("padY", spot.y);
+                const auto area = panel->offMessageArea();
+                const auto where = juce::String (cornersMode ? "corners " : "axes ") + spot.toString();
+                EXPECT_TRUE (panel->padArea.contains (area)) << where;
+                EXPECT_LE (textWidth, (float) area.getWidth()) << where;
+                const auto text = juce::Rectangle<float> (textWidth, font.getHeight())
+                                      .withCentre (area.toFloat().getCentre());
+                const auto dot = panel->dotPosition();
+                // Rings of radius 16 with their strokes, and the letters 25 units either side.
+                const auto rings = juce::Rectangle<float> (dot.x - 36.0f, dot.y - 20.0f, 72.0f, 40.0f);
+                EXPECT_FALSE (text.intersects (rings)) << where << ": " << text.toString();
+                if (!cornersMode)
+                    EXPECT_FALSE (text.intersects (panel->readoutArea (dot).toFloat())) << where;
+            }
+        }
+    }
+}

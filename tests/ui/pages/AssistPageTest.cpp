@@ -497,8 +497,9 @@ TEST_F (AssistPageTest, ANoteTooLongForItsRowWrapsOntoASecondRow)
 
     // Its two rows hold the whole text.
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, juce::String::fromUTF8 ("\xc2\xb7 ") + longNote, 0.0f, 0.0f, (float) width,
-                          32.0f, juce::Justification::centredLeft, 2, 1.0f);
+    const int indent = AssistPage::bulletIndent (font);
+    glyphs.addFittedText (font, longNote, 0.0f, 0.0f, (float) (width - indent), 32.0f,
+                          juce::Justification::centredLeft, 2, 1.0f);
     juce::String drawn;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
         drawn += glyphs.getGlyph (i).getCharacter();
@@ -513,4 +514,9 @@ TEST_F (AssistPageTest, ANoteTooLongForItsRowWrapsOntoASecondRow)
     // The third note sits below the long note's two rows.
     EXPECT_LE (qdtest::closest (image, area.withTrimmedTop (48).withHeight (16), noteColour), 60);
     EXPECT_GT (qdtest::closest (image, area.withTrimmedTop (64).withHeight (16), noteColour), 60);
+    // Its second line hangs under its text, not under the bullet: the bullet's column stays
+    // empty there, while the first line has the bullet in it.
+    const auto bulletColumn = area.withWidth (indent - 1);
+    EXPECT_LE (qdtest::closest (image, bulletColumn.withTrimmedTop (16).withHeight (16), noteColour), 60);
+    EXPECT_GT (qdtest::closest (image, bulletColumn.withTrimmedTop (32).withHeight (16), noteColour), 60);
 }
