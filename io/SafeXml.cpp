@@ -105,7 +105,10 @@ bool isCleanUtf8 (const unsigned char* s, size_t n)
     return true;
 }
 
-// One pass over the text with an explicit stack of open elements.
+// One pass over the text with an explicit stack of open elements. Hand-written rather than on a
+// general XML library: a strict parser refuses what the framework itself writes (control
+// characters and U+FFFE as references), folds blanks in attribute values, and parses a whole
+// start tag before a callback can stop it at the attribute limit.
 class Reader
 {
 public:

@@ -72,6 +72,43 @@ void BM_SafeXmlRead (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
     state.SetLabel (std::to_string (text.size() / 1024) + " KB, " + (accepted ? "accepted" : "refused"));
 }
+
+// Single tokens of 10 MB, read with the byte limit raised: some parsers rescan a token from its
+// start each time more of it arrives.
+void BM_SafeXmlLargeToken (benchmark::State& state)
+{
+    constexpr size_t size = 10 * 1024 * 1024;
+    const std::string filler (size, 'x');
+    const char* what = "";
+    std::string text;
+    switch (state.range (0))
+    {
+    case 0:
+        what = "attribute value";
+        text = "<a b=\"" + filler + "\"/>";
+        break;
+    case 1:
+        what = "text";
+        text = "<a>" + filler + "</a>";
+        break;
+    default:
+        what = "name";
+        text = "<a" + filler + "/>";
+        break;
+    }
+    quor::XmlLimits limits;
+    limits.maxBytes = 2 * size;
+    bool accepted = false;
+    for (auto _ : state)
+    {
+        auto tree = quor::SafeXml::readTree (text.data(), text.size(), limits);
+        accepted = tree.tree.isValid();
+        benchmark::DoNotOptimize (tree);
+    }
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
+    state.SetLabel (std::string (what) + ", " + (accepted ? "accepted" : "refused"));
+}
 } // namespace
 
 BENCHMARK (BM_SafeXmlRead)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SafeXmlLargeToken)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);

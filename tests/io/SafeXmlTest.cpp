@@ -171,6 +171,23 @@ TEST (SafeXml, ReadsWhatTheFrameworkWritesAndTheLargestAllowedShapes)
                "<a><b n=\"1\"/><c n=\"2\"><d/></c><b n=\"3\"/></a>");
 }
 
+// The framework writes every character outside printable ASCII as a reference, control
+// characters and U+FFFE / U+FFFF included, which strict XML parsers refuse. A name holding one
+// (pasted into a text field) must not make the system's own saved state or preset unreadable.
+TEST (SafeXml, ReadsBackAnyCharacterTheFrameworkWrites)
+{
+    for (const juce::juce_wchar c : { 0x01, 0x08, 0x0b, 0x0c, 0x1f, 0x7f, 0x85, 0xfffe, 0xffff })
+    {
+        juce::XmlElement root ("PARAMS");
+        const auto name = juce::String ("My ") + juce::String::charToString (c) + "Mix";
+        root.setAttribute ("presetName", name);
+        const auto text = root.toString();
+        const auto parsed = SafeXml::read (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        ASSERT_EQ (parsed.status, Status::ok) << text;
+        EXPECT_EQ (parsed.xml->getStringAttribute ("presetName"), name) << text;
+    }
+}
+
 TEST (SafeXml, ValueTreeKeepsStructureAndDropsText)
 {
     const std::string text =
