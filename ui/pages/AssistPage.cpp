@@ -127,6 +127,36 @@ int AssistPage::bulletIndent (const juce::Font& font)
     return (int) std::ceil (font.getStringWidthFloat (bullet));
 }
 
+juce::String AssistPage::figuresCaption() const
+{
+    if (processor.suggestions.empty())
+        return {};
+    const bool heard = std::any_of (processor.suggestions.begin(), processor.suggestions.end(),
+                                    [] (const Assistant::Suggestion& s) { return s.trying; });
+    // Suggestions are made from the output; no new ones are made while one is heard.
+    if (heard)
+        return "MEASURED ON THE DAZURE BEFORE HEAR IT";
+    return processor.listening.load() ? "MEASURED ON THE DAZURE, NOT YOUR MIX" : "MEASURED ON THE DAZURE";
+}
+
+juce::Font AssistPage::figuresCaptionFont()
+{
+    return LookAndFeel::font (12.0f);
+}
+
+juce::Rectangle<int> AssistPage::figuresCaptionArea() const
+{
+    // Between the section's title and its SHOW DISMISSED button.
+    const bool glow = getPalette (currentSkin()).glow;
+    const auto titleFont = glow ? LookAndFeel::heading (11.0f) : LookAndFeel::font (13.5f);
+    const int titleRight =
+        (glow ? 27 : 16) + (int) std::ceil (titleFont.getStringWidthFloat (assistSection.title));
+    const int left = titleRight + 16;
+    const int right =
+        showDismissedButton != nullptr ? showDismissedButton->getX() - 10 : assistSection.getWidth() - 12;
+    return juce::Rectangle<int> (left, 10, juce::jmax (0, right - left), 22) + assistSection.getPosition();
+}
+
 juce::Rectangle<int> AssistPage::notesArea() const
 {
     auto content = autoContent (autoSection);
@@ -216,6 +246,10 @@ void AssistPage::paintOverChildren (juce::Graphics& g)
 
     g.setColour (pal.accent);
     g.drawFittedText (processor.statusLine, statusArea(), juce::Justification::bottomLeft, 2, 1.0f);
+
+    g.setColour (dimText);
+    g.setFont (figuresCaptionFont());
+    g.drawText (figuresCaption(), figuresCaptionArea(), juce::Justification::centredLeft, true);
 
     if (processor.suggestions.empty())
     {

@@ -58,6 +58,14 @@ public:
     // How far a note's text stands right of its bullet's left edge, on every line.
     static int bulletIndent (const juce::Font& font);
 
+    // What the cards' figures measure, drawn beside the ASSISTANT title while cards show: the
+    // output (THE DAZURE) as analysed when they were made, which the balance view, showing
+    // YOUR MIX while listening or a heard suggestion's output, may no longer show. Empty
+    // without suggestions. The box it is drawn in, in page coordinates, and its font.
+    juce::String figuresCaption() const;
+    juce::Rectangle<int> figuresCaptionArea() const;
+    static juce::Font figuresCaptionFont();
+
     MasterProcessor& processor;
     Section autoSection{ "AUTO-DAZURE", 1 };
     Section assistSection{ "ASSISTANT", 1 };

@@ -7,6 +7,7 @@
 #include "tests/support/Render.h"
 #include "tests/support/ScopedLook.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 
 using quor::master::currentSkin;
@@ -517,6 +518,49 @@ TEST_F (AssistPageTest, ANoteTooLongForItsRowWrapsOntoASecondRow)
     // Its second line hangs under its text, not under the bullet: the bullet's column stays
     // empty there, while the first line has the bullet in it.
     const auto bulletColumn = area.withWidth (indent - 1);
-    EXPECT_LE (qdtest::closest (image, bulletColumn.withTrimmedTop (16).withHeight (16), noteColour), 60);
-    EXPECT_GT (qdtest::closest (image, bulletColumn.withTrimmedTop (32).withHeight (16), noteColour), 60);
+    const int background = qdtest::brightest (image, area.withTrimmedTop (96).withHeight (16));
+    EXPECT_GT (qdtest::brightest (image, bulletColumn.withTrimmedTop (16).withHeight (16)), background + 90);
+    EXPECT_LE (qdtest::brightest (image, bulletColumn.withTrimmedTop (32).withHeight (16)), background + 15);
+}
+
+// The cards' figures come from the output as analysed when the cards were made; the balance
+// beside them shows YOUR MIX while listening. Beside the ASSISTANT title the page says what
+// the cards measure, in a box between the title and SHOW DISMISSED, in both skins.
+TEST_F (AssistPageTest, SaysWhatTheCardsFiguresMeasure)
+{
+    EXPECT_EQ (page->figuresCaption(), "");
+    propose (
+        { advice ("sub", { { "lowGain", 0.0f, -2.0f } }), advice ("high", { { "highGain", 0.0f, 1.0f } }) });
+    EXPECT_EQ (page->figuresCaption(), "MEASURED ON THE DAZURE");
+    page->listen();
+    EXPECT_EQ (page->figuresCaption(), "MEASURED ON THE DAZURE, NOT YOUR MIX");
+    const juce::String longest = "MEASURED ON THE DAZURE BEFORE HEAR IT";
+    page->hear (0);
+    EXPECT_EQ (page->figuresCaption(), longest);
+
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        const auto area = page->figuresCaptionArea();
+        const auto section = page->assistSection.getPosition();
+        EXPECT_LE (AssistPage::figuresCaptionFont().getStringWidthFloat (longest), (float) area.getWidth())
+            << look.name (skin);
+        EXPECT_LE (area.getRight(), section.x + page->showDismissedButton->getX());
+        // Clear of the title: the title's own box ends left of it.
+        const auto titleFont = skin == 1 ? LookAndFeel::heading (11.0f) : LookAndFeel::font (13.5f);
+        const int titleLeft = skin == 1 ? 27 : 16;
+        EXPECT_GE (area.getX(),
+                   section.x + titleLeft + (int) titleFont.getStringWidthFloat ("ASSISTANT") + 8);
+
+        const auto dim = quor::legible::reach (getPalette (skin).dim, getPalette (skin).panel, 5.0f);
+        const auto shown = qdtest::render (*page);
+        qdtest::save (shown, "assist_page_caption_" + look.name (skin));
+        EXPECT_LE (qdtest::closest (shown, area, dim), 40) << look.name (skin);
+    }
+
+    // Without cards there is nothing to say.
+    propose ({});
+    qdtest::ScopedLook look (1);
+    const auto dim = quor::legible::reach (getPalette (1).dim, getPalette (1).panel, 5.0f);
+    EXPECT_GT (qdtest::closest (qdtest::render (*page), page->figuresCaptionArea(), dim), 40);
 }
