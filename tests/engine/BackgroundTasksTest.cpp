@@ -278,6 +278,10 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
                "Checking loudness over the whole song: measured -14.1 LUFS over 8 s (13 % of the song) since "
                "the last change, 0.1 LU below the target; the whole song predicts at -14.1 LUFS. Keep "
                "playing...");
+    // A pause as long as the song measures nothing of it.
+    hear (-100.0f, -100.0f, 60.0);
+    processor->runBackgroundTasks();
+    EXPECT_TRUE (processor->autoLoudnessActive);
     hearRestOfSong (-14.1f);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
@@ -559,101 +563,99 @@ class AutoMasterWholeSong : public BackgroundTasks, public ::testing::WithParamI
 
 TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
 {
+    const auto song = wholeSongs()[(size_t) GetParam()];
+    SCOPED_TRACE (song.name);
+    const auto material = renderWholeSong (song);
+    const int length = material.getNumSamples();
+    const int blockSize = 480;
+    const int ticksEvery = (int) (0.05 * rate);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int sinceTick = 0, position = 0;
+    std::vector<float> outLeft, outRight;
+    auto play = [&] (double seconds, bool record)
     {
-        const auto song = wholeSongs()[(size_t) GetParam()];
-        SCOPED_TRACE (song.name);
-        const auto material = renderWholeSong (song);
-        const int length = material.getNumSamples();
-        const int blockSize = 480;
-        const int ticksEvery = (int) (0.05 * rate);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        int sinceTick = 0, position = 0;
-        std::vector<float> outLeft, outRight;
-        auto play = [&] (double seconds, bool record)
+        for (int done = 0; done < (int) (seconds * rate); done += blockSize)
         {
-            for (int done = 0; done < (int) (seconds * rate); done += blockSize)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (ch, i, material.getSample (ch, (position + i) % length));
+            position = (position + blockSize) % length;
+            processor->processBlock (block, midi);
+            if (record)
             {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < blockSize; ++i)
-                        block.setSample (ch, i, material.getSample (ch, (position + i) % length));
-                position = (position + blockSize) % length;
-                processor->processBlock (block, midi);
-                if (record)
-                {
-                    outLeft.insert (outLeft.end(), block.getReadPointer (0),
-                                    block.getReadPointer (0) + blockSize);
-                    outRight.insert (outRight.end(), block.getReadPointer (1),
-                                     block.getReadPointer (1) + blockSize);
-                }
-                if ((sinceTick += blockSize) >= ticksEvery)
-                {
-                    sinceTick -= ticksEvery;
-                    processor->runBackgroundTasks();
-                }
+                outLeft.insert (outLeft.end(), block.getReadPointer (0),
+                                block.getReadPointer (0) + blockSize);
+                outRight.insert (outRight.end(), block.getReadPointer (1),
+                                 block.getReadPointer (1) + blockSize);
             }
-        };
-        const double songSeconds = (double) length / rate;
-        const auto source = qdtest::ebur128Measure (material.getReadPointer (0), material.getReadPointer (1),
-                                                    (size_t) length, rate);
-
-        processor->genreIndex = song.genre;
-        processor->startListening();
-        play (songSeconds, false);
-        processor->inputAnalyzer.pump (150.0f, 4000.0f);
-        const auto input = processor->inputAnalyzer.getResult();
-        processor->listening = false;
-        const auto autoMaster = Assistant::computeAutoMaster (input, song.genre, processor->apvts);
-        ASSERT_TRUE (processor->applyAutoMaster (autoMaster));
-        const float target = value ("targetLufs");
-
-        double played = 0.0;
-        qx::SongLoudnessModel::Prediction last;
-        while (processor->autoLoudnessActive && played < 8.0 * songSeconds)
-        {
-            play (1.0, false);
-            played += 1.0;
-            if (!processor->analysisResetPending.load())
-                last = processor->songLoudness.predict();
+            if ((sinceTick += blockSize) >= ticksEvery)
+            {
+                sinceTick -= ticksEvery;
+                processor->runBackgroundTasks();
+            }
         }
-        EXPECT_FALSE (processor->autoLoudnessActive) << processor->statusLine;
-        const auto status = processor->statusLine;
+    };
+    const double songSeconds = (double) length / rate;
+    const auto source = qdtest::ebur128Measure (material.getReadPointer (0), material.getReadPointer (1),
+                                                (size_t) length, rate);
 
-        // The whole song again, from its start, measured as a listener would.
-        play ((double) (length - position) / rate, false);
-        const size_t warm = outLeft.size();
-        play (songSeconds, true);
-        std::vector<float> l (outLeft.begin() + (long) warm, outLeft.end()),
-            r (outRight.begin() + (long) warm, outRight.end());
-        qx::LoudnessMeter meter;
-        meter.prepare (rate);
-        meter.process (l.data(), r.data(), (int) l.size());
-        const float whole = meter.integrated.load();
-        EXPECT_NEAR (whole, target, 0.3f) << "input " << input.integratedLufs << ", " << status;
-        // What the passes predicted of the song at the settings they left.
-        EXPECT_NEAR (last.lufs, whole, 0.3f) << status;
-        // The claim and its figure are those of the song as it plays.
-        const juce::String claim ("Loudness on target: ");
-        ASSERT_TRUE (status.startsWith (claim)) << status;
-        EXPECT_NEAR (status.substring (claim.length()).getFloatValue(), whole, 0.15f) << status;
-        EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
-#if QD_HAVE_EBUR128
-        const float ceiling = harness::dbToGain (value ("limCeiling"));
-        const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
-        const double reference = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
-        // Measured as distributors measure: libebur128's integrated loudness and true peak.
-        const auto ref = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate);
-        EXPECT_NEAR (ref.integratedLufs, target, 0.3);
-        // The ceiling holds by the meter distributors check with and by the fine reference.
-        EXPECT_LE (ref.truePeak, (double) ceiling);
-        EXPECT_LE (reference, (double) ceiling);
-        std::cout << song.name << ": source " << source.integratedLufs << " LUFS, whole song " << whole
-                  << " LUFS (libebur128 " << ref.integratedLufs << "), predicted " << last.lufs
-                  << ", true peak " << 20.0 * std::log10 (ref.truePeak) << " dBTP, "
-                  << processor->autoLoudnessPass << " passes, " << played << " s, input gain "
-                  << value ("inputGain") << ", limiter gain " << value ("limGain") << ", " << status << "\n";
-#endif
+    processor->genreIndex = song.genre;
+    processor->startListening();
+    play (songSeconds, false);
+    processor->inputAnalyzer.pump (150.0f, 4000.0f);
+    const auto input = processor->inputAnalyzer.getResult();
+    processor->listening = false;
+    const auto autoMaster = Assistant::computeAutoMaster (input, song.genre, processor->apvts);
+    ASSERT_TRUE (processor->applyAutoMaster (autoMaster));
+    const float target = value ("targetLufs");
+
+    double played = 0.0;
+    qx::SongLoudnessModel::Prediction last;
+    while (processor->autoLoudnessActive && played < 8.0 * songSeconds)
+    {
+        play (1.0, false);
+        played += 1.0;
+        if (!processor->analysisResetPending.load())
+            last = processor->songLoudness.predict();
     }
+    EXPECT_FALSE (processor->autoLoudnessActive) << processor->statusLine;
+    const auto status = processor->statusLine;
+
+    // The whole song again, from its start, measured as a listener would.
+    play ((double) (length - position) / rate, false);
+    const size_t warm = outLeft.size();
+    play (songSeconds, true);
+    std::vector<float> l (outLeft.begin() + (long) warm, outLeft.end()),
+        r (outRight.begin() + (long) warm, outRight.end());
+    qx::LoudnessMeter meter;
+    meter.prepare (rate);
+    meter.process (l.data(), r.data(), (int) l.size());
+    const float whole = meter.integrated.load();
+    EXPECT_NEAR (whole, target, 0.3f) << "input " << input.integratedLufs << ", " << status;
+    // What the passes predicted of the song at the settings they left.
+    EXPECT_NEAR (last.lufs, whole, 0.3f) << status;
+    // The claim and its figure are those of the song as it plays.
+    const juce::String claim ("Loudness on target: ");
+    ASSERT_TRUE (status.startsWith (claim)) << status;
+    EXPECT_NEAR (status.substring (claim.length()).getFloatValue(), whole, 0.15f) << status;
+    EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
+#if QD_HAVE_EBUR128
+    const float ceiling = harness::dbToGain (value ("limCeiling"));
+    const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
+    const double reference = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
+    // Measured as distributors measure: libebur128's integrated loudness and true peak.
+    const auto ref = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate);
+    EXPECT_NEAR (ref.integratedLufs, target, 0.3);
+    // The ceiling holds by the meter distributors check with and by the fine reference.
+    EXPECT_LE (ref.truePeak, (double) ceiling);
+    EXPECT_LE (reference, (double) ceiling);
+    std::cout << song.name << ": source " << source.integratedLufs << " LUFS, whole song " << whole
+              << " LUFS (libebur128 " << ref.integratedLufs << "), predicted " << last.lufs << ", true peak "
+              << 20.0 * std::log10 (ref.truePeak) << " dBTP, " << processor->autoLoudnessPass << " passes, "
+              << played << " s, input gain " << value ("inputGain") << ", limiter gain " << value ("limGain")
+              << ", " << status << "\n";
+#endif
 }
 
 static std::string wholeSongName (const ::testing::TestParamInfo<int>& info)
