@@ -611,13 +611,17 @@ TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
     const float target = value ("targetLufs");
 
     double played = 0.0;
+    // The prediction on which the passes stopped and began to measure the song.
     qx::SongLoudnessModel::Prediction last;
+    bool checking = false;
     while (processor->autoLoudnessActive && played < 8.0 * songSeconds)
     {
         play (1.0, false);
         played += 1.0;
-        if (!processor->analysisResetPending.load())
+        const bool nowChecking = processor->statusLine.startsWith ("Checking loudness");
+        if (nowChecking && !checking)
             last = processor->songLoudness.predict();
+        checking = nowChecking;
     }
     EXPECT_FALSE (processor->autoLoudnessActive) << processor->statusLine;
     const auto status = processor->statusLine;
@@ -633,7 +637,8 @@ TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
     meter.process (l.data(), r.data(), (int) l.size());
     const float whole = meter.integrated.load();
     EXPECT_NEAR (whole, target, 0.3f) << "input " << input.integratedLufs << ", " << status;
-    // What the passes predicted of the song at the settings they left.
+    ASSERT_TRUE (last.valid) << "the passes never checked the song: " << status;
+    // What the passes predicted of the song at the settings they left it with.
     EXPECT_NEAR (last.lufs, whole, 0.3f) << status;
     // The claim and its figure are those of the song as it plays.
     const juce::String claim ("Loudness on target: ");
