@@ -578,9 +578,15 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
         out.notes.add ("EQ mid bell flat  (mid-range already close to the " + G + " curve)");
     }
 
+    // A song louder than the target is turned down at the input; the thresholds below follow
+    // the song's levels down, so the compressors still do what they aim for.
+    const float targetLufs = values["targetLufs"];
+    const float D = targetLufs - result.integratedLufs;
+    const float inputGain = D < 0.0f ? set ("inputGain", std::max (D, -12.0f)) : values["inputGain"];
+
     // 7. Glue threshold so that peaks see the genre's gain reduction.
     const float ratio = values["compRatio"];
-    const float compThresh = set ("compThresh", result.peakDb - t.glueGr / ratioSlope (ratio));
+    const float compThresh = set ("compThresh", result.peakDb + inputGain - t.glueGr / ratioSlope (ratio));
     write ("compOn", 1.0f);
     out.notes.add ("Glue threshold " + oneDecimal (compThresh) + " dB, " + oneDecimal (ratio) +
                    ":1  (aims for ~" + oneDecimal (t.glueGr) + " dB on peaks)");
@@ -591,7 +597,8 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
         static const char* const ratioIds[3] = { "mbLowRatio", "mbMidRatio", "mbHighRatio" };
         static const char* const threshIds[3] = { "mbLowThresh", "mbMidThresh", "mbHighThresh" };
         static const char* const gainIds[3] = { "mbLowGain", "mbMidGain", "mbHighGain" };
-        const float levels[3] = { result.lowDb, result.midDb, result.highDb };
+        const float levels[3] = { result.lowDb + inputGain, result.midDb + inputGain,
+                                  result.highDb + inputGain };
         float thresholds[3];
         for (int band = 0; band < 3; ++band)
         {
@@ -625,14 +632,17 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
         out.notes.add ("Bass mono below " + frequencyText (bassMono) +
                        (stereoLows ? "  (found stereo energy in the lows)" : ""));
 
-    // 11. Limiter gain toward the target; the loudness passes fine-tune it on the output.
-    const float targetLufs = values["targetLufs"];
-    const float D = targetLufs - result.integratedLufs;
+    // 11. Limiter gain toward the target (the input gain above when the song is louder); the
+    // loudness passes fine-tune the level on the output.
     const float limGain = set ("limGain", D < 0.0f ? 0.0f : std::min (D, 20.0f));
     write ("limOn", 1.0f);
-    out.notes.add ("Limiter gain +" + oneDecimal (limGain) + " dB toward " + oneDecimal (targetLufs) +
-                   " LUFS  (source was " + oneDecimal (result.integratedLufs) +
-                   " LUFS; fine-tunes itself after ~10 s of playback)");
+    const auto toward = " toward " + oneDecimal (targetLufs) + " LUFS  (source was " +
+                        oneDecimal (result.integratedLufs) +
+                        " LUFS; fine-tunes itself after ~10 s of playback)";
+    if (D < 0.0f)
+        out.notes.add ("Input gain " + oneDecimal (inputGain) + " dB" + toward);
+    else
+        out.notes.add ("Limiter gain +" + oneDecimal (limGain) + " dB" + toward);
 
     // 12. One change per entry, in the map's order.
     for (const auto& [id, to] : values)

@@ -206,6 +206,10 @@ private:
     bool passesWereActive = false;
     bool songFromPasses = false; // no song was listened to: the passes take it as it plays
     int coverageShown = -100;    // the coverage the status line last reported, percent
+    // The passes have done what a prediction can; they wait to measure the whole song played at
+    // the last settings before they claim the target.
+    bool loudnessChecking = false;
+    int checkShown = -1; // the heard seconds the status line last reported, in 4 s steps
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterProcessor)
 };

@@ -2,24 +2,49 @@
 // upkeep, the loudness passes after an Auto-Master and the assistant's runs.
 #include "engine/MasterProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float onTargetTolerance = 0.5f;
-// The passes stop early only this close to the target: a prediction is good to a few tenths of
-// a LU, so stopping anywhere within 0.5 LU would leave the song itself up to that much further.
+// "On target" is claimed only this close to the target, and only on the whole song measured.
+constexpr float onTargetTolerance = 0.3f;
+// The passes stop predicting this close to the target and measure instead: a prediction is
+// good to a few tenths of a LU, so stopping anywhere within the claim's tolerance would leave
+// the song itself further off.
 constexpr float aimTolerance = 0.2f;
 constexpr int mostPasses = 3;
+// A whole song measured off the target earns one pass more than the predictions do: the
+// measurement is the song itself.
+constexpr int mostPassesMeasured = mostPasses + 1;
 // The heard levels must carry this share of the song's gated input power before a pass; after
 // this many seconds heard at the same settings a pass goes ahead on what there is.
 constexpr float coverageNeeded = 0.9f;
 constexpr double heardLongEnough = 30.0;
 constexpr int assistantCadence = 30;
+// The level path: the limiter gain turns the song up; below 0 dB of it the input gain turns it
+// down, so no stored setting changes its meaning.
+constexpr float mostLimiterGain = 24.0f;
+constexpr float leastInputGain = -12.0f;
 
 juce::String oneDecimal (float v)
 {
     return juce::String ((double) v, 1);
+}
+
+juce::String gainsText (float limGain, float inputGain)
+{
+    auto text = "limiter gain " + oneDecimal (limGain) + " dB";
+    if (inputGain != 0.0f)
+        text << " and input gain " + oneDecimal (inputGain) + " dB";
+    return text;
+}
+
+// "0.4 LU above the target", "0.4 LU below the target".
+juce::String offText (float measured, float target)
+{
+    return oneDecimal (std::abs (measured - target)) + " LU " + (measured > target ? "above" : "below") +
+           " the target";
 }
 } // namespace
 
@@ -84,6 +109,8 @@ void MasterProcessor::restartAnalysisOrSampleReduction()
             analysisResetPending.store (true);
         outputAnalyzer.reset();
         songLoudness.clearHeard();
+        loudnessChecking = false; // new settings: predict again before measuring
+        checkShown = -1;
         heardFrom = stamp + delay + 1;
         limiterGrSum = 0.0;
         limiterGrCount = 0;
@@ -102,6 +129,8 @@ void MasterProcessor::collectLoudnessBlocks()
         // Passes without a listened song take the song from what plays while they run.
         songFromPasses = !songLoudness.hasSong();
         coverageShown = -100;
+        loudnessChecking = false;
+        checkShown = -1;
     }
     passesWereActive = autoLoudnessActive;
 
@@ -115,7 +144,10 @@ void MasterProcessor::collectLoudnessBlocks()
             songFromPasses = false;
         }
         blocksWereListening = block.listening;
-        if ((block.listening && block.end - size >= songFrom) || (autoLoudnessActive && songFromPasses))
+        // A song taken from the passes ends when they start measuring it, or the measurement
+        // would never catch up with it.
+        if ((block.listening && block.end - size >= songFrom) ||
+            (autoLoudnessActive && songFromPasses && !loudnessChecking))
             songLoudness.addSongBlock (block.input, block.end, size);
         // Heard at the current settings: rendered wholly after the restart that followed the
         // last change.
@@ -131,10 +163,21 @@ void MasterProcessor::runLoudnessPass()
 
     const auto prediction = songLoudness.predict();
     const double needed = autoLoudnessPass == 0 ? 10.0 : 8.0;
-    const float measured = prediction.lufs;
-    if (!prediction.valid || prediction.heardSeconds < needed || !(measured > -70.0f))
+    if (!prediction.valid || prediction.heardSeconds < needed || !(prediction.lufs > -70.0f))
         return;
-    if (prediction.coverage < coverageNeeded && prediction.heardSeconds < heardLongEnough)
+
+    const float target = rawParams->get (RawParams::targetLufs);
+    const float limGain = rawParams->get (RawParams::limGain);
+    const float inputGain = rawParams->get (RawParams::inputGain);
+    const float level = limGain + inputGain; // what the level path adds, dB
+
+    // Once every audible part of the song has played since the last change, its loudness is
+    // measured, not predicted.
+    const bool wholeSongHeard = prediction.songSeconds > 0.0 &&
+                                prediction.heardAudibleSeconds >= prediction.songSeconds &&
+                                prediction.heardLufs > -70.0f;
+    if (!wholeSongHeard && !loudnessChecking && prediction.coverage < coverageNeeded &&
+        prediction.heardSeconds < heardLongEnough)
     {
         const int percent = (int) (prediction.coverage * 100.0f);
         if (percent / 10 != coverageShown / 10)
@@ -145,64 +188,106 @@ void MasterProcessor::runLoudnessPass()
         }
         return;
     }
+    const float measured = wholeSongHeard ? prediction.heardLufs : prediction.lufs;
+    const float error = std::abs (target - measured);
 
-    const float target = rawParams->get (RawParams::targetLufs);
-    const float gain = rawParams->get (RawParams::limGain);
+    if (wholeSongHeard && error <= onTargetTolerance)
+    {
+        autoLoudnessActive = false;
+        statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with " +
+                     gainsText (limGain, inputGain) + ". Assistant suggestions follow shortly.";
+        return;
+    }
+    if (wholeSongHeard && autoLoudnessPass >= mostPassesMeasured)
+    {
+        autoLoudnessActive = false;
+        statusLine = "Loudness " + offText (measured, target) + " after " + juce::String (autoLoudnessPass) +
+                     " passes: measured " + oneDecimal (measured) + " LUFS over the whole song (" +
+                     juce::String (juce::roundToInt (prediction.songSeconds)) +
+                     " s) since the last change, " + gainsText (limGain, inputGain) + ".";
+        return;
+    }
+    if (!wholeSongHeard && (loudnessChecking || error <= aimTolerance || autoLoudnessPass >= mostPasses))
+    {
+        // The prediction has done what it can: measure the song as it plays now.
+        loudnessChecking = true;
+        const int heardSeconds = (int) prediction.heardAudibleSeconds;
+        if (heardSeconds / 4 != checkShown / 4)
+        {
+            checkShown = heardSeconds;
+            const int percent =
+                std::min (100, (int) (100.0 * prediction.heardAudibleSeconds / prediction.songSeconds));
+            statusLine = "Checking loudness over the whole song: measured " +
+                         oneDecimal (prediction.heardLufs) + " LUFS over " + juce::String (heardSeconds) +
+                         " s (" + juce::String (percent) + " % of the song) since the last change, " +
+                         offText (prediction.heardLufs, target) + "; the whole song predicts at " +
+                         oneDecimal (prediction.lufs) + " LUFS. Keep playing...";
+        }
+        return;
+    }
+
     float slope = 1.0f;
     // One 0.1 dB step of the parameter differs by a hair more than 0.1 in float: it still
     // counts as too small a step to measure a slope from. The predictions are of the whole
     // song, so a slope at or below 0 can only be noise: the first guess stands then.
-    if (autoLoudnessPass > 0 && std::abs (gain - autoLoudnessLastGain) > 0.1f + 1.0e-4f)
+    if (autoLoudnessPass > 0 && std::abs (level - autoLoudnessLastGain) > 0.1f + 1.0e-4f)
     {
-        const float measuredSlope = (measured - autoLoudnessLastLufs) / (gain - autoLoudnessLastGain);
+        const float measuredSlope = (measured - autoLoudnessLastLufs) / (level - autoLoudnessLastGain);
         if (measuredSlope > 0.0f)
             slope = juce::jlimit (0.25f, 1.0f, measuredSlope);
     }
 
-    const float error = std::abs (target - measured);
-    if (error <= aimTolerance || autoLoudnessPass >= mostPasses)
+    // The limiter gain carries the level down to 0 dB, the input gain below that.
+    const float wanted = level + (target - measured) / slope;
+    float nextLim = limGain, nextInput = inputGain;
+    if (wanted >= inputGain)
+        nextLim = std::min (mostLimiterGain, wanted - inputGain);
+    else
     {
-        autoLoudnessActive = false;
-        if (error <= onTargetTolerance)
-            statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with limiter gain " +
-                         oneDecimal (gain) + " dB. Assistant suggestions follow shortly.";
-        else
-            statusLine = "Loudness not on target after " + juce::String (mostPasses) + " passes: measured " +
-                         oneDecimal (measured) + " LUFS for a target of " + oneDecimal (target) +
-                         " LUFS, limiter gain " + oneDecimal (gain) + " dB.";
-        return;
+        nextLim = 0.0f;
+        nextInput = std::max (leastInputGain, wanted);
     }
-    float next = gain + (target - measured) / slope;
-    autoLoudnessLastGain = gain;
+    autoLoudnessLastGain = level;
     autoLoudnessLastLufs = measured;
     autoLoudnessPass += 1;
-    next = juce::jlimit (0.0f, 24.0f, next);
+    loudnessChecking = false;
+    checkShown = -1;
 
     // The parameter state records changes on its own timer: flush what is pending into the
     // earlier step, then flush this change into the new one.
     flushParameterState();
     undoManager.beginNewTransaction ("LOUDNESS MATCH");
     if (auto* param = apvts.getParameter ("limGain"))
-        setWithGesture (*param, next);
+        setWithGesture (*param, nextLim);
+    if (nextInput != inputGain)
+        if (auto* param = apvts.getParameter ("inputGain"))
+            setWithGesture (*param, nextInput);
     flushParameterState();
     resetMeters();
+    const float newLim = rawParams->get (RawParams::limGain);
+    const float newInput = rawParams->get (RawParams::inputGain);
 
-    // At a limit of the gain the passes stop; they stop short of the target when even the
-    // expected loudness at that gain misses it, and the status says so.
-    const bool atLimit = next >= 24.0f || next <= 0.0f;
-    const float expected = measured + slope * (next - gain);
+    // At a limit of the level path the passes stop; they stop short of the target when even
+    // the expected loudness there misses it, and the status says so.
+    const bool atLimit = newLim >= mostLimiterGain || (newLim <= 0.0f && newInput <= leastInputGain);
+    const float expected = measured + slope * (newLim + newInput - level);
     if (atLimit && std::abs (target - expected) > onTargetTolerance)
     {
         autoLoudnessActive = false;
-        statusLine = "Loudness can't reach the target: limiter gain at its limit of " + oneDecimal (next) +
+        statusLine = "Loudness can't reach the target: " +
+                     (newLim >= mostLimiterGain ? "limiter gain at its limit of " + oneDecimal (newLim)
+                                                : "input gain at its limit of " + oneDecimal (newInput)) +
                      " dB, measured " + oneDecimal (measured) + " LUFS for a target of " +
                      oneDecimal (target) + " LUFS.";
         return;
     }
 
-    statusLine = "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured " +
-                 oneDecimal (measured) + " LUFS, limiter gain now " + oneDecimal (next) +
-                 " dB. Keep playing...";
+    const bool inputMoved = newInput != inputGain;
+    statusLine =
+        "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured " +
+        oneDecimal (measured) + " LUFS" + (wholeSongHeard ? " over the whole song" : "") + ", " +
+        (inputMoved ? "input gain now " + oneDecimal (newInput) : "limiter gain now " + oneDecimal (newLim)) +
+        " dB. Keep playing...";
 }
 
 void MasterProcessor::runAssistant()

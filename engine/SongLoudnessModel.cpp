@@ -57,7 +57,8 @@ double gatedMean (const std::vector<double>& count, const std::vector<double>& e
 SongLoudnessModel::SongLoudnessModel()
     : songCount ((size_t) songBins, 0), songEnergy ((size_t) songBins, 0.0),
       heardCount ((size_t) heardBins, 0), heardInput ((size_t) heardBins, 0.0),
-      heardOutput ((size_t) heardBins, 0.0)
+      heardOutput ((size_t) heardBins, 0.0), heardOutputCount ((size_t) songBins, 0),
+      heardOutputEnergy ((size_t) songBins, 0.0)
 {
 }
 
@@ -94,6 +95,8 @@ void SongLoudnessModel::addSongBlock (double inputEnergy, int64_t end, int block
     ++songCount[(size_t) bin];
     songEnergy[(size_t) bin] += in;
     ++songWindows;
+    if (in > energyOf (-70.0))
+        ++songAudible;
 }
 
 void SongLoudnessModel::addHeardBlock (double inputEnergy, double outputEnergy, int64_t end, int blockSize)
@@ -103,11 +106,16 @@ void SongLoudnessModel::addHeardBlock (double inputEnergy, double outputEnergy, 
         return;
     if (!(in > 0.0) || !(out > 0.0))
         return;
+    if (in > energyOf (-70.0))
+        ++heardAudible;
     const int bin = binOf (loudnessOf (in), 1.0, heardBins);
     ++heardCount[(size_t) bin];
     heardInput[(size_t) bin] += in;
     heardOutput[(size_t) bin] += out;
     ++heardWindows;
+    const int outBin = binOf (loudnessOf (out), 0.1, songBins);
+    ++heardOutputCount[(size_t) outBin];
+    heardOutputEnergy[(size_t) outBin] += out;
 }
 
 void SongLoudnessModel::clearSong()
@@ -115,6 +123,7 @@ void SongLoudnessModel::clearSong()
     std::fill (songCount.begin(), songCount.end(), 0);
     std::fill (songEnergy.begin(), songEnergy.end(), 0.0);
     songWindows = 0;
+    songAudible = 0;
     songRun = {};
 }
 
@@ -123,7 +132,10 @@ void SongLoudnessModel::clearHeard()
     std::fill (heardCount.begin(), heardCount.end(), 0);
     std::fill (heardInput.begin(), heardInput.end(), 0.0);
     std::fill (heardOutput.begin(), heardOutput.end(), 0.0);
+    std::fill (heardOutputCount.begin(), heardOutputCount.end(), 0);
+    std::fill (heardOutputEnergy.begin(), heardOutputEnergy.end(), 0.0);
     heardWindows = 0;
+    heardAudible = 0;
     heardRun = {};
 }
 
@@ -131,6 +143,16 @@ SongLoudnessModel::Prediction SongLoudnessModel::predict() const
 {
     Prediction p;
     p.heardSeconds = heardWindows > 0 ? 0.1 * (double) heardWindows + 0.3 : 0.0;
+    p.songSeconds = 0.1 * (double) songAudible;
+    p.heardAudibleSeconds = 0.1 * (double) heardAudible;
+    {
+        std::vector<double> count ((size_t) songBins);
+        for (size_t j = 0; j < (size_t) songBins; ++j)
+            count[j] = (double) heardOutputCount[j];
+        const double heard = gatedMean (count, heardOutputEnergy);
+        if (heard > 0.0)
+            p.heardLufs = (float) loudnessOf (heard);
+    }
 
     // The chain's gain in dB over input loudness: one point per well-heard bin, at the bin's
     // mean input loudness; straight lines between them, level beyond the ends.

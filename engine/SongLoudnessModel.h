@@ -25,6 +25,13 @@ public:
         float lufs = -100.0f;  // predicted integrated loudness of the whole song
         float coverage = 0.0f; // share of the song's gated input power in heard bins, 0 .. 1
         double heardSeconds = 0.0;
+        // Seconds of windows above -70 LUFS at the input: of the song, and heard since the last
+        // change. Silence, a pause included, counts toward neither.
+        double songSeconds = 0.0;
+        double heardAudibleSeconds = 0.0;
+        // Integrated loudness of the output heard since the last change, gated as BS.1770
+        // gates; -100 when nothing above -70 LUFS was heard.
+        float heardLufs = -100.0f;
     };
 
     SongLoudnessModel();
@@ -51,11 +58,14 @@ private:
 
     std::vector<int64_t> songCount;
     std::vector<double> songEnergy;
-    int64_t songWindows = 0;
+    int64_t songWindows = 0, songAudible = 0;
     Windows songRun, heardRun;
 
     std::vector<int64_t> heardCount;
     std::vector<double> heardInput, heardOutput;
-    int64_t heardWindows = 0;
+    int64_t heardWindows = 0, heardAudible = 0;
+    // The heard output windows by their own loudness, 0.1 LU bins like the song's.
+    std::vector<int64_t> heardOutputCount;
+    std::vector<double> heardOutputEnergy;
 };
 } // namespace qx

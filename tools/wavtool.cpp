@@ -12,7 +12,8 @@
 //     prints the latency in samples the processor reports when prepared for that rate.
 // qd_wavtool song <out.wav> <seconds> <rate> <lufs>
 //     2-channel 32-bit float WAV of a music-like programme (kick, bass line, chords, hats and
-//     shaped noise in alternating quiet and loud 4 s sections), scaled to an integrated loudness.
+//     shaped noise in a 32 s song of quiet intro, verse, chorus and breakdown, repeated), scaled
+//     to an integrated loudness.
 // qd_wavtool genre <index>
 //     prints the genre's target loudness (LUFS) and its limiter ceiling (dBTP).
 // qd_wavtool loudness <rec.wav> <fromSeconds> <toSeconds> <targetLufs> <tolerance> <ceilingDb> [fine]
@@ -265,6 +266,8 @@ bool measure (const juce::AudioBuffer<float>& buffer, double rate, int from, int
 
 // Music-like: the processor's analysis and loudness passes see quiet and loud sections, a
 // spectrum falling toward the highs and transients, as in a song.
+constexpr double songSeconds = 32.0;
+
 int song (const juce::File& file, double seconds, double rate, double lufs)
 {
 #if QD_HAVE_EBUR128
@@ -281,12 +284,16 @@ int song (const juce::File& file, double seconds, double rate, double lufs)
     for (int i = 0; i < n; ++i)
     {
         const double t = (double) i / rate;
-        const bool loud = std::fmod (t, 8.0) >= 4.0;
-        const float section = loud ? 1.0f : 0.35f;
+        // A 32 s song, played again and again: a quiet intro without drums, a verse, a chorus
+        // and a sparse breakdown.
+        const int part = (int) (std::fmod (t, songSeconds) / 8.0);
+        const float sectionGains[4] = { 0.18f, 0.5f, 1.0f, 0.28f };
+        const float section = sectionGains[part];
+        const float drums = (part == 0 || part == 3) ? 0.0f : 1.0f;
         const double beat = std::fmod (t, 0.5);
         const float kick =
-            (float) (std::exp (-beat * 16.0) *
-                     std::sin (2.0 * pi * 52.0 * beat * (1.0 + 2.5 * std::exp (-beat * 30.0))));
+            drums * (float) (std::exp (-beat * 16.0) *
+                             std::sin (2.0 * pi * 52.0 * beat * (1.0 + 2.5 * std::exp (-beat * 30.0))));
         const int bar = (int) (t / 2.0);
         bassPhase += 2.0 * pi * bassNotes[bar % 8] / rate;
         const float bass =
@@ -302,7 +309,7 @@ int song (const juce::File& file, double seconds, double rate, double lufs)
         }
         const double eighth = std::fmod (t, 0.25);
         const float hatNoise = rng.nextFloat() * 2.0f - 1.0f;
-        const float hat = (hatNoise - hatState) * 0.12f * (float) std::exp (-eighth * 40.0);
+        const float hat = drums * (hatNoise - hatState) * 0.12f * (float) std::exp (-eighth * 40.0);
         hatState = hatNoise;
         const float nL = rng.nextFloat() * 2.0f - 1.0f, nR = rng.nextFloat() * 2.0f - 1.0f;
         lowL += 0.05f * (nL - lowL);

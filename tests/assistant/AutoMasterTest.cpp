@@ -249,9 +249,13 @@ TEST_F (AutoMaster, DecisionsAtTheirBoundaries)
           "Bass mono below 100 Hz  (found stereo energy in the lows)", "bassMono", 100 },
         { "Hall with stereo lows: 100 Hz on line 6", Hall, [] (AnalysisResult& r) { r.lowSideMidDb = -10; },
           5, "Bass mono below 100 Hz  (found stereo energy in the lows)", "bassMono", 100 },
-        { "louder than the target: +0.0", Flat, [] (AnalysisResult& r) { r.integratedLufs = -10; }, 7,
-          juce::String ("Limiter gain +0.0 dB toward -14.0 LUFS  (source was -10.0") + limTail, "limGain",
-          0 },
+        { "louder than the target: turned down at the input", Flat,
+          [] (AnalysisResult& r) { r.integratedLufs = -10; }, 7,
+          juce::String ("Input gain -4.0 dB toward -14.0 LUFS  (source was -10.0") + limTail, "inputGain",
+          -4 },
+        { "far louder: the input gain stops at -12", Flat, [] (AnalysisResult& r) { r.integratedLufs = -1; },
+          7, juce::String ("Input gain -12.0 dB toward -14.0 LUFS  (source was -1.0") + limTail, "inputGain",
+          -12 },
         { "more than 20 LU under: 20", Flat, [] (AnalysisResult& r) { r.integratedLufs = -40; }, 7,
           juce::String ("Limiter gain +20.0 dB toward -14.0 LUFS  (source was -40.0") + limTail, "limGain",
           20 },
@@ -263,6 +267,28 @@ TEST_F (AutoMaster, DecisionsAtTheirBoundaries)
         ASSERT_GT (result.notes.size(), c.line);
         EXPECT_EQ (result.notes[c.line], c.text);
         EXPECT_NEAR (to (result, c.param), c.value, 1e-3f);
+    }
+}
+
+// A song louder than the target is turned down at the input (the limiter gain cannot go below
+// 0 dB) and the compressors' thresholds follow its levels down by as much, so they still aim at
+// the same gain reduction.
+TEST_F (AutoMaster, LoudSongIsTurnedDownAtTheInputWithItsThresholds)
+{
+    struct Case
+    {
+        float sourceLufs, inputGain;
+    };
+    const Case cases[] = { { -14.0f, 0.0f }, { -10.0f, -4.0f }, { -7.7f, -6.3f }, { 0.0f, -12.0f } };
+    const auto quiet = run (Flat, nullptr); // at the target: nothing to turn down
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sourceLufs);
+        const auto result = run (Flat, [&] (AnalysisResult& r) { r.integratedLufs = c.sourceLufs; });
+        EXPECT_NEAR (to (result, "inputGain"), c.inputGain, 1e-4f);
+        EXPECT_EQ (to (result, "limGain"), 0.0f);
+        for (const char* id : { "compThresh", "mbLowThresh", "mbMidThresh", "mbHighThresh" })
+            EXPECT_NEAR (to (result, id), to (quiet, id) + c.inputGain, 0.051f) << id;
     }
 }
 

@@ -20,7 +20,8 @@ enum Part
     hats = 4,
     bass = 8,
     chords = 16,
-    all = 31
+    all = 31,
+    lead = 32 // bright sixteenth-note saw stack, for dense electronic material
 };
 
 struct Section
@@ -64,7 +65,7 @@ inline juce::AudioBuffer<float> render (double rate, const std::vector<Section>&
     const double bassNotes[8] = { 55.0, 55.0, 65.4, 73.4, 55.0, 82.4, 73.4, 65.4 };
     const double chordRoots[4] = { 220.0, 174.6, 261.6, 196.0 };
     double bassPhase = 0.0, kickPhase = 0.0, hp[2]{}, lastNoise[2]{};
-    double chordPhase[3][2]{};
+    double chordPhase[3][2]{}, leadPhase[2]{};
     double sectionStart = 0.0;
     size_t section = 0;
     float gain = 0.0f, gainTarget = 0.0f;
@@ -133,6 +134,20 @@ inline juce::AudioBuffer<float> render (double rate, const std::vector<Section>&
                         (std::sin (chordPhase[v][ch]) + 0.3 * std::sin (3.0 * chordPhase[v][ch]));
                     (ch == 0 ? l : r) += x;
                 }
+        }
+        if (sec.parts & lead)
+        {
+            const double sixteenth = beat / 4.0;
+            const double env = std::exp (-std::fmod (t, sixteenth) * 14.0);
+            const double f = 2.0 * chordRoots[(beatIndex / 8) % 4];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                leadPhase[ch] += 2.0 * pi * f * (ch == 0 ? 0.997 : 1.004) / rate;
+                double saw = 0.0;
+                for (int h = 1; h <= 24; ++h)
+                    saw += std::sin (h * leadPhase[ch]) / h;
+                (ch == 0 ? l : r) += 0.1 * env * saw;
+            }
         }
         out.setSample (0, i, (float) (overall * gain * l));
         out.setSample (1, i, (float) (overall * gain * r));

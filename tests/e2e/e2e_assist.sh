@@ -1,7 +1,7 @@
 #!/bin/bash
 # End to end on the ASSIST page, as a user does it: the application plays a song through a
 # private JACK server, the user opens ASSIST, clicks LISTEN, waits, clicks APPLY with the mouse
-# and keeps playing. The recorded output must then sit within 0.5 LU of the genre's target
+# and keeps playing. The recorded output must then sit within 0.3 LU of the genre's target
 # (measured by libebur128, not by the processor's own meter) with its true peak at or below
 # the ceiling.
 # Usage: e2e_assist.sh <app binary> <qd_wavtool> <qd_jackio> [work-dir]
@@ -12,11 +12,11 @@ APP=$(realpath "$1")
 WAVTOOL=$(realpath "$2")
 JACKIO=$(realpath "$3")
 use_work_dir "${4:-}"
-# The song repeats an 8 s cycle (4 s quiet, 4 s loud). The Auto-Master aims the whole song as it
-# was listened to, so LISTEN hears four whole cycles, as a user plays the whole song; the passes
-# then fine-tune while it plays on, and the last four cycles are measured.
-SONG_SECONDS=120
-LISTEN_SECONDS=32
+# The song (32 s: quiet intro, verse, chorus, breakdown) plays six times in a row. LISTEN hears
+# it whole, as a user plays the whole song; the passes then fine-tune while it plays on and
+# measure it whole before they claim the target, and its last play is measured.
+SONG_SECONDS=192
+LISTEN_SECONDS=33
 MEASURED=32
 SOURCE_LUFS=-24   # well below the target, so the passes have work to do
 GENRE=0           # the genre the application starts with
@@ -65,8 +65,8 @@ wait "$JACKIO_PID"
 shot finished
 cat "$WORK/jackio.log"
 
-# The last whole sections of the song, once the loudness passes are done.
-"$WAVTOOL" loudness "$WORK/rec.wav" $(( SONG_SECONDS - MEASURED )) $SONG_SECONDS "$TARGET" 0.5 "$CEILING"
+# The song's last whole play, once the loudness passes are done.
+"$WAVTOOL" loudness "$WORK/rec.wav" $(( SONG_SECONDS - MEASURED )) $SONG_SECONDS "$TARGET" 0.3 "$CEILING"
 
 cleanup
 check_app_log

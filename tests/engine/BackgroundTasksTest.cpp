@@ -95,6 +95,13 @@ protected:
         processor->runBackgroundTasks();
     }
 
+    // The rest of the 60 s song after a pass of 8.5 s, heard at the same settings.
+    void hearRestOfSong (float outputLufs)
+    {
+        hear (-24.0f, outputLufs, 52.0);
+        processor->runBackgroundTasks();
+    }
+
     void startPasses (float limGain, float target)
     {
         set ("limGain", limGain);
@@ -263,40 +270,69 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     EXPECT_EQ (processor->autoLoudnessPass, 2);
     EXPECT_NEAR (value ("limGain"), 7.3f, 1.0e-4f);
 
+    // Predicted within 0.2 LU: no more passes, but no claim before the song has played whole.
     pass (-14.1f, 8.5);
+    EXPECT_TRUE (processor->autoLoudnessActive);
+    EXPECT_EQ (processor->autoLoudnessPass, 2);
+    EXPECT_EQ (processor->statusLine,
+               "Checking loudness over the whole song: measured -14.1 LUFS over 8 s (13 % of the song) since "
+               "the last change, 0.1 LU below the target; the whole song predicts at -14.1 LUFS. Keep "
+               "playing...");
+    // A pause as long as the song measures nothing of it.
+    hear (-100.0f, -100.0f, 60.0);
+    processor->runBackgroundTasks();
+    EXPECT_TRUE (processor->autoLoudnessActive);
+    hearRestOfSong (-14.1f);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
         processor->statusLine,
         "Loudness on target: -14.1 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
 }
 
-TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTarget)
+TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTargetAndClaimItOnlyMeasured)
 {
     struct Case
     {
         float second, third; // predictions after passes 1 and 2
+        float rest;          // the rest of the song as it then plays
         int passes;
+        bool active;
         const char* status;
     };
-    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop; at 0.4 LU they go on, and
-    // the third pass ends them either way.
-    const Case cases[] = { { -14.12f, 0.0f, 1, "Loudness on target: -14.1 LUFS" },
-                           { -14.4f, -14.3f, 3, "Loudness on target: -14.3 LUFS" },
-                           { -14.4f, -14.45f, 3, "Loudness on target: -14.4 LUFS" } };
+    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop predicting; at 0.4 LU they go on,
+    // and the third pass ends the predictions either way. Then the whole song is measured: within
+    // 0.3 LU it is on target, further off it gets a pass from the measurement.
+    const Case cases[] = {
+        { -14.12f, 0.0f, -14.12f, 1, false, "Loudness on target: -14.1 LUFS" },
+        { -14.4f, -14.28f, -14.28f, 3, false, "Loudness on target: -14.3 LUFS" },
+        { -14.4f, -14.46f, -14.46f, 4, true,
+          "Fine-tuning loudness (pass 4): measured -14.5 LUFS over the whole song" },
+        // Predicted on target, but the song measures 0.5 LU under: a pass from the measurement.
+        { -14.1f, 0.0f, -14.6f, 2, true,
+          "Fine-tuning loudness (pass 2): measured -14.5 LUFS over the whole song" },
+    };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.rest);
         SetUp();
         startPasses (2.0f, -14.0f);
         pass (-18.0f);
         pass (c.second, 8.5);
-        if (c.passes > 1)
+        float last = c.second;
+        if (c.third != 0.0f)
         {
             EXPECT_TRUE (processor->autoLoudnessActive) << c.second;
             pass (c.third, 8.5);
             EXPECT_EQ (processor->autoLoudnessPass, 3);
             pass (c.third, 8.5);
+            last = c.third;
         }
-        EXPECT_FALSE (processor->autoLoudnessActive);
+        EXPECT_TRUE (processor->autoLoudnessActive);
+        EXPECT_TRUE (processor->statusLine.startsWith ("Checking loudness over the whole song: measured " +
+                                                       juce::String ((double) last, 1) + " LUFS over 8 s"))
+            << processor->statusLine;
+        hearRestOfSong (c.rest);
+        EXPECT_EQ (processor->autoLoudnessActive, c.active);
         EXPECT_EQ (processor->autoLoudnessPass, c.passes);
         EXPECT_TRUE (processor->statusLine.startsWith (c.status)) << processor->statusLine;
     }
@@ -381,26 +417,53 @@ TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
                "Loudness can't reach the target: limiter gain at its limit of 24.0 dB, "
                "measured -30.0 LUFS for a target of -14.0 LUFS.");
 
-    // Louder than the target with the gain already at 0.
+    // Louder than the target with the limiter gain at 0: the input gain turns the song down, as
+    // one undo step with the limiter gain.
     SetUp();
-    startPasses (0.0f, -14.0f);
+    startPasses (2.0f, -14.0f);
     pass (-9.0f);
     EXPECT_FLOAT_EQ (value ("limGain"), 0.0f);
-    EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness can't reach the target"));
+    EXPECT_FLOAT_EQ (value ("inputGain"), -3.0f);
+    EXPECT_TRUE (processor->autoLoudnessActive);
+    EXPECT_EQ (processor->statusLine,
+               "Fine-tuning loudness (pass 1): measured -9.0 LUFS, input gain now -3.0 dB. Keep playing...");
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_FLOAT_EQ (value ("limGain"), 2.0f);
+    EXPECT_FLOAT_EQ (value ("inputGain"), 0.0f);
+    ASSERT_TRUE (processor->undoManager.redo());
+    // Slope 1: from -3 dB a prediction 1 LU quiet takes the level back up through the limiter gain.
+    pass (-15.0f, 8.5);
+    EXPECT_FLOAT_EQ (value ("inputGain"), -3.0f);
+    EXPECT_NEAR (value ("limGain"), 1.0f, 1.0e-4f);
 
-    // Three passes that do not arrive end without claiming success.
+    // The input gain has a limit too.
+    SetUp();
+    startPasses (0.0f, -14.0f);
+    set ("inputGain", -10.0f);
+    pass (-5.0f);
+    EXPECT_FLOAT_EQ (value ("inputGain"), -12.0f);
+    EXPECT_FALSE (processor->autoLoudnessActive);
+    EXPECT_EQ (processor->statusLine, "Loudness can't reach the target: input gain at its limit of -12.0 dB, "
+                                      "measured -5.0 LUFS for a target of -14.0 LUFS.");
+
+    // Passes that do not arrive end, once the whole song is measured, without claiming success.
     SetUp();
     startPasses (2.0f, -14.0f);
     pass (-18.0f);
-    pass (-17.0f, 8.5);
-    pass (-16.0f, 8.5);
+    pass (-15.0f, 8.5);
+    pass (-14.5f, 8.5);
     ASSERT_EQ (processor->autoLoudnessPass, 3);
-    pass (-15.5f, 8.5);
+    pass (-14.46f, 8.5);
+    hearRestOfSong (-14.46f);
+    ASSERT_EQ (processor->autoLoudnessPass, 4);
+    pass (-14.4f, 8.5);
+    hearRestOfSong (-14.4f);
     EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_TRUE (
-        processor->statusLine.startsWith ("Loudness not on target after 3 passes: measured -15.5 LUFS"))
-        << processor->statusLine;
+    EXPECT_EQ (
+        processor->statusLine,
+        "Loudness 0.4 LU below the target after 4 passes: measured -14.4 LUFS over the whole song (60 s) "
+        "since the last change, limiter gain " +
+            juce::String ((double) value ("limGain"), 1) + " dB.");
 }
 
 TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
@@ -439,11 +502,70 @@ TEST_F (BackgroundTasks, AssistantRunsOnlyWhenItsAnalysisIsValid)
 }
 
 // As a user tries it: LISTEN over the whole song, APPLY, let the passes run while the song
-// plays on from its start, then play it again and measure the whole output. The song's
-// sections differ by 6 LU and more, so a pass that took one section for the song would miss.
-TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTarget)
+// plays on from its start, then play it again and measure the whole output. The songs' sections
+// differ by 6 LU and more, so a pass that took one section for the song would miss; one source is
+// already louder than the target, so the level has to come down.
+struct WholeSong
 {
-    const auto material = programme::render (rate, programme::shortSong(), -10.0f);
+    const char* name;
+    std::vector<programme::Section> sections;
+    float levelDb;
+    bool preLimited; // a loud finished master: soft-clipped before it reaches the processor
+    int genre;
+};
+
+static std::vector<WholeSong> wholeSongs()
+{
+    using namespace programme;
+    return {
+        { "quiet intro, loud chorus", shortSong(), -10.0f, false, 0 },
+        { "loud source above the target",
+          { { 6.0, -6.0f, chords | hats },
+            { 10.0, 0.0f, all },
+            { 6.0, -4.0f, kick | bass | chords },
+            { 6.0, 0.0f, all } },
+          8.0f,
+          true,
+          0 },
+        { "dense bright electronic",
+          { { 4.0, -8.0f, kick | bass | hats },
+            { 12.0, 0.0f, all | lead },
+            { 4.0, -5.0f, hats | lead | chords },
+            { 8.0, 0.0f, all | lead } },
+          -8.0f,
+          false,
+          4 },
+        { "sparse acoustic, wide dynamics",
+          { { 8.0, -20.0f, chords },
+            { 6.0, -12.0f, chords | bass },
+            { 6.0, -2.0f, chords | bass | snare | hats },
+            { 6.0, -18.0f, chords } },
+          -6.0f,
+          false,
+          5 },
+    };
+}
+
+static juce::AudioBuffer<float> renderWholeSong (const WholeSong& song)
+{
+    auto material = programme::render (rate, song.sections, song.levelDb);
+    if (song.preLimited)
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < material.getNumSamples(); ++i)
+                material.setSample (ch, i, 0.95f * std::tanh (material.getSample (ch, i) / 0.95f));
+    return material;
+}
+
+// One song per test, so the runner can play them side by side.
+class AutoMasterWholeSong : public BackgroundTasks, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
+{
+    const auto song = wholeSongs()[(size_t) GetParam()];
+    SCOPED_TRACE (song.name);
+    const auto material = renderWholeSong (song);
     const int length = material.getNumSamples();
     const int blockSize = 480;
     const int ticksEvery = (int) (0.05 * rate);
@@ -475,26 +597,34 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
         }
     };
     const double songSeconds = (double) length / rate;
+    const auto source = qdtest::ebur128Measure (material.getReadPointer (0), material.getReadPointer (1),
+                                                (size_t) length, rate);
 
-    processor->loadFactoryPreset (0); // Flat: targets -14 LUFS
-    ASSERT_FLOAT_EQ (value ("targetLufs"), -14.0f);
-    processor->inputAnalyzer.reset();
-    processor->listening = true;
+    processor->genreIndex = song.genre;
+    processor->startListening();
     play (songSeconds, false);
     processor->inputAnalyzer.pump (150.0f, 4000.0f);
     const auto input = processor->inputAnalyzer.getResult();
     processor->listening = false;
-    ASSERT_TRUE (processor->applyAutoMaster (Assistant::computeAutoMaster (input, 0, processor->apvts)));
+    const auto autoMaster = Assistant::computeAutoMaster (input, song.genre, processor->apvts);
+    ASSERT_TRUE (processor->applyAutoMaster (autoMaster));
+    const float target = value ("targetLufs");
 
     double played = 0.0;
-    while (processor->autoLoudnessActive && played < 4.0 * songSeconds)
+    // The prediction on which the passes stopped and began to measure the song.
+    qx::SongLoudnessModel::Prediction last;
+    bool checking = false;
+    while (processor->autoLoudnessActive && played < 8.0 * songSeconds)
     {
         play (1.0, false);
         played += 1.0;
+        const bool nowChecking = processor->statusLine.startsWith ("Checking loudness");
+        if (nowChecking && !checking)
+            last = processor->songLoudness.predict();
+        checking = nowChecking;
     }
     EXPECT_FALSE (processor->autoLoudnessActive) << processor->statusLine;
-    EXPECT_LE (processor->autoLoudnessPass, 3);
-    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness on target")) << processor->statusLine;
+    const auto status = processor->statusLine;
 
     // The whole song again, from its start, measured as a listener would.
     play ((double) (length - position) / rate, false);
@@ -506,26 +636,41 @@ TEST_F (BackgroundTasks, AutoMasterThenLoudnessPassesBringTheWholeSongOntoTheTar
     meter.prepare (rate);
     meter.process (l.data(), r.data(), (int) l.size());
     const float whole = meter.integrated.load();
-    EXPECT_NEAR (whole, -14.0f, 0.3f) << "input " << input.integratedLufs << ", " << processor->statusLine;
-    RecordProperty ("wholeSongLufs", std::to_string (whole));
-    RecordProperty ("passes", processor->autoLoudnessPass);
-    const float ceiling = harness::dbToGain (value ("limCeiling"));
+    EXPECT_NEAR (whole, target, 0.3f) << "input " << input.integratedLufs << ", " << status;
+    ASSERT_TRUE (last.valid) << "the passes never checked the song: " << status;
+    // What the passes predicted of the song at the settings they left it with.
+    EXPECT_NEAR (last.lufs, whole, 0.3f) << status;
+    // The claim and its figure are those of the song as it plays.
+    const juce::String claim ("Loudness on target: ");
+    ASSERT_TRUE (status.startsWith (claim)) << status;
+    EXPECT_NEAR (status.substring (claim.length()).getFloatValue(), whole, 0.15f) << status;
     EXPECT_LE (processor->truePeakHoldDb.load(), value ("limCeiling") + 0.01f);
 #if QD_HAVE_EBUR128
+    const float ceiling = harness::dbToGain (value ("limCeiling"));
     const float floor = 0.5f * ceiling; // no inter-sample peak rises 6 dB over its neighbours here
     const double reference = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
     // Measured as distributors measure: libebur128's integrated loudness and true peak.
     const auto ref = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate);
-    const double refLufs = ref.integratedLufs;
-    EXPECT_NEAR (refLufs, -14.0, 0.3);
+    EXPECT_NEAR (ref.integratedLufs, target, 0.3);
     // The ceiling holds by the meter distributors check with and by the fine reference.
     EXPECT_LE (ref.truePeak, (double) ceiling);
     EXPECT_LE (reference, (double) ceiling);
-    std::cout << "whole song " << whole << " LUFS (libebur128 " << refLufs << "), true peak "
-              << 20.0 * std::log10 (reference) << " dBTP (libebur128 " << 20.0 * std::log10 (ref.truePeak)
-              << "), " << processor->autoLoudnessPass << " passes, " << processor->statusLine << "\n";
+    std::cout << song.name << ": source " << source.integratedLufs << " LUFS, whole song " << whole
+              << " LUFS (libebur128 " << ref.integratedLufs << "), predicted " << last.lufs << ", true peak "
+              << 20.0 * std::log10 (ref.truePeak) << " dBTP, " << processor->autoLoudnessPass << " passes, "
+              << played << " s, input gain " << value ("inputGain") << ", limiter gain " << value ("limGain")
+              << ", " << status << "\n";
 #endif
 }
+
+static std::string wholeSongName (const ::testing::TestParamInfo<int>& info)
+{
+    static const char* const names[] = { "QuietIntro", "LoudSource", "DenseElectronic", "SparseAcoustic" };
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P (Songs, AutoMasterWholeSong, ::testing::Range (0, (int) wholeSongs().size()),
+                          wholeSongName);
 
 // LISTEN pressed again, while listening or after a cancel, starts a new song: the loud song of
 // the first LISTEN does not mix into the prediction for the quieter one listened to next.
