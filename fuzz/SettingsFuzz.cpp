@@ -8,6 +8,14 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::initialise();
+    // No processor here, whose end would otherwise shut the framework down.
+    std::atexit (
+        []
+        {
+            fuzz::home().deleteRecursively();
+            delete fuzz::juceSlot();
+            fuzz::juceSlot() = nullptr;
+        });
     return 0;
 }
 

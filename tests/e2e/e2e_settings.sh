@@ -1,7 +1,7 @@
 #!/bin/bash
 # The editor's settings file as a user may find it at start-up, in the real application under a
 # private virtual X server. With files the guarded reader refuses (a processing instruction in the
-# root, a long header with a document type, nesting far too deep) or that hold a value that is no
+# root, bytes on which the framework's parser reads past its buffer, nesting far too deep) or that hold a value that is no
 # number (scale = nan), the window shows as quickly as with a good file (at most one second
 # later), at the default size, with a message on the status line, and the file is left as it was.
 # Usage: e2e_settings.sh <app binary> [work-dir]
@@ -26,17 +26,17 @@ def put(name, data):
     open(os.path.join(d, name), "wb").write(data)
 # A processing instruction and one more character inside the root: 34 bytes.
 put("instruction", b"<PROPERTIES><?xml ?>x</PROPERTIES>")
-# A header, a document type with an internal subset and an entity the value uses, 228 bytes.
-head = (b'<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE PROPERTIES [<!ENTITY s "0">'
-        b'<!ENTITY % p "<!ENTITY t \'1\'>"> %p;]>\n<PROPERTIES><VALUE name="skin" val="&s;"/>')
-tail = b'</PROPERTIES>\n'
-put("doctype", head + b" " * (228 - len(head) - len(tail)) + tail)
+# 228 bytes on which the framework's parser reads past the end of its buffer (found by fuzzing
+# it): a tag that looks like a header, bytes that are no UTF-8 in an open quoted value.
+put("overread", b'<?x\xdal ' + b"n" * 115 +
+    b'="1?xml version="1.0" encoding="UTF-8"?> <PARAMS program="3" factory="77" presetName="' +
+    b"\xff" * 9 + b'0" enco300\xff\xff')
 # Nesting far beyond what a recursive parser's stack holds, in less than the size limit.
 put("deep", b"<PROPERTIES>" + b"<a>" * 100000 + b"</a>" * 100000 + b"</PROPERTIES>")
 put("nan", b'<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="scale" val="nan"/>\n'
            b'  <VALUE name="masterDisplay" val="1"/>\n</PROPERTIES>\n')
 PY
-[[ $(stat -c %s "$WORK/files/instruction") == 34 && $(stat -c %s "$WORK/files/doctype") == 228 ]] ||
+[[ $(stat -c %s "$WORK/files/instruction") == 34 && $(stat -c %s "$WORK/files/overread") == 228 ]] ||
     fail "the bad files are not the sizes meant"
 
 now_ms() { date +%s%3N; }
@@ -71,7 +71,7 @@ write_properties "$EDITOR_SETTINGS" skin=1 scale=1.0 masterDisplay=1
 run_with good
 GOOD_MS=$STARTED_MS GOOD_WINDOW=$WINDOW GOOD_COLOURS=$COLOURS
 
-for name in instruction doctype deep nan; do
+for name in instruction overread deep nan; do
     cp "$WORK/files/$name" "$EDITOR_SETTINGS"
     run_with "$name"
     (( STARTED_MS <= GOOD_MS + 1000 )) || fail "$name: the window took $STARTED_MS ms (good file: $GOOD_MS ms)"

@@ -49,12 +49,16 @@ TEST_F (EditorTest, SettingsFileLivesApartFromTheWrappers)
 
 TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
 {
-    const juce::String deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) +
-                              juce::String::repeatedString ("</a>", 100000) + "</PROPERTIES>";
-    const juce::String value = "<VALUE name=\"skin\" val=\"0\"/><VALUE name=\"masterDisplay\" val=\"0\"/>";
+    std::string deep = "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</PROPERTIES>";
+    const std::string value = "<VALUE name=\"skin\" val=\"0\"/><VALUE name=\"masterDisplay\" val=\"0\"/>";
     const struct
     {
-        juce::String text;
+        std::string text;   // bytes
         const char* status; // after "SETTINGS  |  "
         bool storedUsed;    // the sound values of the file still apply
     } rows[] = {
@@ -63,6 +67,12 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
         { deep, "NOT READ", false },
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e \"0\">]>\n"
           "<PROPERTIES><VALUE name=\"skin\" val=\"&e;\"/></PROPERTIES>",
+          "NOT READ", false },
+        // Bytes on which the framework's parser reads past the end of its buffer.
+        { "<?x\xdal " + std::string (115, 'n') +
+              "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
+              "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+              "0\" enco300\xff\xff",
           "NOT READ", false },
         { "skin=0\nscale=1.75\n", "NOT READ", false },
         { "<SETTINGS>" + value + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE", false },
@@ -80,13 +90,12 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
     {
         editor.reset();
         settingsFile().getParentDirectory().createDirectory();
-        ASSERT_TRUE (settingsFile().replaceWithText (row.text));
-        const auto before = settingsFile().loadFileAsString();
+        ASSERT_TRUE (settingsFile().replaceWithData (row.text.data(), row.text.size()));
         currentSkin() = (int) Skin::quor;
         processor->statusLine = "";
 
         auto& e = open();
-        const auto context = row.text.substring (0, 60);
+        const auto context = row.text.substr (0, 60);
         EXPECT_EQ (e.getWidth(), 1000) << context;
         EXPECT_EQ (e.getHeight(), 640) << context;
         EXPECT_EQ (currentSkin(), (int) (row.storedUsed ? Skin::quor : Skin::space)) << context;
@@ -97,7 +106,9 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
 
         // Closing the editor without a change leaves the file as it was.
         editor.reset();
-        EXPECT_EQ (settingsFile().loadFileAsString(), before) << context;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settingsFile().loadFileAsData (after));
+        EXPECT_EQ (std::string ((const char*) after.getData(), after.getSize()), row.text) << context;
     }
 
     // A change of setting writes a clean file in place of the refused one.
