@@ -236,7 +236,7 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
         "SKIN (SPACE / QUOR) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
     content.addAndMakeVisible (skinButton);
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+    settings = std::make_unique<quor::master::EditorSettings> (settingsOptions().getDefaultFile());
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? (int) quor::master::Skin::space
                                                            : (int) quor::master::Skin::quor;
     lookAndFeel.applyColours();
@@ -247,7 +247,7 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
         if (settings == nullptr)
             return;
         settings->setValue ("masterDisplay", choice);
-        settings->saveIfNeeded();
+        saveSettings ("DISPLAY");
     };
 
     for (int i = 0; i < 3; ++i)
@@ -279,6 +279,8 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
         setSize (juce::roundToInt ((float) designWidth * fitted),
                  juce::roundToInt ((float) designHeight * fitted));
     }
+    if (settings != nullptr && settings->readProblem().isNotEmpty())
+        processor.statusLine = "SETTINGS  |  " + settings->readProblem() + "  |  DEFAULTS IN USE";
 
     startTimer (50);
 }
@@ -320,6 +322,14 @@ juce::PropertiesFile::Options QuorMasterEditor::settingsOptions()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     return options;
+}
+
+bool QuorMasterEditor::saveSettings (const juce::String& what)
+{
+    if (settings == nullptr || settings->saveIfNeeded())
+        return true;
+    processor.statusLine = "SETTINGS  |  NOT SAVED  |  " + what;
+    return false;
 }
 
 int QuorMasterEditor::titleWidth()
@@ -569,8 +579,9 @@ void QuorMasterEditor::chooseViewItem (int itemId)
 {
     if (itemId == 1 || itemId == 2)
     {
-        applySkin (itemId == 1 ? quor::master::Skin::space : quor::master::Skin::quor);
+        // Set first: a failed save of the choice replaces it.
         processor.statusLine = juce::String ("VIEW  |  SKIN ") + (itemId == 1 ? "SPACE" : "QUOR");
+        applySkin (itemId == 1 ? quor::master::Skin::space : quor::master::Skin::quor);
         return;
     }
     if (itemId < 10 || itemId > 16)
@@ -578,13 +589,14 @@ void QuorMasterEditor::chooseViewItem (int itemId)
     const float wanted = juce::jlimit (0.7f, 1.75f, sizeFactors[itemId - 10]);
     const float f = juce::jmin (wanted, largestFittingScale());
     setSize (juce::roundToInt ((float) designWidth * f), juce::roundToInt ((float) designHeight * f));
+    const auto size = "SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %";
+    processor.statusLine =
+        "VIEW  |  " + size + (f < wanted ? "  (THE LARGEST THAT FITS THIS SCREEN)" : "");
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) f);
-        settings->saveIfNeeded();
+        saveSettings (size);
     }
-    processor.statusLine = "VIEW  |  SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %" +
-                           (f < wanted ? "  (THE LARGEST THAT FITS THIS SCREEN)" : "");
 }
 
 float QuorMasterEditor::fitScale (float wanted, juce::Rectangle<int> workArea, juce::Point<int> frame)
@@ -636,7 +648,7 @@ void QuorMasterEditor::applySkin (quor::master::Skin skin)
     if (settings != nullptr)
     {
         settings->setValue ("skin", skin == quor::master::Skin::space ? 1 : 0);
-        settings->saveIfNeeded();
+        saveSettings (skin == quor::master::Skin::space ? "SKIN SPACE" : "SKIN QUOR");
     }
     // The title is set in the skin's heading face, whose width moves the header's keys.
     layoutContent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorSettings.h"
 #include "editor/ThanksPage.h"
 #include "ui/pad/PadPanel.h"
 #include "ui/look/HistoryPanel.h"
@@ -106,8 +107,9 @@ public:
 
     // Opens the save dialog at the proposed file; its result goes to savePresetTo.
     void savePreset();
-    // Saves under the file a dialog confirmed, with ".quormaster" forced; asks first when that
-    // names another file that exists. An empty choice does nothing.
+    // Saves under the name a dialog's answer stands for, directly in the preset folder; asks
+    // first when that lands on another file that exists. An empty choice does nothing; a name
+    // that cannot be a file name is refused with nothing written.
     void savePresetTo (const juce::File& chosen);
     // Asks whether an existing file may be replaced; without one such a file is never replaced.
     std::function<void (const juce::File&, std::function<void (bool)>)> confirmOverwrite;
@@ -137,6 +139,9 @@ public:
 
     // Writes the reset panel's amount and ticks as the "reset" setting.
     void storeResetChoice();
+    // Writes a changed setting now; a failed write is reported on the status line, naming
+    // what was not kept. False when it failed.
+    bool saveSettings (const juce::String& what);
 
     // Where the editor keeps its own settings ("skin", "masterDisplay", "scale", "reset"); on
     // Linux a "Vantrel" folder of the configuration folder, apart from the wrapper's file.
@@ -177,7 +182,7 @@ public:
     std::vector<float> gestureStart;
     int gestureCounter = 0;
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<quor::master::EditorSettings> settings;
     juce::TextButton tabs[3];
     quor::master::ui::MasterPage masterPage;
     quor::master::ui::DetailPage detailPage;
@@ -188,7 +193,7 @@ public:
     juce::String midiSignature;
 
 private:
-    void writePreset (const juce::File& file);
+    void writePreset (const juce::File& file, const juce::String& name);
     void askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer);
     // Lets the wrapper's own bar and its button draw legibly in either skin.
     void parentHierarchyChanged() override;

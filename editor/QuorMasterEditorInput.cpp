@@ -194,7 +194,7 @@ void QuorMasterEditor::storeResetChoice()
             ticked.add (chip->key);
     settings->setValue ("reset", juce::String ((int) resetPanel->amount.getValue()) + "|" +
                                      ticked.joinIntoString (" "));
-    settings->saveIfNeeded();
+    saveSettings ("RESET CHOICE");
 }
 
 std::unique_ptr<RandomDock> QuorMasterEditor::makeResetDock()

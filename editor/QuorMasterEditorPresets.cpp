@@ -1,6 +1,7 @@
 // The editor's preset field: the preset menu, stepping, and the user's preset files.
 #include "editor/QuorMasterEditor.h"
 
+#include "io/FileName.h"
 #include "io/PresetFile.h"
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
@@ -34,7 +35,7 @@ juce::PopupMenu QuorMasterEditor::makePresetMenu (juce::Array<juce::File>& userF
     userFiles = quor::master::PresetFile::list (MasterProcessor::getUserPresetFolder());
     juce::PopupMenu user;
     for (int i = 0; i < userFiles.size(); ++i)
-        user.addItem (userBaseId + i, userFiles[i].getFileNameWithoutExtension());
+        user.addItem (userBaseId + i, quor::FileName::nameOf (userFiles[i]));
     menu.addSeparator();
     menu.addSubMenu ("USER", user, !userFiles.isEmpty());
     return menu;
@@ -118,40 +119,51 @@ void QuorMasterEditor::savePresetTo (const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
-    const auto file = chosen.withFileExtension (quor::master::PresetFile::extension);
-    // The dialog asked about the file it returned; the one the forced extension lands on has
-    // not been confirmed by anyone yet.
+    // The name is what the user typed, "/" and dots included; the file always lands directly
+    // in the preset folder, where the menu lists it.
+    const auto extension = quor::master::PresetFile::extension;
+    const auto folder = MasterProcessor::getUserPresetFolder();
+    const auto name = quor::FileName::fit (quor::FileName::typedName (chosen, folder, extension), extension);
+    const auto target = quor::FileName::fileFor (folder, name, extension);
+    if (!target)
+    {
+        processor.statusLine = juce::String ("PRESET  |  NOT SAVED  |  ") +
+                               (name.isEmpty() ? "NO NAME GIVEN" : "NAME CANNOT BE A FILE NAME");
+        return;
+    }
+    const auto file = *target;
+    // The dialog asked about the file it returned; any other file the name lands on has not
+    // been confirmed by anyone yet.
     if (file != chosen && file.exists())
     {
         if (!confirmOverwrite)
         {
-            processor.statusLine = "PRESET  |  NOT SAVED  |  " + file.getFileName() + " EXISTS";
+            processor.statusLine = "PRESET  |  NOT SAVED  |  " + name + " EXISTS";
             return;
         }
         juce::Component::SafePointer<QuorMasterEditor> safe (this);
         confirmOverwrite (file,
-                          [safe, file] (bool replace)
+                          [safe, file, name] (bool replace)
                           {
                               if (safe == nullptr)
                                   return;
                               if (replace)
-                                  safe->writePreset (file);
+                                  safe->writePreset (file, name);
                               else
                                   safe->processor.statusLine = "PRESET  |  NOT SAVED  |  FILE KEPT";
                           });
         return;
     }
-    writePreset (file);
+    writePreset (file, name);
 }
 
-void QuorMasterEditor::writePreset (const juce::File& file)
+void QuorMasterEditor::writePreset (const juce::File& file, const juce::String& name)
 {
-    const auto name = file.getFileNameWithoutExtension();
     auto tree = processor.makeStateTree();
     tree.setProperty ("presetName", name, nullptr);
     if (file.isDirectory() || !quor::master::PresetFile::write (file, tree))
     {
-        processor.statusLine = "PRESET  |  NOT SAVED  |  CANNOT WRITE " + file.getFileName();
+        processor.statusLine = "PRESET  |  NOT SAVED  |  CANNOT WRITE " + name;
         return;
     }
     // Only a preset that is on disk gives the sound its name.
@@ -161,12 +173,13 @@ void QuorMasterEditor::writePreset (const juce::File& file)
 
 void QuorMasterEditor::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle ("Replace preset")
-                                      .withMessage (file.getFileName() + " already exists. Replace it?")
-                                      .withButton ("REPLACE")
-                                      .withButton ("CANCEL")
-                                      .withAssociatedComponent (this),
-                                  [answer = std::move (answer)] (int button) { answer (button == 1); });
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::WarningIcon)
+            .withTitle ("Replace preset")
+            .withMessage ("\"" + quor::FileName::nameOf (file) + "\" already exists. Replace it?")
+            .withButton ("REPLACE")
+            .withButton ("CANCEL")
+            .withAssociatedComponent (this),
+        [answer = std::move (answer)] (int button) { answer (button == 1); });
 }

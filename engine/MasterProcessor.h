@@ -100,7 +100,8 @@ public:
 
     static juce::File getUserPresetFolder();
     static juce::File getUserTemplateFolder (int module);
-    // Where a preset of this name is proposed to be saved: the name made safe as a file name.
+    // Where a preset of this name is proposed to be saved: directly in the preset folder, the
+    // name written as a file name (io/FileName).
     static juce::File getProposedPresetFile (const juce::String& presetName);
 
     // The pad engine's candidate targets and the menu group of each.

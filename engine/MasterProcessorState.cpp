@@ -1,6 +1,8 @@
 // The processor's settings as a whole: the state tree and bytes, presets and templates, A / B.
 #include "engine/MasterProcessor.h"
 
+#include "io/FileName.h"
+#include "io/PresetFile.h"
 #include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
 #include "engine/StepName.h"
@@ -149,22 +151,6 @@ void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
     for (int k = tree.getNumChildren(); --k >= 0;)
         if (tree.getChild (k).hasType (type))
             tree.removeChild (k, nullptr);
-}
-
-juce::String sanitisedFileName (const juce::String& name)
-{
-    juce::String safe;
-    for (auto p = name.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
-        if (!control && c != '/' && c != '\\' && c != ':')
-            safe += juce::String::charToString (c);
-    }
-    while (safe.contains (".."))
-        safe = safe.replace ("..", "");
-    safe = safe.trim().trimCharactersAtStart (".").trim().substring (0, 120).trim();
-    return safe.isEmpty() ? juce::String ("Preset") : safe;
 }
 } // namespace
 
@@ -323,7 +309,9 @@ bool MasterProcessor::restoreStateBytes (const void* data, int sizeInBytes)
 
 juce::File MasterProcessor::getProposedPresetFile (const juce::String& presetName)
 {
-    return getUserPresetFolder().getChildFile (sanitisedFileName (presetName) + ".quormaster");
+    const auto folder = getUserPresetFolder();
+    const auto file = quor::FileName::fileFor (folder, presetName, quor::master::PresetFile::extension);
+    return file ? *file : folder.getChildFile (juce::String ("Preset") + quor::master::PresetFile::extension);
 }
 
 //==============================================================================
@@ -435,7 +423,7 @@ bool MasterProcessor::loadUserPreset (const juce::File& file)
                                                  *SafeXml::toNumber (child["value"]));
             return std::nullopt;
         },
-        file.getFileNameWithoutExtension(), juce::jlimit (0, numGenres - 1, program), factory);
+        quor::FileName::nameOf (file), juce::jlimit (0, numGenres - 1, program), factory);
 }
 
 bool MasterProcessor::applyModuleTemplate (int module,

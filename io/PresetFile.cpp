@@ -1,16 +1,22 @@
 #include "io/PresetFile.h"
 
+#include "io/FileName.h"
 #include "io/SafeXml.h"
-
-#include <cmath>
 
 namespace quor::master
 {
 namespace
 {
-bool finite (const juce::ValueTree& tree, const juce::Identifier& key)
+// What the processor's loading accepts: whole numbers for the indices, finite numbers for
+// values, each read strictly (the framework's own conversion misreads long exponents).
+bool integer (const juce::ValueTree& tree, const juce::Identifier& key)
 {
-    return !tree.hasProperty (key) || std::isfinite ((double) tree[key]);
+    return !tree.hasProperty (key) || quor::SafeXml::toInteger (tree[key]).has_value();
+}
+
+bool number (const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    return !tree.hasProperty (key) || quor::SafeXml::toNumber (tree[key]).has_value();
 }
 } // namespace
 
@@ -28,10 +34,10 @@ juce::String PresetFile::check (const juce::File& file)
     if (!read || !tree.hasType ("PARAMS"))
         return "NOT A PRESET FILE";
 
-    if (!finite (tree, "program") || !finite (tree, "factory"))
+    if (!integer (tree, "program") || !integer (tree, "factory"))
         return "BAD VALUE";
     for (const auto& child : tree)
-        if (!finite (child, "value"))
+        if (!number (child, "value"))
             return "BAD VALUE";
     return {};
 }
@@ -50,7 +56,8 @@ juce::Array<juce::File> PresetFile::list (const juce::File& folder)
     std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)
                {
-                   const int order = a.getFileName().compareIgnoreCase (b.getFileName());
+                   const auto x = quor::FileName::nameOf (a), y = quor::FileName::nameOf (b);
+                   const int order = x.compareIgnoreCase (y);
                    return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
                });
     if (files.size() > maxListed)

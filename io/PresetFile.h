@@ -23,8 +23,8 @@ public:
     // a failed write leaves an existing file whole.
     static bool write (const juce::File& file, const juce::ValueTree& state);
 
-    // The preset files directly in a folder, by name ignoring case (the same on every file
-    // system), at most maxListed.
+    // The preset files directly in a folder, by the names they stand for ignoring case (the same on every
+    // file system), at most maxListed.
     static juce::Array<juce::File> list (const juce::File& folder);
 };
 } // namespace quor::master

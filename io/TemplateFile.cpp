@@ -3,6 +3,7 @@
 #include "io/SafeXml.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quor::master::ui
 {
@@ -15,15 +16,24 @@ std::optional<PairList> TemplateFile::read (const juce::File& file)
         return std::nullopt;
 
     // The root's tag and "module" are not checked: the values go to the module that asked.
+    // Numbers are read strictly: plain text counts as no value (the parameter goes to its
+    // default), a broken number or one no float holds refuses the whole file.
     PairList pairs;
     for (auto* child : root->getChildIterator())
     {
         if (!child->getTagName().equalsIgnoreCase ("PARAM") || !child->hasAttribute ("value"))
             continue;
-        const auto value = (float) child->getDoubleAttribute ("value");
-        if (!std::isfinite (value))
+        const auto text = child->getStringAttribute ("value");
+        const auto number = quor::SafeXml::parseNumber (text);
+        if (!number)
+        {
+            if (quor::SafeXml::classifyNumber (text) == quor::SafeXml::NumberKind::brokenNumber)
+                return std::nullopt;
+            continue;
+        }
+        if (std::abs (*number) > (double) std::numeric_limits<float>::max())
             return std::nullopt;
-        pairs.emplace_back (child->getStringAttribute ("id"), value);
+        pairs.emplace_back (child->getStringAttribute ("id"), (float) *number);
     }
     return pairs;
 }
@@ -59,10 +69,5 @@ juce::Array<juce::File> TemplateFile::list (const juce::File& folder)
     if (files.size() > maxListed)
         files.removeRange (maxListed, files.size() - maxListed);
     return files;
-}
-
-juce::File TemplateFile::withTemplateExtension (const juce::File& file)
-{
-    return file.withFileExtension (extension);
 }
 } // namespace quor::master::ui

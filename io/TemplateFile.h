@@ -20,9 +20,10 @@ public:
     // A menu lists at most this many user files.
     static constexpr int maxListed = 500;
 
-    // The (ID, value) pairs of a file, in document order. A PARAM without "value" gives no pair,
-    // so its parameter goes to its default. Nothing when the file cannot be read or parsed, is
-    // larger than maxBytes, or holds a value that is not a finite float.
+    // The (ID, value) pairs of a file, in document order. A PARAM without "value", or whose value
+    // is plain text, gives no pair, so its parameter goes to its default. Nothing when the file
+    // cannot be read or parsed, is larger than maxBytes, or holds a broken number ("3dB",
+    // "1e4294967297", "nan") or one beyond the float range.
     static std::optional<PairList> read (const juce::File& file);
 
     // The document for the module's current setting: one PARAM per parameter the state has,
@@ -35,8 +36,5 @@ public:
 
     // The template files directly in a folder, in listing order, at most maxListed.
     static juce::Array<juce::File> list (const juce::File& folder);
-
-    // The file with its extension replaced by (or given) ".quormastertpl".
-    static juce::File withTemplateExtension (const juce::File& file);
 };
 } // namespace quor::master::ui

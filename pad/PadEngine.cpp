@@ -23,16 +23,18 @@ bool onMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
-// The file's templates without those of this name; nothing when the file could not be read
-// (so it is never rewritten from what little was read of it).
-std::optional<std::vector<Template>> withoutNamed (Engine::UserTemplateFile file, const juce::String& name)
+// The file's templates without those of this name (exactly, or in any letter case); nothing when
+// the file could not be read (so it is never rewritten from what little was read of it).
+std::optional<std::vector<Template>> withoutNamed (Engine::UserTemplateFile file, const juce::String& name,
+                                                   bool anyCase)
 {
     if (!file.readable)
         return std::nullopt;
     auto& list = file.list;
-    list.erase (
-        std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
-        list.end());
+    list.erase (std::remove_if (list.begin(), list.end(),
+                                [&name, anyCase] (const Template& t)
+                                { return anyCase ? t.name.equalsIgnoreCase (name) : t.name == name; }),
+                list.end());
     return std::move (list);
 }
 } // namespace
@@ -543,7 +545,8 @@ juce::String Engine::saveTemplate (const juce::String& typedName)
     const auto name = typedName.trim().toUpperCase();
     if (name.isEmpty())
         return {};
-    auto list = withoutNamed (readUserTemplates(), name);
+    // The one it replaces may have been written in other letters by hand.
+    auto list = withoutNamed (readUserTemplates(), name, true);
     if (!list)
         return "PAD  |  TEMPLATES FILE NOT READ";
 
@@ -567,7 +570,7 @@ juce::String Engine::saveTemplate (const juce::String& typedName)
 
 juce::String Engine::deleteTemplate (const juce::String& name)
 {
-    const auto list = withoutNamed (readUserTemplates(), name);
+    const auto list = withoutNamed (readUserTemplates(), name, false);
     if (!list)
         return "PAD  |  TEMPLATES FILE NOT READ";
     if (!writeUserTemplates (*list))

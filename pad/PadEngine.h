@@ -82,9 +82,9 @@ public:
     std::vector<Template> userTemplates() const { return readUserTemplates().list; }
     // Writes the whole list; false when the folder or the file could not be written.
     bool writeUserTemplates (const std::vector<Template>& list) const;
-    // Saves the current pad under a name (trimmed, upper-cased; an entry of that name is
-    // replaced and moves to the end) and names the pad after it. Returns the status text, empty
-    // when nothing was asked (a blank name).
+    // Saves the current pad under a name (trimmed, upper-cased; entries of that name in
+    // any letter case are replaced, the new one at the end; the panel asks before) and names the pad after
+    // it. Returns the status text, empty when nothing was asked (a blank name).
     juce::String saveTemplate (const juce::String& typedName);
     // Removes every user template of that name; returns the status text.
     juce::String deleteTemplate (const juce::String& name);

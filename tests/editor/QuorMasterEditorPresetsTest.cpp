@@ -1,6 +1,7 @@
 #include "editor/QuorMasterEditor.h"
 
 #include "io/PresetFile.h"
+#include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
 #include "tests/editor/EditorFixture.h"
 #include "ui/look/HistoryPanel.h"
@@ -212,6 +213,11 @@ TEST_F (EditorPresets, BadFilesAreRefusedAndChangeNothing)
         { "nan.quormaster", presetText ("nan"), "BAD VALUE" },
         { "inf.quormaster", presetText ("1e999"), "BAD VALUE" },
         { "program.quormaster", presetText ("1").replace ("program=\"2\"", "program=\"inf\""), "BAD VALUE" },
+        // Read strictly: no long exponent reaches the framework's conversion, no trailing text
+        // or fraction passes where the loading refuses it.
+        { "exponent.quormaster", presetText ("1e4294967297"), "BAD VALUE" },
+        { "unit.quormaster", presetText ("3dB"), "BAD VALUE" },
+        { "fraction.quormaster", presetText ("1").replace ("factory=\"7\"", "factory=\"7.5\""), "BAD VALUE" },
     };
     for (const auto& row : rows)
     {
@@ -262,21 +268,83 @@ TEST_F (EditorPresets, SavingAsksBeforeTheForcedExtensionReplacesAFile)
     // Nobody to ask: the file stays.
     e.confirmOverwrite = nullptr;
     e.savePresetTo (folder().getChildFile ("Keep.txt"));
-    EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  Keep.quormaster EXISTS");
+    EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  Keep EXISTS");
 }
 
 TEST_F (EditorPresets, FailedWriteKeepsTheName)
 {
     auto& e = open();
-    folder().createDirectory();
-    const auto blocker = folder().getChildFile ("plain-file");
-    ASSERT_TRUE (blocker.replaceWithText ("x"));
-    e.savePresetTo (blocker.getChildFile ("Song.quormaster"));
+    // A plain file where the preset folder belongs: nothing can be written there.
+    folder().getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder().replaceWithText ("x"));
+    e.savePresetTo (folder().getChildFile ("Song.quormaster"));
     EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
-    EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  CANNOT WRITE Song.quormaster");
+    EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  CANNOT WRITE Song");
+    EXPECT_EQ (folder().loadFileAsString(), "x");
 
     e.savePresetTo (juce::File());
     EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
+}
+
+TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
+{
+    auto& e = open();
+    const auto clef = juce::String::fromUTF8 ("\xf0\x9d\x84\x9e");
+    const struct
+    {
+        juce::String typed, name;
+    } rows[] = {
+        { "Mix A/B v1.2", "Mix A/B v1.2" },
+        { "Mix v1.2", "Mix v1.2" },
+        { "~", "~" },
+        { "~Warm", "~Warm" },
+        { "..", ".." },
+        // 120 four-byte characters: cut to what a file name takes, at a character boundary.
+        { juce::String::repeatedString (clef, 120), juce::String::repeatedString (clef, 57) },
+    };
+    // What a dialog answers: the folder's path and the text typed into its name field.
+    auto answer = [] (const juce::String& typed)
+    { return juce::File (folder().getFullPathName() + "/" + typed); };
+    int saved = 0;
+    for (const auto& row : rows)
+    {
+        e.savePresetTo (answer (row.typed));
+        ++saved;
+        EXPECT_EQ (processor->currentPresetName, row.name) << row.typed;
+        EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  " + row.name) << row.typed;
+
+        // One more file, directly in the folder, listed under the name as typed, holding it.
+        const auto files = folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+        ASSERT_EQ (files.size(), saved) << row.typed;
+        juce::Array<juce::File> listed;
+        auto menu = e.makePresetMenu (listed);
+        ASSERT_EQ (listed.size(), saved);
+        juce::StringArray shown;
+        for (const auto& item : items (*items (menu).back().sub))
+            shown.add (item.text);
+        const int at = shown.indexOf (row.name);
+        ASSERT_GE (at, 0) << row.typed;
+        EXPECT_EQ (listed[at].getParentDirectory(), folder());
+        EXPECT_EQ (quor::SafeXml::readTreeFile (listed[at]).tree["presetName"].toString(), row.name);
+
+        // Loaded again under the same name.
+        processor->loadFactoryPreset (3);
+        e.choosePresetMenuItem (QuorMasterEditor::userBaseId + at, listed);
+        EXPECT_EQ (processor->currentPresetName, row.name) << row.typed;
+    }
+    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                      .getChildFile ("~.quormaster")
+                      .exists());
+
+    // Nothing to name the file after: refused, nothing written.
+    for (const char* typed : { "   ", ".quormaster" })
+    {
+        e.savePresetTo (answer (typed));
+        EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  NO NAME GIVEN") << typed;
+        EXPECT_EQ (folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), saved);
+    }
+    // The proposal for a name the dialog cannot hold as typed stays in the folder.
+    EXPECT_EQ (MasterProcessor::getProposedPresetFile ("~").getParentDirectory(), folder());
 }
 
 TEST (PresetFile, ListIsCappedSoIdsStayInTheirRange)

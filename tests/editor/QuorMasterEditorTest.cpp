@@ -47,14 +47,126 @@ TEST_F (EditorTest, SettingsFileLivesApartFromTheWrappers)
                1);
 }
 
+TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
+{
+    std::string deep = "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</PROPERTIES>";
+    const std::string value = "<VALUE name=\"skin\" val=\"0\"/><VALUE name=\"masterDisplay\" val=\"0\"/>";
+    const struct
+    {
+        std::string text;   // bytes
+        const char* status; // after "SETTINGS  |  "
+        bool storedUsed;    // the sound values of the file still apply
+    } rows[] = {
+        // A processing instruction inside the root once kept the framework's parser from returning.
+        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "NOT READ", false },
+        { deep, "NOT READ", false },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e \"0\">]>\n"
+          "<PROPERTIES><VALUE name=\"skin\" val=\"&e;\"/></PROPERTIES>",
+          "NOT READ", false },
+        // Bytes on which the framework's parser reads past the end of its buffer.
+        { "<?x\xdal " + std::string (115, 'n') +
+              "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
+              "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+              "0\" enco300\xff\xff",
+          "NOT READ", false },
+        { "skin=0\nscale=1.75\n", "NOT READ", false },
+        { "<SETTINGS>" + value + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE", false },
+        { "<PROPERTIES>" + value + "<VALUE name=\"scale\" val=\"nan\"/></PROPERTIES>", "BAD VALUE  |  SCALE",
+          true },
+        { "<PROPERTIES>" + value +
+              "<VALUE name=\"scale\" val=\"1e4294967297\"/>"
+              "<VALUE name=\"reset\" val=\"1e4294967297|EQ\"/></PROPERTIES>",
+          "BAD VALUE  |  SCALE, RESET", true },
+        { "<PROPERTIES><VALUE name=\"skin\" val=\"3dB\"/><VALUE name=\"masterDisplay\" val=\"0x0\"/>"
+          "</PROPERTIES>",
+          "BAD VALUE  |  SKIN, MASTERDISPLAY", false },
+    };
+    for (const auto& row : rows)
+    {
+        editor.reset();
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (row.text.data(), row.text.size()));
+        currentSkin() = (int) Skin::quor;
+        processor->statusLine = "";
+
+        auto& e = open();
+        const auto context = row.text.substr (0, 60);
+        EXPECT_EQ (e.getWidth(), 1000) << context;
+        EXPECT_EQ (e.getHeight(), 640) << context;
+        EXPECT_EQ (currentSkin(), (int) (row.storedUsed ? Skin::quor : Skin::space)) << context;
+        EXPECT_EQ (e.masterPage.display(), row.storedUsed ? 0 : 1) << context;
+        EXPECT_TRUE (processor->statusLine.startsWith (juce::String ("SETTINGS  |  ") + row.status))
+            << processor->statusLine << " / " << context;
+        EXPECT_TRUE (processor->statusLine.endsWith ("  |  DEFAULTS IN USE")) << processor->statusLine;
+
+        // Closing the editor without a change leaves the file as it was.
+        editor.reset();
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settingsFile().loadFileAsData (after));
+        EXPECT_EQ (std::string ((const char*) after.getData(), after.getSize()), row.text) << context;
+    }
+
+    // A change of setting writes a clean file in place of the refused one.
+    auto& e = open();
+    e.chooseViewItem (2);
+    EXPECT_EQ (stored ("skin").toString(), "0");
+    EXPECT_FALSE (stored ("scale").toString().containsIgnoreCase ("nan"));
+    EXPECT_EQ (stored ("reset").toString(), "");
+}
+
+TEST_F (EditorTest, FailedSettingsSaveIsReportedAndTheEditorKeepsTheChoice)
+{
+    // A plain file where the settings folder belongs.
+    const auto blocker = settingsFile().getParentDirectory();
+    blocker.getParentDirectory().createDirectory();
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+
+    auto& e = open();
+    e.chooseViewItem (16);
+    EXPECT_EQ (e.getWidth(), 1750);
+    EXPECT_EQ (processor->statusLine, "SETTINGS  |  NOT SAVED  |  SIZE 175 %");
+    e.chooseViewItem (2);
+    EXPECT_EQ (currentSkin(), (int) Skin::quor);
+    EXPECT_EQ (processor->statusLine, "SETTINGS  |  NOT SAVED  |  SKIN QUOR");
+    processor->statusLine = "";
+    e.masterPage.onDisplayChange (0);
+    EXPECT_EQ (processor->statusLine, "SETTINGS  |  NOT SAVED  |  DISPLAY");
+
+    editor.reset();
+    EXPECT_EQ (blocker.loadFileAsString(), "in the way");
+    ASSERT_TRUE (blocker.deleteFile());
+
+    // Saved once the folder can be made.
+    auto& again = open();
+    again.chooseViewItem (10);
+    EXPECT_EQ (processor->statusLine, "VIEW  |  SIZE 70 %");
+    EXPECT_NEAR ((double) stored ("scale"), 0.7, 1.0e-6);
+}
+
 TEST_F (EditorTest, OpensAtTheStoredScale)
 {
     const struct
     {
         const char* stored;
         int width, height;
-    } rows[] = { { nullptr, 1000, 640 }, { "0.7", 700, 448 },   { "1.0", 1000, 640 }, { "1.15", 1150, 736 },
-                 { "1.75", 1750, 1120 }, { "2.0", 1750, 1120 }, { "0.5", 700, 448 },  { "big", 700, 448 } };
+    } rows[] = { { nullptr, 1000, 640 },
+                 { "0.7", 700, 448 },
+                 { "1.0", 1000, 640 },
+                 { "1.15", 1150, 736 },
+                 { "1.75", 1750, 1120 },
+                 { "2.0", 1750, 1120 },
+                 { "0.5", 700, 448 },
+                 // Anything but a clean finite number is no size: the default.
+                 { "big", 1000, 640 },
+                 { "nan", 1000, 640 },
+                 { "-inf", 1000, 640 },
+                 { "1e99999", 1000, 640 },
+                 { "1.5x", 1000, 640 } };
     for (const auto& row : rows)
     {
         editor.reset();
@@ -407,11 +519,13 @@ TEST_F (EditorTest, StarFieldIsDrawnOnlyInSpace)
 TEST_F (EditorTest, SavePresetWritesTheState)
 {
     auto& e = open();
-    const auto folder =
+    // An answer from another folder: the preset still lands where the menu lists it.
+    const auto elsewhere =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qd-save-test");
-    folder.deleteRecursively();
-    e.savePresetTo (folder.getChildFile ("My Mix.txt"));
-    const auto written = folder.getChildFile ("My Mix.quormaster");
+    elsewhere.deleteRecursively();
+    e.savePresetTo (elsewhere.getChildFile ("My Mix.txt"));
+    EXPECT_FALSE (elsewhere.exists());
+    const auto written = MasterProcessor::getUserPresetFolder().getChildFile ("My Mix.quormaster");
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_EQ (processor->currentPresetName, "My Mix");
     auto xml = juce::parseXML (written);
@@ -421,7 +535,6 @@ TEST_F (EditorTest, SavePresetWritesTheState)
 
     e.savePresetTo (juce::File());
     EXPECT_EQ (processor->currentPresetName, "My Mix");
-    folder.deleteRecursively();
 }
 
 TEST_F (EditorTest, PadKeyOpensThePanelOverThePages)

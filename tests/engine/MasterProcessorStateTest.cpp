@@ -1,4 +1,5 @@
 #include "engine/MasterProcessor.h"
+#include "io/FileName.h"
 #include "tests/engine/ProcessorFixture.h"
 
 #include <cmath>
@@ -591,13 +592,18 @@ TEST_F (PluginState, ProposedPresetFileIsAlwaysInsideThePresetFolder)
         const char* file;
     } cases[] = {
         { "My Mix", "My Mix.quormaster" },
-        { "../../../etc/passwd", "etcpasswd.quormaster" },
-        { "a/b\\c:d", "abcd.quormaster" },
-        { juce::String ("Bell\x07 and\nline\t"), "Bell andline.quormaster" },
-        { "..", "Preset.quormaster" },
+        // The name is kept; what a file name cannot hold (or would make it another folder, a
+        // hidden file or a home path) is written as %XX.
+        { "../../../etc/passwd", "%2E.%2F..%2F..%2Fetc%2Fpasswd.quormaster" },
+        { "a/b\\c:d", "a%2Fb%5Cc%3Ad.quormaster" },
+        { juce::String ("Bell\x07 and\nline\t"), "Bell%07 and%0Aline.quormaster" },
+        { "..", "%2E%2E.quormaster" },
         { "", "Preset.quormaster" },
-        { ".hidden", "hidden.quormaster" },
-        { "....//....//x", "x.quormaster" },
+        { "   ", "Preset.quormaster" },
+        { ".hidden", "%2Ehidden.quormaster" },
+        { "~", "%7E.quormaster" },
+        { "~root/x", "%7Eroot%2Fx.quormaster" },
+        { "....//....//x", "%2E...%2F%2F....%2F%2Fx.quormaster" },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x94 2"), "Caf\xc3\xa9 \xe2\x80\x94 2.quormaster" },
     };
     for (const auto& c : cases)
@@ -607,6 +613,7 @@ TEST_F (PluginState, ProposedPresetFileIsAlwaysInsideThePresetFolder)
         EXPECT_EQ (file.getFileName(), juce::String::fromUTF8 (c.file)) << c.name;
     }
     const auto longName = MasterProcessor::getProposedPresetFile (juce::String::repeatedString ("x", 5000));
-    EXPECT_LE (longName.getFileName().length(), 140);
+    EXPECT_EQ (longName.getParentDirectory(), folder);
+    EXPECT_LE ((int) longName.getFileName().getNumBytesAsUTF8(), quor::FileName::maxBytes);
     EXPECT_FALSE (folder.exists());
 }

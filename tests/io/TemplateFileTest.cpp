@@ -100,9 +100,11 @@ TEST_F (TemplateFileTest, ReadsParamsWhateverTheRootAndTheCaseOfTheTag)
           "<OTHER id=\"c\" value=\"3\"/><PARAM id=\"d\" value=\"4\"><PARAM id=\"nested\" "
           "value=\"5\"/></PARAM></X>",
           "a=1 b=2 d=4" },
-        // A number is read from the start of the text; no number reads as 0; no id is empty.
-        { "<T><PARAM id=\"a\" value=\"12.5dB\"/><PARAM id=\"b\" value=\"loud\"/><PARAM value=\"-2\"/></T>",
-          "a=12.5 b=0 =-2" },
+        // Numbers are read whole (blanks around them allowed); plain text is no value, so its
+        // parameter goes to its default; no id is empty.
+        { "<T><PARAM id=\"a\" value=\" 12.5 \"/><PARAM id=\"b\" value=\"loud\"/><PARAM value=\"-2e1\"/>"
+          "<PARAM id=\"c\" value=\"\"/></T>",
+          "a=12.5 =-20" },
         // Without a value the parameter gets no pair, so it goes to its default.
         { "<T><PARAM id=\"a\"/><PARAM id=\"b\" value=\"1\"/></T>", "b=1" },
         { "<T/>", "" },
@@ -124,6 +126,11 @@ TEST_F (TemplateFileTest, RefusesWhatCannotBeReadParsedOrHeld)
         "<T><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\" value=\"nan\"/></T>",
         "<T><PARAM id=\"a\" value=\"inf\"/></T>",
         "<T><PARAM id=\"a\" value=\"-1e39\"/></T>", // finite as a double, not as a float
+        // Broken numbers: a long exponent (undefined for the framework's conversion), trailing text.
+        "<T><PARAM id=\"lowCut\" value=\"1e4294967297\"/></T>",
+        "<T><PARAM id=\"width\" value=\"142.kkk0\"/></T>",
+        "<T><PARAM id=\"lowGain\" value=\"3dB\"/></T>",
+        "<T><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\" value=\"-.\"/></T>",
         "<!DOCTYPE T [<!ENTITY e \"1\">]><T><PARAM id=\"a\" value=\"&e;\"/></T>",
         "",
     };
@@ -169,22 +176,4 @@ TEST_F (TemplateFileTest, ListHoldsTemplateFilesDirectlyInTheFolderUpToTheLimit)
     for (int i = 0; i < TemplateFile::maxListed + 5; ++i)
         ASSERT_TRUE (folder().getChildFile ("many/" + juce::String (i) + ".quormastertpl").create().wasOk());
     EXPECT_EQ (TemplateFile::list (folder().getChildFile ("many")).size(), 500);
-}
-
-TEST (TemplateFileName, ExtensionIsForced)
-{
-    const auto dir = juce::File ("/tmp/somewhere");
-    const struct
-    {
-        const char* chosen;
-        const char* written;
-    } cases[] = {
-        { "warm.txt", "warm.quormastertpl" },           { "warm", "warm.quormastertpl" },
-        { "warm.quormastertpl", "warm.quormastertpl" }, { "a.b.c", "a.b.quormastertpl" },
-        { "warm.QUORMASTERTPL", "warm.quormastertpl" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (TemplateFile::withTemplateExtension (dir.getChildFile (c.chosen)),
-                   dir.getChildFile (c.written))
-            << c.chosen;
 }

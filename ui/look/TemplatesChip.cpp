@@ -2,6 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "ui/look/HistoryPanel.h"
+#include "io/FileName.h"
 #include "io/TemplateFile.h"
 
 namespace quor::master::ui
@@ -37,7 +38,7 @@ juce::PopupMenu TemplatesChip::makeMenu (juce::Array<juce::File>& userFiles) con
     userFiles = TemplateFile::list (MasterProcessor::getUserTemplateFolder (module));
     juce::PopupMenu mine;
     for (int i = 0; i < userFiles.size(); ++i)
-        mine.addItem (userBaseId + i, userFiles[i].getFileNameWithoutExtension());
+        mine.addItem (userBaseId + i, quor::FileName::nameOf (userFiles[i]));
     menu.addSubMenu ("MY TEMPLATES", mine, !userFiles.isEmpty());
 
     menu.addItem (saveId, "Save this module as a template...");
@@ -84,7 +85,7 @@ void TemplatesChip::chooseMenuItem (int itemId, const juce::Array<juce::File>& u
         return;
     const auto file = userFiles[position];
     if (const auto values = TemplateFile::read (file))
-        applyTemplate (module, *values, file.getFileNameWithoutExtension());
+        applyTemplate (module, *values, quor::FileName::nameOf (file));
     else
         processor.statusLine = moduleName() + "  |  TEMPLATE NOT READ";
 }
@@ -130,9 +131,21 @@ void TemplatesChip::saveTemplateTo (const juce::File& confirmed)
     if (confirmed == juce::File())
         return;
 
-    const auto file = TemplateFile::withTemplateExtension (confirmed);
-    // The dialog warned about the file it returned; a file the forced extension lands on
-    // has not been confirmed by anyone yet.
+    // The name is what the user typed; the file always lands directly in the module's folder.
+    const auto extension = TemplateFile::extension;
+    const auto folder = MasterProcessor::getUserTemplateFolder (module);
+    const auto name =
+        quor::FileName::fit (quor::FileName::typedName (confirmed, folder, extension), extension);
+    const auto target = quor::FileName::fileFor (folder, name, extension);
+    if (!target)
+    {
+        processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED  |  " +
+                               (name.isEmpty() ? "NO NAME GIVEN" : "NAME CANNOT BE A FILE NAME");
+        return;
+    }
+    const auto file = *target;
+    // The dialog warned about the file it returned; any other file the name lands on has not
+    // been confirmed by anyone yet.
     if (file != confirmed && file.exists())
     {
         if (!confirmOverwrite)
@@ -164,13 +177,14 @@ void TemplatesChip::writeTemplate (const juce::File& file)
 
 void TemplatesChip::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle ("Replace " + moduleName() + " template")
-                                      .withMessage (file.getFileName() + " already exists. Replace it?")
-                                      .withButton ("REPLACE")
-                                      .withButton ("CANCEL")
-                                      .withAssociatedComponent (getTopLevelComponent()),
-                                  [answer = std::move (answer)] (int button) { answer (button == 1); });
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::WarningIcon)
+            .withTitle ("Replace " + moduleName() + " template")
+            .withMessage ("\"" + quor::FileName::nameOf (file) + "\" already exists. Replace it?")
+            .withButton ("REPLACE")
+            .withButton ("CANCEL")
+            .withAssociatedComponent (getTopLevelComponent()),
+        [answer = std::move (answer)] (int button) { answer (button == 1); });
 }
 } // namespace quor::master::ui

@@ -41,6 +41,8 @@ Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
     : engine (e), padStyle (std::move (style)), onMidiMenu (std::move (midiMenu)),
       onStatus (std::move (statusFn))
 {
+    confirmReplace = [this] (const juce::String& name, std::function<void (bool)> answer)
+    { askBeforeReplacing (name, std::move (answer)); };
     for (int i = 0; i < 4; ++i)
     {
         targetButtons[i].onClick = [this, i] { showTargetMenu (i); };

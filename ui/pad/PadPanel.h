@@ -40,7 +40,11 @@ public:
     juce::PopupMenu templatesMenu (const std::vector<Template>& users);
     void templatesResult (int id, const std::vector<Template>& users);
     void askTemplateName();
+    // Saves under the typed name; asks first when a template of that name (in any letter case)
+    // exists, and without anyone to ask keeps it.
     void saveResult (int result, const juce::String& typedName);
+    // Asks whether the user template of this name may be replaced.
+    std::function<void (const juce::String& name, std::function<void (bool)> answer)> confirmReplace;
     void showTargetMenu (int slot);
     juce::PopupMenu targetMenu (int slot);
     void targetResult (int slot, int id);
@@ -108,6 +112,8 @@ public:
 
 private:
     void status (const juce::String& text);
+    void saveTemplateNamed (const juce::String& name);
+    void askBeforeReplacing (const juce::String& name, std::function<void (bool)> answer);
     float padValue (int slot) const;
     void writePad (int slot, float value);
     void writeDot (juce::Point<float> position);

@@ -1,6 +1,8 @@
 // The pad's menus: templates (factory and the user's), the save dialog and each slot's target.
 #include "ui/pad/PadPanel.h"
 
+#include <algorithm>
+
 namespace quor::pad
 {
 namespace
@@ -94,11 +96,52 @@ void Panel::askTemplateName()
 
 void Panel::saveResult (int result, const juce::String& typedName)
 {
-    if (result != 1 || typedName.trim().isEmpty())
+    const auto name = typedName.trim().toUpperCase();
+    if (result != 1 || name.isEmpty())
         return;
-    openStep ("PAD  SAVED AS " + typedName.trim().toUpperCase());
-    status (engine.saveTemplate (typedName));
+    const auto file = engine.readUserTemplates();
+    const bool exists =
+        file.readable && std::any_of (file.list.begin(), file.list.end(),
+                                      [&name] (const Template& t) { return t.name.equalsIgnoreCase (name); });
+    if (!exists)
+    {
+        saveTemplateNamed (name);
+        return;
+    }
+    if (confirmReplace == nullptr)
+    {
+        status ("PAD  |  NOT SAVED  |  " + name + " EXISTS");
+        return;
+    }
+    confirmReplace (name,
+                    [safe = juce::Component::SafePointer<Panel> (this), name] (bool replace)
+                    {
+                        if (safe == nullptr)
+                            return;
+                        if (replace)
+                            safe->saveTemplateNamed (name);
+                        else
+                            safe->status ("PAD  |  NOT SAVED  |  TEMPLATE KEPT");
+                    });
+}
+
+void Panel::saveTemplateNamed (const juce::String& name)
+{
+    openStep ("PAD  SAVED AS " + name);
+    status (engine.saveTemplate (name));
     refresh();
+}
+
+void Panel::askBeforeReplacing (const juce::String& name, std::function<void (bool)> answer)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("REPLACE PAD TEMPLATE")
+                                      .withMessage ("\"" + name + "\" already exists. Replace it?")
+                                      .withButton ("REPLACE")
+                                      .withButton ("CANCEL")
+                                      .withAssociatedComponent (this),
+                                  [answer = std::move (answer)] (int button) { answer (button == 1); });
 }
 
 juce::PopupMenu Panel::targetMenu (int slot)

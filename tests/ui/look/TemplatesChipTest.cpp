@@ -6,6 +6,7 @@
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/LookAndFeel.h"
+#include "io/FileName.h"
 #include "io/TemplateFile.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,9 @@ TEST_F (TemplatesChipTest, FileGoesToTheModuleOfTheChipThatOpenedIt)
     set ("compRatio", 6.0f);
     set ("lowGain", 5.0f);
     set ("midQ", 2.0f);
-    chip (qm::GLUE).saveTemplateTo (userFile (qm::EQ, "glue.quormastertpl"));
+    // A GLUE template put into the EQ folder by hand.
+    userFile (qm::EQ, "x").getParentDirectory().createDirectory();
+    ASSERT_TRUE (TemplateFile::write (userFile (qm::EQ, "glue.quormastertpl"), qm::GLUE, processor->apvts));
     // A PARAM without a value leaves its parameter at its default, not at the bottom of its range.
     const auto eqFile =
         writeUserFile (qm::EQ, "partial.quormastertpl",
@@ -338,6 +341,46 @@ TEST_F (TemplatesChipTest, SavingForcesTheExtensionAndAsksBeforeReplacingAnother
     processor->statusLine = "unchanged";
     sat.saveTemplateTo (juce::File());
     EXPECT_EQ (processor->statusLine, "unchanged");
+}
+
+TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
+{
+    set ("lowGain", 4.0f);
+    auto& eq = chip (qm::EQ);
+    const auto folder = MasterProcessor::getUserTemplateFolder (qm::EQ);
+    // What a dialog answers: the folder's path and the text typed into its name field.
+    auto answer = [&folder] (const juce::String& typed)
+    { return juce::File (folder.getFullPathName() + "/" + typed); };
+    for (const juce::String typed : { "Low/High v2.1", "~", "..", "Air v1.5" })
+    {
+        eq.saveTemplateTo (answer (typed));
+        EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED") << typed;
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 4);
+
+    juce::Array<juce::File> files;
+    (void) eq.makeMenu (files);
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (quor::FileName::nameOf (f));
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), juce::String ("..|Air v1.5|Low/High v2.1|~"));
+
+    set ("lowGain", 0.0f);
+    const int at = [&]
+    {
+        for (int i = 0; i < files.size(); ++i)
+            if (quor::FileName::nameOf (files[i]) == "Low/High v2.1")
+                return i;
+        return -1;
+    }();
+    ASSERT_GE (at, 0);
+    eq.chooseMenuItem (TemplatesChip::userBaseId + at, files);
+    EXPECT_EQ (value ("lowGain"), 4.0f);
+    EXPECT_EQ (processor->statusLine, "EQ: Low/High v2.1");
+
+    eq.saveTemplateTo (answer (".quormastertpl"));
+    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE NOT SAVED  |  NO NAME GIVEN");
 }
 
 TEST_F (TemplatesChipTest, FailedSaveIsReported)

@@ -524,6 +524,57 @@ TEST_F (PadPanel, TemplatesMenuListsFactoryAndUserTemplates)
     EXPECT_EQ (engine().templateName(), "LIFTED");
 }
 
+TEST_F (PadPanel, SavingUnderAnExistingNameAsksFirst)
+{
+    juce::StringArray asked;
+    bool answer = false;
+    panel->confirmReplace = [&] (const juce::String& name, std::function<void (bool)> reply)
+    {
+        asked.add (name);
+        reply (answer);
+    };
+    auto names = [this]
+    {
+        juce::StringArray all;
+        for (const auto& t : engine().userTemplates())
+            all.add (t.name + (t.t[0].isEmpty() ? "" : ":" + t.t[0]));
+        return all.joinIntoString (" ");
+    };
+
+    engine().set ("t0", "width");
+    panel->saveResult (1, "MY PAD");
+    EXPECT_TRUE (asked.isEmpty());
+    EXPECT_EQ (names(), "MY PAD:width");
+
+    // The default name again, and the same name in other letters: asked; no keeps the file.
+    engine().set ("t0", "lowGain");
+    for (const char* typed : { "MY PAD", " my pad " })
+    {
+        panel->saveResult (1, typed);
+        EXPECT_EQ (asked.strings.getLast(), "MY PAD");
+        EXPECT_EQ (names(), "MY PAD:width") << typed;
+        EXPECT_EQ (statuses.strings.getLast(), "PAD  |  NOT SAVED  |  TEMPLATE KEPT");
+    }
+    EXPECT_EQ (asked.size(), 2);
+
+    // An entry written by hand in other letters is the same name: replacing it replaces both.
+    quor::pad::Template hand;
+    hand.name = "Other";
+    ASSERT_TRUE (engine().writeUserTemplates ({ hand, engine().userTemplates().front() }));
+    answer = true;
+    panel->saveResult (1, "other");
+    EXPECT_EQ (asked.strings.getLast(), "OTHER");
+    EXPECT_EQ (names(), "MY PAD:width OTHER:lowGain");
+    EXPECT_EQ (statuses.strings.getLast(), "PAD  |  SAVED AS OTHER");
+    EXPECT_EQ (engine().templateName(), "OTHER");
+
+    // Nobody to ask: kept.
+    panel->confirmReplace = nullptr;
+    panel->saveResult (1, "my pad");
+    EXPECT_EQ (names(), "MY PAD:width OTHER:lowGain");
+    EXPECT_EQ (statuses.strings.getLast(), "PAD  |  NOT SAVED  |  MY PAD EXISTS");
+}
+
 TEST_F (PadPanel, TargetMenuGroupsTheCandidatesAndSetsTheSlot)
 {
     auto menu = panel->targetMenu (0);

@@ -1,0 +1,65 @@
+// The editor's settings file as read when the editor opens: never rewritten by reading, every
+// known setting clean or at its default, and what was read saves and reads back the same.
+#include "fuzz/FuzzSupport.h"
+
+#include "editor/EditorSettings.h"
+#include "io/SafeXml.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::initialise();
+    // No processor here, whose end would otherwise shut the framework down.
+    std::atexit (
+        []
+        {
+            fuzz::home().deleteRecursively();
+            delete fuzz::juceSlot();
+            fuzz::juceSlot() = nullptr;
+        });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    using quor::SafeXml;
+    const auto file = fuzz::home().getChildFile (".config/Vantrel/QUOR DAZURE.settings");
+    fuzz::check (file.getParentDirectory().createDirectory().wasOk(), "no settings folder");
+    fuzz::check (file.replaceWithData (data, size), "settings not written"); // empty: no file
+    juce::MemoryBlock before;
+    const bool existed = file.loadFileAsData (before);
+
+    juce::StringPairArray read;
+    {
+        quor::master::EditorSettings settings (file);
+        for (const char* key : { "skin", "masterDisplay" })
+            if (settings.containsKey (key))
+                fuzz::check (SafeXml::parseInteger (settings.getValue (key)).has_value(),
+                             "an unclean whole number");
+        if (settings.containsKey ("scale"))
+            fuzz::check (SafeXml::parseNumber (settings.getValue ("scale")).has_value(), "an unclean scale");
+        const auto reset = settings.getValue ("reset");
+        if (reset.containsChar ('|'))
+            fuzz::check (SafeXml::parseInteger (reset.upToFirstOccurrenceOf ("|", false, false)).has_value(),
+                         "an unclean reset amount");
+        fuzz::check (!settings.needsToBeSaved(), "reading counts as a change");
+        read = settings.getAllProperties();
+    }
+    juce::MemoryBlock after;
+    fuzz::check (file.loadFileAsData (after) == existed && fuzz::sameBytes (after, before),
+                 "reading rewrote the settings file");
+
+    // A change writes everything that was read; read again it is the same, with nothing refused.
+    {
+        quor::master::EditorSettings settings (file);
+        settings.setValue ("skin", 0);
+        fuzz::check (settings.saveIfNeeded(), "settings not saved");
+    }
+    quor::master::EditorSettings again (file);
+    fuzz::check (again.readProblem().isEmpty(), "a saved settings file was refused");
+    read.set ("skin", "0");
+    fuzz::check (again.getAllProperties() == read, "saved settings read back differently");
+    // Written through a temporary file that is gone again.
+    fuzz::check (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1,
+                 "something beside the settings file");
+    return 0;
+}
