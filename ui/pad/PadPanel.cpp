@@ -41,6 +41,9 @@ Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
     : engine (e), padStyle (std::move (style)), onMidiMenu (std::move (midiMenu)),
       onStatus (std::move (statusFn))
 {
+    if (auto* um = engine.apvts.undoManager)
+        wheelBurst =
+            std::make_unique<quor::master::ui::WheelBurst> (*um, [this] { (void) engine.apvts.copyState(); });
     for (int i = 0; i < 4; ++i)
     {
         targetButtons[i].onClick = [this, i] { showTargetMenu (i); };
