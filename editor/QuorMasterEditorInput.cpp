@@ -205,12 +205,10 @@ void QuorMasterEditor::toggleHistory()
     juce::Component::SafePointer<QuorMasterEditor> safe (this);
     historyPanel->onMoved = [safe] (const juce::String& current, bool moved)
     {
-        if (safe == nullptr)
-            return;
-        const auto now =
-            current.isEmpty() ? juce::String ("OPENED") : HistoryPanel::labelOf (current).toUpperCase();
-        safe->processor.statusLine =
-            moved ? "HISTORY  |  " + now : "HISTORY  |  NOT MOVED, THE HISTORY CHANGED  |  NOW " + now;
+        if (safe != nullptr)
+            safe->processor.statusLine =
+                moved ? "HISTORY  |  " + current.toUpperCase()
+                      : "HISTORY  |  THAT STEP IS GONE  |  NOW " + current.toUpperCase();
     };
     historyPanel->onClose = [safe]
     {

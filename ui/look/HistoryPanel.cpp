@@ -170,7 +170,8 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
     list.deselectAllRows();
     reload();
     if (onMoved)
-        onMoved (undoManager.canUndo() ? undoManager.getUndoDescription() : juce::String(), moved);
+        onMoved (undoManager.canUndo() ? labelOf (undoManager.getUndoDescription()) : juce::String ("OPENED"),
+                 moved);
 }
 
 bool HistoryPanel::keyPressed (const juce::KeyPress& key)
