@@ -4,7 +4,9 @@
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/OnScreen.h"
+#include "engine/StepName.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/Knob.h"
 #include "ui/look/Pill.h"
 #include "ui/look/PowerLed.h"
 #include "ui/pages/ModuleView.h"
@@ -161,4 +163,27 @@ TEST_F (OnScreenEditor, ALampClickIsItsOwnUndoStep)
     pump ([] { return false; }, 100);
     EXPECT_TRUE (on ("bypass"));
     EXPECT_EQ (processor->statusLine, "UNDO  |  " + lampStep.toUpperCase());
+}
+
+// Three real wheel notches on EQ MID, less than 400 ms apart: one step, named with the values.
+TEST_F (OnScreenEditor, AWheelRunOnAKnobIsOneNamedStep)
+{
+    auto& e = *editor;
+    auto* knob = findControl<quor::master::ui::Knob> (e, "midGain");
+    ASSERT_NE (knob, nullptr);
+    auto* mid = processor->apvts.getParameter ("midGain");
+    const float start = mid->getValue();
+    const int before = processor->undoManager.getUndoDescriptions().size();
+
+    auto args = qdtest::pointerTo (knob->slider.getScreenBounds().getCentre());
+    args.addArray ({ "click", "--repeat", "3", "--delay", "30", "4" });
+    ASSERT_TRUE (qdtest::xdotool (args));
+    ASSERT_TRUE (pump ([&] { return mid->getValue() > start && !knob->wheelBurst.isRunning(); }, 5000));
+
+    processor->flushParameterState();
+    const auto names = processor->undoManager.getUndoDescriptions();
+    EXPECT_EQ (names.size(), before + 1) << names.joinIntoString (" / ");
+    EXPECT_EQ (quor::master::ui::HistoryPanel::labelOf (names[0]),
+               quor::StepName::describe (*mid, start, mid->getValue()));
+    EXPECT_FALSE (quor::master::ui::HistoryPanel::timeTextOf (names[0]).isEmpty());
 }
