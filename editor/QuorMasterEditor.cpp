@@ -269,6 +269,8 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     getConstrainer()->setFixedAspectRatio (1.5625);
 
     addMouseListener (this, true);
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
     setWantsKeyboardFocus (true);
 
     setSize (designWidth, designHeight);
@@ -287,6 +289,8 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
 
 QuorMasterEditor::~QuorMasterEditor()
 {
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
     if (wrapperBarButton != nullptr)
         wrapperBarButton->setLookAndFeel (nullptr);
     // Only let go of the desktop default while it is still ours.

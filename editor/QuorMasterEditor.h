@@ -28,7 +28,8 @@ class MasterProcessor;
 // the pages and the panels opened over them.
 class QuorMasterEditor : public juce::AudioProcessorEditor,
                          public quor::master::ui::PartResetter,
-                         private juce::Timer
+                         private juce::Timer,
+                         private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int designWidth = 1000;
@@ -181,6 +182,9 @@ public:
     quor::thanks::Page thanksPage{ "QUOR DAZURE" };
     std::vector<float> gestureStart;
     int gestureCounter = 0;
+    // The press whose gesture has begun, and the press whose gesture a control's change began
+    // before the editor heard the press itself.
+    juce::Time gesturePress, earlyPress;
 
     std::unique_ptr<quor::master::EditorSettings> settings;
     juce::TextButton tabs[3];
@@ -193,6 +197,14 @@ public:
     juce::String midiSignature;
 
 private:
+    // A press starts a gesture: the values before it, and a new undo transaction.
+    void beginGesture();
+    // A control that changes its parameter on the press itself (a power lamp, a knob taking
+    // hold) does so before the editor hears the press; its change gesture starts the undo
+    // gesture first, so the change is neither recorded into the step before nor missed.
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override;
+
     void writePreset (const juce::File& file, const juce::String& name);
     void askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer);
     // Lets the wrapper's own bar and its button draw legibly in either skin.

@@ -2,6 +2,7 @@
 #include "editor/QuorMasterEditor.h"
 
 #include "engine/MasterProcessor.h"
+#include "engine/StepName.h"
 #include "presets/MasterPresets.h"
 #include "ui/look/MidiLearnMenu.h"
 
@@ -19,16 +20,24 @@ bool isLetter (const juce::KeyPress& key, juce::juce_wchar letter)
 } // namespace
 
 //==============================================================================
+// The status line names the step that was taken back or done again, so it never keeps
+// telling of something the undo has just replaced.
 void QuorMasterEditor::undo()
 {
     processor.flushParameterState();
-    processor.undoManager.undo();
+    auto& history = processor.undoManager;
+    const auto step = history.getUndoDescription();
+    processor.statusLine = history.undo() ? "UNDO  |  " + HistoryPanel::labelOf (step).toUpperCase()
+                                          : juce::String ("UNDO  |  NOTHING TO UNDO");
 }
 
 void QuorMasterEditor::redo()
 {
     processor.flushParameterState();
-    processor.undoManager.redo();
+    auto& history = processor.undoManager;
+    const auto step = history.getRedoDescription();
+    processor.statusLine = history.redo() ? "REDO  |  " + HistoryPanel::labelOf (step).toUpperCase()
+                                          : juce::String ("REDO  |  NOTHING TO REDO");
 }
 
 bool QuorMasterEditor::keyPressed (const juce::KeyPress& key)
@@ -97,11 +106,37 @@ void QuorMasterEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    const bool begun = e.mouseDownTime == earlyPress;
+    earlyPress = {};
+    gesturePress = e.mouseDownTime;
+    if (!begun)
+        beginGesture();
+}
+
+void QuorMasterEditor::beginGesture()
+{
     gestureStart = currentValues();
     ++gestureCounter;
     // Changes made before the press are recorded now, in the step they belong to.
     processor.flushParameterState();
     processor.undoManager.beginNewTransaction();
+}
+
+void QuorMasterEditor::parameterGestureChanged (int, bool starting)
+{
+    // Called from wherever the gesture began; only the message thread's presses count.
+    if (!starting || !juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    auto* source = juce::Desktop::getInstance().getDraggingMouseSource (0);
+    if (source == nullptr || quor::master::ui::isMidiMenuClick (source->getCurrentModifiers()))
+        return;
+    auto* pressed = source->getComponentUnderMouse();
+    const auto press = source->getLastMouseDownTime();
+    if (pressed == nullptr || !(pressed == this || isParentOf (pressed)) || press == gesturePress)
+        return;
+    // The press has not reached the editor yet: its gesture starts now, before the change.
+    beginGesture();
+    gesturePress = earlyPress = press;
 }
 
 void QuorMasterEditor::mouseUp (const juce::MouseEvent&)
@@ -145,10 +180,8 @@ void QuorMasterEditor::nameGesture()
     juce::String label ("CHANGE");
     if (changed.size() == 1)
     {
-        auto* p = params[changed.front()];
-        label = p->getName (40).toUpperCase() + "  " +
-                p->getText (gestureStart[(size_t) changed.front()], 24).trim() + " > " +
-                p->getText (now[(size_t) changed.front()], 24).trim();
+        const auto i = (size_t) changed.front();
+        label = quor::StepName::describe (*params[changed.front()], gestureStart[i], now[i]);
     }
     else if (changed.size() > 1)
     {
@@ -170,6 +203,13 @@ void QuorMasterEditor::toggleHistory()
     auto& p = processor;
     historyPanel = std::make_unique<HistoryPanel> (processor.undoManager, [&p] { p.flushParameterState(); });
     juce::Component::SafePointer<QuorMasterEditor> safe (this);
+    historyPanel->onMoved = [safe] (const juce::String& current, bool moved)
+    {
+        if (safe != nullptr)
+            safe->processor.statusLine =
+                moved ? "HISTORY  |  " + current.toUpperCase()
+                      : "HISTORY  |  THAT STEP IS GONE  |  NOW " + current.toUpperCase();
+    };
     historyPanel->onClose = [safe]
     {
         juce::MessageManager::callAsync (

@@ -498,6 +498,5 @@ void MasterProcessor::selectSlot (int slot)
     flushParameterWrites (apvts);
     undoManager.clearUndoHistory();
 
-    statusLine = juce::String ("Now on ") + (slot == 0 ? "A" : "B") +
-                 ". Tip: turn Level Match on for a fair comparison.";
+    statusLine = juce::String ("A / B  |  ") + (slot == 0 ? "A" : "B") + "  |  HISTORY CLEARED";
 }

@@ -83,7 +83,7 @@ void MasterProcessor::applyMidiHandOvers()
     else if (action == 2)
     {
         selectSlot (1 - currentSlot);
-        statusLine = juce::String ("MIDI  |  ") + (currentSlot == 0 ? "A" : "B");
+        statusLine = "MIDI  |  " + statusLine;
     }
 }
 

@@ -20,6 +20,12 @@ juce::String StepName::make (const juce::String& label)
     return label + separator() + juce::String (juce::Time::currentTimeMillis());
 }
 
+juce::String StepName::describe (const juce::AudioProcessorParameter& parameter, float from, float to)
+{
+    return parameter.getName (40).toUpperCase() + "  " + parameter.getText (from, 24).trim() + " > " +
+           parameter.getText (to, 24).trim();
+}
+
 juce::String StepName::labelOf (const juce::String& name)
 {
     const auto label = name.upToFirstOccurrenceOf (separator(), false, false);

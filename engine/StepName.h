@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quor
 {
@@ -10,6 +10,10 @@ namespace quor
 struct StepName
 {
     static juce::String make (const juce::String& label);
+
+    // The label of a step that moved one parameter: its name in capitals, two blanks, then
+    // the old and the new value as the parameter prints them ("MID GAIN  0.0 dB > 1.5 dB").
+    static juce::String describe (const juce::AudioProcessorParameter& parameter, float from, float to);
 
     // The text before the first separator; "CHANGE" when that text is empty.
     static juce::String labelOf (const juce::String& name);

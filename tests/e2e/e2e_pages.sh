@@ -3,6 +3,8 @@
 # its own virtual X server with a private HOME, and is driven with real pointer input (xdotool).
 #  - A drag on the DAZURE page's EQ LOW knob raises "lowGain"; closing the window makes the
 #    wrapper save the plug-in state, which must carry the new value.
+#  - BYPASS, then the EQ module's lamp, then ctrl-Z: only the lamp comes back, as the saved
+#    state shows.
 #  - The display key switches between spectrum and dam scene; each choice is stored at once as
 #    "masterDisplay" in the editor's settings file.
 # Usage: e2e_pages.sh <app binary> <qd_statetool> [work-dir]
@@ -13,7 +15,7 @@ APP=$(realpath "$1")
 STATETOOL=$(realpath "$2")
 use_work_dir "${3:-}"
 
-need_tools jackd Xvfb xdotool xprop
+need_tools jackd Xvfb xdotool xprop import
 
 start_jack pages
 start_xvfb
@@ -88,6 +90,24 @@ sleep 0.3
 xdotool mouseup 1
 sleep 1
 
+# BYPASS (913, 74, 51 x 22), then the EQ lamp (36, 303, 20 x 20), then ctrl-Z. The lamp switches
+# on the press, before the editor hears it; ctrl-Z must take back the lamp's step only, so the
+# saved state keeps BYPASS on and the EQ on. The lamp's middle shows whether it is lit.
+pixel() { # screen x y
+    import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- 2> /dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n1 | tr A-F a-f
+}
+LAMP=($(at 46 313))
+LIT=$(pixel "${LAMP[@]}")
+lamp_lit() { [[ "$(pixel "${LAMP[@]}")" == "$LIT" ]]; }
+lamp_dark() { ! lamp_lit; }
+click 938 85
+click 46 313
+wait_for 10 lamp_dark || fail "the EQ lamp did not go dark"
+xdotool key ctrl+z
+wait_for 10 lamp_lit || fail "ctrl-Z did not light the EQ lamp again"
+echo "BYPASS, EQ lamp, ctrl-Z: the lamp is lit again"
+
 # Close with the title bar's close button (31 x 26 at the right end): the wrapper saves the
 # plug-in state and quits. The loaded application sometimes loses a click on the framework's
 # title bar; a user clicks again, so up to three clicks.
@@ -103,6 +123,12 @@ echo "saved lowGain: $LOW_GAIN dB"
 awk -v v="$LOW_GAIN" 'BEGIN { exit !(v > 1.0 && v <= 12.0) }' \
     || fail "the drag did not raise lowGain in the saved state"
 [[ "$(stored_display)" == 0 ]] || fail "masterDisplay changed on closing"
+BYPASS=$("$STATETOOL" "$WRAPPER_SETTINGS" bypass)
+EQ_ON=$("$STATETOOL" "$WRAPPER_SETTINGS" eqOn)
+echo "saved bypass: $BYPASS, eqOn: $EQ_ON"
+is_on() { awk -v v="$1" 'BEGIN { exit !(v > 0.5) }'; }
+is_on "$BYPASS" || fail "ctrl-Z after the EQ lamp took BYPASS back too (bypass $BYPASS)"
+is_on "$EQ_ON" || fail "ctrl-Z did not bring the EQ back on (eqOn $EQ_ON)"
 
 cleanup
 check_app_log

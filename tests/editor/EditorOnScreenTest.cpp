@@ -5,6 +5,11 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/OnScreen.h"
 #include "tests/support/SyntheticMouse.h"
+#include "engine/StepName.h"
+#include "ui/look/HistoryPanel.h"
+#include "ui/look/Knob.h"
+#include "ui/look/Pill.h"
+#include "ui/look/PowerLed.h"
 #include "ui/pages/ModuleView.h"
 
 namespace
@@ -167,4 +172,74 @@ TEST_F (OnScreenEditor, TheScaleIsLimitedToTheScreen)
     EXPECT_NEAR ((double) stored ("scale"), fittedWidth / 1000.0, 0.001);
     EXPECT_TRUE (processor->statusLine.endsWith ("%  (THE LARGEST THAT FITS THIS SCREEN)"))
         << processor->statusLine;
+}
+
+namespace
+{
+template <typename Control>
+Control* findControl (juce::Component& root, const juce::String& paramId)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* c = dynamic_cast<Control*> (child);
+            c != nullptr && c->isShowing() && c->getProperties()["quorParam"].toString() == paramId)
+            return c;
+        if (auto* found = findControl<Control> (*child, paramId))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The lamp switches on the press, before the editor hears it: its change is a step of its own,
+// so ctrl-Z after BYPASS and the lamp takes back the lamp only.
+TEST_F (OnScreenEditor, ALampClickIsItsOwnUndoStep)
+{
+    auto& e = *editor;
+    auto* bypass = findControl<quor::master::ui::Pill> (e, "bypass");
+    auto* lamp = findControl<quor::master::ui::PowerLed> (e, "eqOn");
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_NE (lamp, nullptr);
+    const auto on = [&] (const char* id) { return value (id) > 0.5f; };
+    ASSERT_FALSE (on ("bypass"));
+    ASSERT_TRUE (on ("eqOn"));
+
+    ASSERT_TRUE (qdtest::clickOnScreen (*bypass, "1"));
+    ASSERT_TRUE (pump ([&] { return on ("bypass"); }, 5000));
+    ASSERT_TRUE (qdtest::clickOnScreen (*lamp, "1"));
+    ASSERT_TRUE (pump ([&] { return !on ("eqOn"); }, 5000));
+    pump ([] { return false; }, 100); // the release and its naming
+    const auto lampStep =
+        quor::master::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription());
+    EXPECT_TRUE (lampStep.startsWith ("EQ")) << lampStep;
+    EXPECT_TRUE (lampStep.contains (" > ")) << lampStep;
+
+    ASSERT_TRUE (qdtest::xdotool ({ "key", "ctrl+z" }));
+    ASSERT_TRUE (pump ([&] { return on ("eqOn"); }, 5000));
+    pump ([] { return false; }, 100);
+    EXPECT_TRUE (on ("bypass"));
+    EXPECT_EQ (processor->statusLine, "UNDO  |  " + lampStep.toUpperCase());
+}
+
+// Three real wheel notches on EQ MID, less than 400 ms apart: one step, named with the values.
+TEST_F (OnScreenEditor, AWheelRunOnAKnobIsOneNamedStep)
+{
+    auto& e = *editor;
+    auto* knob = findControl<quor::master::ui::Knob> (e, "midGain");
+    ASSERT_NE (knob, nullptr);
+    auto* mid = processor->apvts.getParameter ("midGain");
+    const float start = mid->getValue();
+    const int before = processor->undoManager.getUndoDescriptions().size();
+
+    auto args = qdtest::pointerTo (knob->slider.getScreenBounds().getCentre());
+    args.addArray ({ "click", "--repeat", "3", "--delay", "30", "4" });
+    ASSERT_TRUE (qdtest::xdotool (args));
+    ASSERT_TRUE (pump ([&] { return mid->getValue() > start && !knob->wheelBurst.isRunning(); }, 5000));
+
+    processor->flushParameterState();
+    const auto names = processor->undoManager.getUndoDescriptions();
+    EXPECT_EQ (names.size(), before + 1) << names.joinIntoString (" / ");
+    EXPECT_EQ (quor::master::ui::HistoryPanel::labelOf (names[0]),
+               quor::StepName::describe (*mid, start, mid->getValue()));
+    EXPECT_FALSE (quor::master::ui::HistoryPanel::timeTextOf (names[0]).isEmpty());
 }

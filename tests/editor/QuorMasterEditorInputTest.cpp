@@ -1,10 +1,12 @@
 #include "editor/QuorMasterEditor.h"
 
+#include "engine/StepName.h"
 #include "presets/MasterPresets.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/Knob.h"
 
 namespace
 {
@@ -436,4 +438,180 @@ TEST_F (EditorInput, HistoryShowsEachActionsStepNameAndOnlyUserStepsWithATime)
         EXPECT_EQ (row.label, "NOW   " + c.label.toUpperCase());
         EXPECT_EQ (row.time.isNotEmpty(), c.timed) << c.label << " shows " << row.time;
     }
+}
+
+// The status line follows every move through the history and the header keeps naming the
+// preset the settings come from.
+TEST_F (EditorInput, UndoRedoAndHistoryMovesReportTheStepTheyWentTo)
+{
+    auto& e = open();
+    const int cmd = Mods::commandModifier, shift = Mods::shiftModifier;
+    auto* lowGain = processor->apvts.getParameter ("lowGain");
+    const auto text = [&] (float db) { return lowGain->getText (lowGain->convertTo0to1 (db), 24).trim(); };
+    const auto headerShows = [&] (const juce::String& name)
+    { return pump ([&] { return e.presetButton.getButtonText() == name; }); };
+
+    EXPECT_TRUE (key ('z', cmd));
+    EXPECT_EQ (processor->statusLine, "UNDO  |  NOTHING TO UNDO");
+
+    const auto before = processor->currentPresetName;
+    e.stepPreset (1);
+    const auto preset = processor->currentPresetName;
+    ASSERT_NE (preset, before);
+    ASSERT_TRUE (headerShows (preset));
+    const float start = value ("lowGain");
+    ASSERT_NE (start, 9.5f);
+    gesture ([&] { set ("lowGain", 9.5f); });
+    const auto gain = ("LOW GAIN  " + text (start) + " > " + text (9.5f)).toUpperCase();
+
+    EXPECT_TRUE (key ('z', cmd));
+    EXPECT_EQ (processor->statusLine, "UNDO  |  " + gain);
+    EXPECT_TRUE (key ('z', cmd));
+    EXPECT_EQ (processor->statusLine, "UNDO  |  PRESET  " + preset.toUpperCase());
+    EXPECT_TRUE (headerShows (before)) << e.presetButton.getButtonText();
+    EXPECT_TRUE (key ('z', cmd | shift));
+    EXPECT_EQ (processor->statusLine, "REDO  |  PRESET  " + preset.toUpperCase());
+    EXPECT_TRUE (headerShows (preset));
+    EXPECT_TRUE (key ('y', cmd));
+    EXPECT_EQ (processor->statusLine, "REDO  |  " + gain);
+    EXPECT_TRUE (key ('y', cmd));
+    EXPECT_EQ (processor->statusLine, "REDO  |  NOTHING TO REDO");
+
+    e.historyKey.onClick();
+    ASSERT_NE (e.historyPanel, nullptr);
+    auto& history = *e.historyPanel;
+    ASSERT_EQ (history.getNumRows(), 3);
+    history.listBoxItemClicked (1, qdtest::mouseEvent (history, {}, {}));
+    EXPECT_EQ (processor->statusLine, "HISTORY  |  PRESET  " + preset.toUpperCase());
+    history.listBoxItemClicked (2, qdtest::mouseEvent (history, {}, {}));
+    EXPECT_EQ (processor->statusLine, "HISTORY  |  OPENED");
+    EXPECT_TRUE (headerShows (before));
+    history.listBoxItemClicked (0, qdtest::mouseEvent (history, {}, {}));
+    EXPECT_EQ (processor->statusLine, "HISTORY  |  " + gain);
+    EXPECT_FLOAT_EQ (value ("lowGain"), 9.5f);
+    EXPECT_TRUE (headerShows (preset));
+}
+
+namespace
+{
+quor::master::ui::Knob* findKnob (juce::Component& root, const juce::String& paramId)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* knob = dynamic_cast<quor::master::ui::Knob*> (child);
+            knob != nullptr && knob->getProperties()["quorParam"].toString() == paramId)
+            return knob;
+        if (auto* found = findKnob (*child, paramId))
+            return found;
+    }
+    return nullptr;
+}
+
+// One wheel notch as the framework delivers it; every notch carries its own time.
+juce::MouseEvent wheelEvent (juce::Component& on, juce::Point<float> at, Mods mods = {})
+{
+    static int offset = 0;
+    const auto when = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (++offset);
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             mods,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &on,
+             &on,
+             when,
+             at,
+             when,
+             0,
+             false };
+}
+} // namespace
+
+// Notches on one knob in a run are one step, named like a drag of it; the step before and
+// whatever comes after the run (a press, another knob, a change with no press) stay apart.
+TEST_F (EditorInput, AWheelRunOnAKnobIsOneStepNamedLikeADrag)
+{
+    auto& e = open();
+    auto* midKnob = findKnob (e.masterPage, "midGain");
+    auto* lowKnob = findKnob (e.masterPage, "lowGain");
+    ASSERT_NE (midKnob, nullptr);
+    ASSERT_NE (lowKnob, nullptr);
+    auto* mid = processor->apvts.getParameter ("midGain");
+    auto& history = processor->undoManager;
+    const auto steps = [&]
+    {
+        processor->flushParameterState();
+        return history.getUndoDescriptions();
+    };
+    const auto notch = [&] (quor::master::ui::Knob& knob, float delta)
+    {
+        knob.slider.mouseWheelMove (wheelEvent (knob.slider, { 5.0f, 5.0f }),
+                                    juce::MouseWheelDetails{ 0.0f, delta, false, false, false });
+    };
+
+    gesture ([&] { set ("highGain", 2.0f); });
+    const auto before = steps();
+    const float start = mid->getValue();
+    for (int i = 0; i < 3; ++i)
+        notch (*midKnob, 0.2f);
+    const float end = mid->getValue();
+    ASSERT_GT (end, start);
+    const auto name = history.getUndoDescription();
+    EXPECT_EQ (HistoryPanel::labelOf (name), quor::StepName::describe (*mid, start, end));
+    EXPECT_FALSE (HistoryPanel::timeTextOf (name).isEmpty()) << name;
+    EXPECT_EQ (steps().size(), before.size() + 1);
+    EXPECT_EQ (steps()[1], before[0]); // the step before keeps its name
+
+    // The run ends by its own timer; a change made later is a step of its own.
+    ASSERT_TRUE (midKnob->wheelBurst.isRunning());
+    ASSERT_TRUE (pump ([&] { return !midKnob->wheelBurst.isRunning(); }));
+    set ("inputGain", 1.0f);
+    EXPECT_EQ (steps().size(), before.size() + 2);
+    EXPECT_EQ (HistoryPanel::labelOf (steps()[1]), quor::StepName::describe (*mid, start, end));
+
+    // A press between notches, or another knob, starts a new step.
+    notch (*midKnob, 0.2f);
+    gesture ([&] { set ("highGain", 3.0f); });
+    notch (*midKnob, 0.2f);
+    notch (*lowKnob, 0.2f);
+    EXPECT_EQ (steps().size(), before.size() + 6);
+    EXPECT_TRUE (HistoryPanel::labelOf (steps()[0]).startsWith ("LOW GAIN  ")) << steps()[0];
+
+    // Undo takes the run back as a whole, and nothing else.
+    for (int i = 0; i < 6; ++i)
+        e.undo();
+    EXPECT_EQ (processor->statusLine,
+               "UNDO  |  " + quor::StepName::describe (*mid, start, end).toUpperCase());
+    EXPECT_NEAR (mid->getValue(), start, 1.0e-6f);
+    EXPECT_FLOAT_EQ (value ("highGain"), 2.0f);
+}
+
+// The pad's rings under the wheel: a run of notches is one step that names the ring's values.
+TEST_F (EditorInput, AWheelRunOnThePadIsOneStepWithItsValues)
+{
+    auto& e = open();
+    gesture ([&] { set ("highGain", 2.0f); });
+    e.togglePad();
+    ASSERT_NE (e.padPanel, nullptr);
+    auto& pad = *e.padPanel;
+    const auto before = processor->undoManager.getUndoDescriptions().size();
+
+    for (int i = 0; i < 4; ++i)
+        pad.mouseWheelMove (wheelEvent (pad, pad.padArea.getCentre().toFloat()),
+                            juce::MouseWheelDetails{ 0.0f, 0.1f, false, false, false });
+    EXPECT_NEAR (processor->apvts.getParameter ("padZ")->getValue(), 0.2f, 1.0e-6f);
+    ASSERT_TRUE (pump ([&] { return !pad.wheelBurst->isRunning(); }));
+
+    processor->flushParameterState();
+    const auto names = processor->undoManager.getUndoDescriptions();
+    EXPECT_EQ (names.size(), before + 1) << names.joinIntoString (" / ");
+    EXPECT_EQ (HistoryPanel::labelOf (names[0]), "PAD  Z  0.00 > 0.20");
+    EXPECT_FALSE (HistoryPanel::timeTextOf (names[0]).isEmpty());
+
+    e.undo();
+    EXPECT_FLOAT_EQ (processor->apvts.getParameter ("padZ")->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (value ("highGain"), 2.0f);
 }

@@ -53,7 +53,7 @@ TEST_F (ABSlots, FirstSwitchCopiesAAndClearsTheHistory)
     EXPECT_EQ (processor->abSlots[0]["presetName"].toString(), "Mine");
     EXPECT_NE (processor->abSlots[0].getChildWithName ("PAD"),
                processor->abSlots[1].getChildWithName ("PAD"));
-    EXPECT_EQ (processor->statusLine, "Now on B. Tip: turn Level Match on for a fair comparison.");
+    EXPECT_EQ (processor->statusLine, "A / B  |  B  |  HISTORY CLEARED");
     expectEmptyHistory();
 }
 
@@ -80,7 +80,7 @@ TEST_F (ABSlots, EachSlotComesBackAsItWasLeft)
     EXPECT_EQ (processor->factoryIndex.load(), 30);
     EXPECT_EQ (processor->currentPresetName, "A side");
     EXPECT_DOUBLE_EQ ((double) processor->padEngine->driveSize(), (double) 0.25f);
-    EXPECT_EQ (processor->statusLine, "Now on A. Tip: turn Level Match on for a fair comparison.");
+    EXPECT_EQ (processor->statusLine, "A / B  |  A  |  HISTORY CLEARED");
     expectEmptyHistory();
 
     processor->selectSlot (1);

@@ -186,10 +186,10 @@ TEST_F (BackgroundTasks, ABActionSwitchesSlotsAndOtherActionsDoNothing)
     processor->midiMap->pendingAction = 2;
     processor->runBackgroundTasks();
     EXPECT_EQ (processor->currentSlot, 1);
-    EXPECT_EQ (processor->statusLine, "MIDI  |  B");
+    EXPECT_EQ (processor->statusLine, "MIDI  |  A / B  |  B  |  HISTORY CLEARED");
     processor->midiMap->pendingAction = 2;
     processor->runBackgroundTasks();
-    EXPECT_EQ (processor->statusLine, "MIDI  |  A");
+    EXPECT_EQ (processor->statusLine, "MIDI  |  A / B  |  A  |  HISTORY CLEARED");
 
     processor->statusLine = "";
     processor->midiMap->pendingAction = 7;

@@ -157,7 +157,9 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
     const auto undo = undoManager.getUndoDescriptions();
     const auto redo = undoManager.getRedoDescriptions();
     const int current = undo.size();
-    if (target <= current + redo.size() && (target == 0 || stepAt (undo, redo, target) == targetStep))
+    const bool moved =
+        target <= current + redo.size() && (target == 0 || stepAt (undo, redo, target) == targetStep);
+    if (moved)
     {
         for (int i = current; i < target; ++i)
             undoManager.redo();
@@ -167,6 +169,9 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 
     list.deselectAllRows();
     reload();
+    if (onMoved)
+        onMoved (undoManager.canUndo() ? labelOf (undoManager.getUndoDescription()) : juce::String ("OPENED"),
+                 moved);
 }
 
 bool HistoryPanel::keyPressed (const juce::KeyPress& key)

@@ -48,6 +48,9 @@ public:
     void reload();
 
     std::function<void()> onClose;
+    // After every click on a row: the label of the step now current ("OPENED" for the opened
+    // state) and whether the history moved to the clicked row.
+    std::function<void (const juce::String& currentLabel, bool moved)> onMoved;
     juce::UndoManager& undoManager;
     juce::ListBox list{ {}, nullptr };
     juce::TextButton closeButton{ "CLOSE" };

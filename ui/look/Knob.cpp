@@ -16,7 +16,8 @@ constexpr float pi = juce::MathConstants<float>::pi;
 } // namespace
 
 Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String& captionText)
-    : processor (p), parameter (ParameterLookup::find (p, paramId)), caption (captionText)
+    : processor (p), parameter (ParameterLookup::find (p, paramId)), caption (captionText),
+      wheelBurst (p.undoManager, [&p] { p.flushParameterState(); })
 {
     getProperties().set ("midiTarget", ParameterLookup::midiTargetOf (parameter));
     getProperties().set ("quorParam", paramId);
@@ -58,6 +59,8 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
     slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                       juce::ModifierKeys::altModifier);
     slider.setTooltip (master::getHelp (paramId));
+    slider.onWheel = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+    { wheelNotch (e, wheel); };
 }
 
 Knob::~Knob()
@@ -195,5 +198,42 @@ void Knob::Dial::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (!isPopupClick (e))
         juce::Slider::mouseDoubleClick (e);
+}
+
+void Knob::Dial::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (onWheel && isEnabled())
+        onWheel (e, wheel);
+    else
+        juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void Knob::wheelNotch (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The framework may deliver one notch twice; a held button makes it no notch.
+    if (e.eventTime == lastWheelTime || e.mods.isAnyMouseButtonDown() || parameter == nullptr)
+        return;
+    lastWheelTime = e.eventTime;
+
+    // As the slider steps: 15 % of the dial's travel per unit of wheel, at least one interval,
+    // stopping at the ends.
+    const double amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY) *
+                          (wheel.isReversed ? -1.0 : 1.0);
+    const double value = slider.getValue();
+    const double position = juce::jlimit (0.0, 1.0, slider.valueToProportionOfLength (value) + amount * 0.15);
+    const double delta = slider.proportionOfLengthToValue (position) - value;
+    if (delta == 0.0)
+        return;
+    const double target =
+        value + juce::jmax (slider.getInterval(), std::abs (delta)) * (delta < 0.0 ? -1.0 : 1.0);
+
+    wheelBurst.notch (*parameter,
+                      [&]
+                      {
+                          parameter->beginChangeGesture();
+                          slider.setValue (slider.snapValue (target, juce::Slider::notDragging),
+                                           juce::sendNotificationSync);
+                          parameter->endChangeGesture();
+                      });
 }
 } // namespace quor::master::ui

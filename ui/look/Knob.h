@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/WheelBurst.h"
+
+#include <functional>
 #include <memory>
 
 class MasterProcessor;
@@ -44,6 +47,11 @@ public:
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
         void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+        // Takes the wheel in place of the slider's own handling, which would open an undo
+        // transaction for every notch.
+        std::function<void (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)> onWheel;
 
     private:
         bool ignoringPress = false;
@@ -54,11 +62,16 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     juce::RangedAudioParameter* parameter = nullptr;
     juce::String caption;
+    // A run of wheel notches on the dial is one undo step, named like a drag.
+    WheelBurst wheelBurst;
+    // One notch: the step the slider's own wheel would take, written as part of the run.
+    void wheelNotch (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
 
 private:
     int parameterIndex() const noexcept;
 
     bool overDial = false, dragging = false;
+    juce::Time lastWheelTime;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

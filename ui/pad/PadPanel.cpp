@@ -43,6 +43,9 @@ Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
 {
     confirmReplace = [this] (const juce::String& name, std::function<void (bool)> answer)
     { askBeforeReplacing (name, std::move (answer)); };
+    if (auto* um = engine.apvts.undoManager)
+        wheelBurst =
+            std::make_unique<quor::master::ui::WheelBurst> (*um, [this] { (void) engine.apvts.copyState(); });
     for (int i = 0; i < 4; ++i)
     {
         targetButtons[i].onClick = [this, i] { showTargetMenu (i); };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "pad/PadEngine.h"
+#include "ui/look/WheelBurst.h"
 #include "ui/pad/PadStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace quor::pad
@@ -109,6 +111,8 @@ public:
     TrailPoint trail[32];
     int trailHead = 0;
     juce::Point<float> lastDot{ -1.0f, -1.0f };
+    // A run of wheel notches on one ring is one undo step; null without an undo manager.
+    std::unique_ptr<quor::master::ui::WheelBurst> wheelBurst;
 
 private:
     void status (const juce::String& text);
@@ -131,7 +135,6 @@ private:
 
     juce::String stepLabel, stepName;
     std::vector<float> gestureStart;
-    juce::uint32 lastWheelMs = 0;
     bool sizeDragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)

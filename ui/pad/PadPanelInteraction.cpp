@@ -145,16 +145,22 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
         return;
     const float delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
 
-    // A run of wheel steps on one ring is one undo step.
-    const auto now = juce::Time::getMillisecondCounter();
-    const auto label = "PAD  " + axisLetter (slot);
-    if (!stepIsOpen() || !stepName.startsWith (label + juce::String::charToString (0x1f)) ||
-        now - lastWheelMs > 400)
-        openStep (label);
-    lastWheelMs = now;
-
-    const juce::ScopedValueSetter<bool> byHand (engine.byHand, true);
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->getValue() + 0.5f * delta));
+    const auto move = [&]
+    {
+        const juce::ScopedValueSetter<bool> byHand (engine.byHand, true);
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->getValue() + 0.5f * delta));
+    };
+    if (wheelBurst == nullptr)
+    {
+        move();
+        return;
+    }
+    // A run of notches on one ring is one undo step, named with the ring's values.
+    const auto letter = axisLetter (slot);
+    wheelBurst->notch (
+        *p, move,
+        [letter] (float from, float to)
+        { return "PAD  " + letter + "  " + juce::String (from, 2) + " > " + juce::String (to, 2); });
 }
 
 //==============================================================================

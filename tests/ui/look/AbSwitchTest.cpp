@@ -62,12 +62,14 @@ TEST_F (AbSwitchTest, ClicksSwapSlotsWithStatus)
 
     click (ab, 36);
     EXPECT_EQ (processor->currentSlot, 1);
-    EXPECT_TRUE (processor->statusLine.startsWith ("Now on B")) << processor->statusLine;
+    EXPECT_TRUE (processor->statusLine.startsWith ("A / B  |  B  |  HISTORY CLEARED"))
+        << processor->statusLine;
     set ("width", 60.0f);
 
     click (ab, 35);
     EXPECT_EQ (processor->currentSlot, 0);
-    EXPECT_TRUE (processor->statusLine.startsWith ("Now on A")) << processor->statusLine;
+    EXPECT_TRUE (processor->statusLine.startsWith ("A / B  |  A  |  HISTORY CLEARED"))
+        << processor->statusLine;
     EXPECT_FLOAT_EQ (value ("width"), 140.0f);
 
     click (ab, 50);

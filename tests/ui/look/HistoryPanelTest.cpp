@@ -403,6 +403,9 @@ TEST_F (HistoryPanelOnProcessor, AClickFirstRecordsChangesTheHistoryHasNotSeen)
     change (HistoryPanel::name ("WIDTH"), "width", 150.0f); // not yet written into the history
     auto panel = open();
     ASSERT_EQ (panel->undoNames.size(), 1) << "the width change is still pending";
+    juce::StringArray reports;
+    panel->onMoved = [&reports] (const juce::String& current, bool moved)
+    { reports.add ((moved ? "MOVED " : "STAYED ") + current); };
 
     // Clicking the INPUT step: the pending width change is recorded first, then undone.
     qdtest::clickAt (*panel, { 60, 40 + 12 });
@@ -428,4 +431,6 @@ TEST_F (HistoryPanelOnProcessor, AClickFirstRecordsChangesTheHistoryHasNotSeen)
     EXPECT_EQ (panel->redoNames.size(), 0);
     EXPECT_EQ (panel->undoNames.size(), 1);
     EXPECT_EQ (panel->rowText (0).label, "NOW   CHANGE");
+    // Each click tells where the history stands.
+    EXPECT_EQ (reports, juce::StringArray ("MOVED INPUT", "MOVED OPENED", "STAYED CHANGE"));
 }

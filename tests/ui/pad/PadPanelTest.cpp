@@ -382,8 +382,8 @@ TEST_F (PadPanel, TheWheelTurnsZOrWInAxesModeOnly)
     EXPECT_NEAR (norm ("padZ"), 0.05f, 1.0e-6f);
     panel->mouseWheelMove (event (inside, Mods()), wheel);
     engine().timerCallback();
-    EXPECT_NEAR (norm ("midGain"), 0.1f, 1.0e-6f);     // Z's target follows
-    EXPECT_EQ (steps(), juce::StringArray ("PAD  Z")); // a run of steps is one undo step
+    EXPECT_NEAR (norm ("midGain"), 0.1f, 1.0e-6f);                  // Z's target follows
+    EXPECT_EQ (steps(), juce::StringArray ("PAD  Z  0.00 > 0.10")); // a run of steps is one undo step
 
     // Shift turns W; a horizontal delta counts when it is the larger.
     wheel.deltaY = 0.0f;
