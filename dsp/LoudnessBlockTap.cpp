@@ -25,20 +25,16 @@ void LoudnessBlockTap::prepare (double sampleRate)
 void LoudnessBlockTap::process (const float* inL, const float* inR, const float* outL, const float* outR,
                                 int numSamples, int64_t position, bool listening) noexcept
 {
-    const float* const signal[2][2] = { { inL, inR }, { outL, outR } };
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        for (int k = 0; k < 2; ++k)
-        {
-            float l = signal[k][0][i], r = signal[k][1][i];
-            shelf[k].processPair (l, r);
-            highPass[k].processPair (l, r);
-            sum[k] += (double) l * l + (double) r * r;
-        }
-        if (++fill < blockSize)
+        const int run = std::min (numSamples - done, blockSize - fill);
+        weighRun (inL + done, inR + done, outL + done, outR + done, run);
+        fill += run;
+        done += run;
+        if (fill < blockSize)
             continue;
 
-        LoudnessBlock block{ sum[0] / blockSize, sum[1] / blockSize, position + i + 1, listening };
+        LoudnessBlock block{ sum[0] / blockSize, sum[1] / blockSize, position + done, listening };
         sum[0] = sum[1] = 0.0;
         fill = 0;
         if (!std::isfinite (block.input) || !std::isfinite (block.output))
@@ -54,6 +50,63 @@ void LoudnessBlockTap::process (const float* inL, const float* inR, const float*
         if (scope.blockSize1 > 0)
             storage[(size_t) scope.startIndex1] = block;
     }
+}
+
+// Both weighting stages on the input and the output at once, with Biquad::process's arithmetic
+// but the coefficients and state held in registers (members would be stored and reloaded every
+// sample), and the two independent signals interleaved.
+void LoudnessBlockTap::weighRun (const float* inL, const float* inR, const float* outL, const float* outR,
+                                 int n) noexcept
+{
+    struct Stage
+    {
+        double b0, b1, b2, a1, a2, z1L, z2L, z1R, z2R;
+
+        explicit Stage (const Biquad& q) noexcept
+            : b0 (q.b0), b1 (q.b1), b2 (q.b2), a1 (q.a1), a2 (q.a2), z1L (q.z1[0]), z2L (q.z2[0]),
+              z1R (q.z1[1]), z2R (q.z2[1])
+        {
+        }
+
+        void saveTo (Biquad& q) const noexcept
+        {
+            q.z1[0] = z1L;
+            q.z2[0] = z2L;
+            q.z1[1] = z1R;
+            q.z2[1] = z2R;
+        }
+
+        // One sample of both channels; the outputs rounded to float, as a cascade hands them on.
+        void run (double& l, double& r) noexcept
+        {
+            const double yL = b0 * l + z1L;
+            const double yR = b0 * r + z1R;
+            z1L = b1 * l - a1 * yL + z2L;
+            z1R = b1 * r - a1 * yR + z2R;
+            z2L = b2 * l - a2 * yL;
+            z2R = b2 * r - a2 * yR;
+            l = (float) yL;
+            r = (float) yR;
+        }
+    };
+    Stage shelfIn (shelf[0]), highIn (highPass[0]), shelfOut (shelf[1]), highOut (highPass[1]);
+    double sumIn = sum[0], sumOut = sum[1];
+    for (int i = 0; i < n; ++i)
+    {
+        double l = inL[i], r = inR[i], ol = outL[i], orr = outR[i];
+        shelfIn.run (l, r);
+        shelfOut.run (ol, orr);
+        highIn.run (l, r);
+        highOut.run (ol, orr);
+        sumIn += l * l + r * r;
+        sumOut += ol * ol + orr * orr;
+    }
+    shelfIn.saveTo (shelf[0]);
+    highIn.saveTo (highPass[0]);
+    shelfOut.saveTo (shelf[1]);
+    highOut.saveTo (highPass[1]);
+    sum[0] = sumIn;
+    sum[1] = sumOut;
 }
 
 void LoudnessBlockTap::drain (std::vector<LoudnessBlock>& out)

@@ -42,6 +42,8 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
 
 private:
+    void weighRun (const float* inL, const float* inR, const float* outL, const float* outR, int n) noexcept;
+
     Biquad shelf[2], highPass[2]; // [0] input, [1] output
     double sum[2]{};
     int fill = 0;

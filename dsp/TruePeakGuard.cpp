@@ -3,6 +3,7 @@
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -83,6 +84,38 @@ void TruePeakGuard::prepare (double newSampleRate)
             }
     }
 
+    // The far pairs of every phase as a multiple of one shape (phase 8's sums, phase 4's
+    // differences), by least squares; what the fit misses, summed over the far pairs, bounds
+    // the estimate's error. The allowance covers the float rounding of both sums.
+    auto fit = [] (const float (*mirror)[8], int shapeColumn, int columns, float* shape, float* scale)
+    {
+        double norm = 0.0;
+        for (int k = 0; k < farTaps; ++k)
+        {
+            shape[k] = mirror[k][shapeColumn];
+            norm += (double) shape[k] * shape[k];
+        }
+        for (int p = 0; p < 8; ++p)
+        {
+            double dot = 0.0;
+            for (int k = 0; k < farTaps; ++k)
+                dot += (double) mirror[k][p] * shape[k];
+            scale[p] = p < columns && norm > 0.0 ? (float) (dot / norm) : 0.0f;
+        }
+        std::array<double, 8> residual{};
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < farTaps; ++k)
+                residual[(size_t) p] += std::abs ((double) mirror[k][p] - (double) scale[p] * shape[k]);
+        return residual;
+    };
+    const auto sumResidual = fit (mirrorSumTaps, 7, 8, farSumShape, farSumScale);
+    const auto diffResidual = fit (mirrorDiffTaps, 3, 7, farDiffShape, farDiffScale);
+    double worstResidual = 0.0;
+    for (int p = 0; p < 8; ++p)
+        worstResidual = std::max (worstResidual, sumResidual[(size_t) p] + diffResidual[(size_t) p]);
+    // Each pair's sum and difference is at most twice the window's largest magnitude.
+    estimateSlack = (float) (2.0 * worstResidual + 2.0e-4);
+
     // A Hann-windowed sinc over +-24 points of the meter's grid, as short meters design it (not
     // normalised: the meter's own gain is what it reads).
     const int factor = meterFactorFor (newSampleRate);
@@ -99,14 +132,17 @@ void TruePeakGuard::prepare (double newSampleRate)
             meter[p][j] = (float) (std::sin (pi * t) / (pi * t) * w);
         }
 
-    historyL.assign (2 * numTaps, 0.0f);
-    historyR.assign (2 * numTaps, 0.0f);
+    // Room for a sub-block and a whole vector past it (lanes past the sub-block read there).
+    const size_t lineLength = (size_t) std::max (2 * numTaps, back() + subBlock + 16);
+    historyL.assign (lineLength, 0.0f);
+    historyR.assign (lineLength, 0.0f);
     delayL.assign ((size_t) window - 1, 0.0f);
     delayR.assign ((size_t) window - 1, 0.0f);
     targets.assign ((size_t) (window - 1 + subBlock + 16), 1.0f);
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
-    historyIndex = delayIndex = ringIndex = 0;
+    lowRing.assign ((size_t) window, 0.0f);
+    delayIndex = ringIndex = 0;
     avgSum = window;
     gain = 1.0f;
     releaseFor = -1.0f;
@@ -129,8 +165,7 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
         return 0.0f;
     float highest = 0.0f;
     for (int start = 0; start < numSamples; start += subBlock)
-        highest = std::max (highest, guardSubBlock (left + start, right + start,
-                                                    std::min (subBlock, numSamples - start), on));
+        guardSubBlock (left + start, right + start, std::min (subBlock, numSamples - start), on, highest);
     return highest;
 }
 
@@ -143,8 +178,96 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     constexpr int w = lanes<V>;
     const int W = window;
     float* const t = targets.data();
+    const V aimV = broadcast<V> (aim);
+    const V one = broadcast<V> (1.0f);
     for (int i = 0; i < n; i += w)
     {
+        // Per channel: the sample itself and the short meter's points, exactly; the sixteen
+        // phases through the cheap estimate, raised by its slack. Both channels share each
+        // coefficient they load, and the sums run in independent parts (a single chain of
+        // dependent additions would wait on each one's latency); the order of the additions
+        // is covered by the slack.
+        const float* win[2] = { line (0) + W - 1 + i, line (1) + W - 1 + i };
+        V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
+        if (coverShortMeters && meterPhases > 0)
+        {
+            V sum[maxMeterPhases][2]{};
+            for (int j = 0; j < meterTaps; ++j)
+                for (int p = 0; p < maxMeterPhases; ++p)
+                {
+                    const V c = broadcast<V> (meter[p][j]);
+                    sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
+                    sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
+                }
+            for (int p = 0; p < meterPhases; ++p)
+                for (int ch = 0; ch < 2; ++ch)
+                    sure[ch] = max (sure[ch], abs (sum[p][ch]));
+        }
+
+        V farSums[2][2]{}, farDiffs[2][2]{};
+        static_assert (farTaps % 2 == 0);
+        for (int k = 0; k < farTaps; k += 2)
+            for (int j = 0; j < 2; ++j)
+            {
+                const V u = broadcast<V> (farSumShape[k + j]), v = broadcast<V> (farDiffShape[k + j]);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
+                    farSums[ch][j] += u * (a + b);
+                    farDiffs[ch][j] += v * (a - b);
+                }
+            }
+
+        V bound{}, low{};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            V largest = abs (load<V> (win[ch]));
+            for (int j = w; j <= numTaps; j += w)
+                largest = max (largest, abs (load<V> (win[ch] + j)));
+            float reach = 0.0f;
+            for (int lane = 0; lane < w; ++lane)
+                reach = std::max (reach, largest[lane]);
+
+            const V farSum = farSums[ch][0] + farSums[ch][1];
+            const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
+            V s[8], d[7];
+            for (int p = 0; p < 8; ++p)
+                s[p] = farSumScale[p] * farSum;
+            for (int p = 0; p < 7; ++p)
+                d[p] = farDiffScale[p] * farDiff;
+            for (int k = farTaps; k < numTaps / 2; ++k)
+            {
+                const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
+                const V sum = a + b, diff = a - b;
+                for (int p = 0; p < 8; ++p)
+                    s[p] += mirrorSumTaps[k][p] * sum;
+                for (int p = 0; p < 7; ++p)
+                    d[p] += mirrorDiffTaps[k][p] * diff;
+            }
+            V estimate = abs (s[7]);
+            for (int p = 0; p < 7; ++p)
+                estimate = max (estimate, abs (s[p]) + abs (d[p]));
+            const V slack = broadcast<V> (estimateSlack * reach);
+            bound = max (bound, max (sure[ch], estimate) + slack);
+            low = max (low, max (sure[ch], estimate) - slack);
+        }
+
+        bool needed = false;
+        if (on)
+        {
+            const auto over = bound > aimV;
+            for (int lane = 0; lane < w; ++lane)
+                needed = needed || over[lane] != 0;
+        }
+        if (!needed)
+        {
+            // No target below 1; the peaks stay bounds until the highest asks for them.
+            store (peaks + i, -bound);
+            store (lows + i, low);
+            store (t + W - 1 + i, one);
+            continue;
+        }
+
         V peak{};
         // `together` channels at a time share each coefficient they load (where the registers
         // hold both channels' sums).
@@ -152,7 +275,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         {
             const float* x[together];
             for (size_t c = 0; c < together; ++c)
-                x[c] = line[first + c] + i;
+                x[c] = line ((int) (first + c)) + W - 1 + i;
             V s[together][8]{}, d[together][7]{};
             for (int k = 0; k < halfTaps; ++k)
             {
@@ -189,9 +312,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             }
         }
         store (peaks + i, peak);
-        const V c = broadcast<V> (aim);
-        const V one = broadcast<V> (1.0f);
-        store (t + W - 1 + i, on ? (peak > c ? c / peak : one) : one);
+        store (t + W - 1 + i, peak > aimV ? aimV / peak : one);
     }
     for (int i = 0; i < n; i += w)
     {
@@ -200,6 +321,40 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             m = min (m, load<V> (t + i + j));
         store (windowMin + i, m);
     }
+}
+
+// The same sums as analyse, one sample at a time with the phases in the lanes.
+float TruePeakGuard::exactPeakAt (const float* left, const float* right) const noexcept
+{
+    float peak = 0.0f;
+    for (const float* x : { left, right })
+    {
+        Float4 s[2]{}, d[2]{};
+        for (int k = 0; k < halfTaps; ++k)
+        {
+            const float sum = x[k] + x[numTaps - 1 - k];
+            s[0] += load<Float4> (mirrorSumTaps[k]) * sum;
+            s[1] += load<Float4> (mirrorSumTaps[k] + 4) * sum;
+        }
+        for (int k = 0; k < halfTaps; ++k)
+        {
+            const float diff = x[k] - x[numTaps - 1 - k];
+            d[0] += load<Float4> (mirrorDiffTaps[k]) * diff;
+            d[1] += load<Float4> (mirrorDiffTaps[k] + 4) * diff;
+        }
+        float m = std::abs (x[centreTap]);
+        for (int p = 0; p < 7; ++p)
+            m = std::max (m, std::abs (s[p / 4][p % 4]) + std::abs (d[p / 4][p % 4]));
+        for (int p = 0; p < (coverShortMeters ? meterPhases : 0); ++p)
+        {
+            float sum = 0.0f;
+            for (int j = 0; j < meterTaps; ++j)
+                sum += meter[p][j] * x[meterFirstTap + j];
+            m = std::max (m, std::abs (sum));
+        }
+        peak = std::max (peak, std::max (m, std::abs (s[1][3])));
+    }
+    return peak;
 }
 
 void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
@@ -220,25 +375,11 @@ void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
 }
 #endif
 
-float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) noexcept
+void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, float& highest) noexcept
 {
-    // The input in time order from numTaps - 1 samples back; then the history takes the new
-    // samples.
-    float* const in[2] = { left, right };
-    std::vector<float>* const history[2] = { &historyL, &historyR };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float* h = history[ch]->data();
-        std::memcpy (line[ch], h + historyIndex + 1, sizeof (float) * (numTaps - 1));
-        std::memcpy (line[ch] + numTaps - 1, in[ch], sizeof (float) * (size_t) n);
-        int index = historyIndex;
-        for (int i = 0; i < n; ++i)
-        {
-            h[index] = h[index + numTaps] = in[ch][i];
-            index = (index + 1) & (numTaps - 1);
-        }
-    }
-    historyIndex = (historyIndex + n) & (numTaps - 1);
+    const int older = back();
+    std::memcpy (line (0) + older, left, sizeof (float) * (size_t) n);
+    std::memcpy (line (1) + older, right, sizeof (float) * (size_t) n);
 
 #if QX_SIMD_DISPATCH
     if (simd::cpuTier == simd::Tier::avx512)
@@ -251,7 +392,8 @@ float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) n
 
     const int W = window;
     const int delayLength = W - 1;
-    float highest = 0.0f;
+    const float* const lineL = line (0);
+    const float* const lineR = line (1);
     for (int i = 0; i < n; ++i)
     {
         const float m = windowMin[i];
@@ -267,19 +409,49 @@ float TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on) n
             avgSum = sumOf (avgRing.data(), W);
         const float g = (float) std::min (1.0, avgSum / W);
 
-        highest = std::max (highest, peakRing[(size_t) next] * g);
+        // The estimated true peak of the sample leaving now, stored W - 1 samples ago: exact,
+        // or bounds that are made exact below if they could still raise the highest.
+        const float leaving = peakRing[(size_t) next];
+        leavingGain[i] = g;
+        if (leaving >= 0.0f)
+        {
+            highest = std::max (highest, leaving * g);
+            leavingBound[i] = -1.0f;
+        }
+        else
+        {
+            highest = std::max (highest, lowRing[(size_t) next] * g);
+            leavingBound[i] = -leaving * g;
+        }
         peakRing[(size_t) ringIndex] = peaks[i];
+        lowRing[(size_t) ringIndex] = lows[i];
         ringIndex = next;
 
         // The sample centreTap + 1 steps back is the one the guard works on now.
         left[i] = delayL[(size_t) delayIndex] * g;
         right[i] = delayR[(size_t) delayIndex] * g;
-        delayL[(size_t) delayIndex] = line[0][i + centreTap];
-        delayR[(size_t) delayIndex] = line[1][i + centreTap];
+        delayL[(size_t) delayIndex] = lineL[W - 1 + i + centreTap];
+        delayR[(size_t) delayIndex] = lineR[W - 1 + i + centreTap];
         delayIndex = delayIndex + 1 == delayLength ? 0 : delayIndex + 1;
     }
-    // The targets of the last W - 1 samples open the next sub-block's windows.
+    // The leaving sample i came in W - 1 samples before the sub-block's sample i: its window
+    // starts at i. Only a bound above every lower bound seen in the call needs the exact peak.
+    // The largest bound first: its exact value usually settles the rest.
+    for (;;)
+    {
+        int best = 0;
+        for (int i = 1; i < n; ++i)
+            best = leavingBound[i] > leavingBound[best] ? i : best;
+        if (!(leavingBound[best] > highest))
+            break;
+        highest = std::max (highest, exactPeakAt (lineL + best, lineR + best) * leavingGain[best]);
+        leavingBound[best] = -1.0f;
+    }
+
+    // The targets of the last W - 1 samples open the next sub-block's windows, and the inputs
+    // its windows reach back to move to the front of the lines.
     std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (W - 1));
-    return highest;
+    std::memmove (line (0), line (0) + n, sizeof (float) * (size_t) older);
+    std::memmove (line (1), line (1) + n, sizeof (float) * (size_t) older);
 }
 } // namespace qx

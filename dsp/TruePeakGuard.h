@@ -45,11 +45,15 @@ struct TruePeakGuard
     // whether the estimate covers the short meter; read by setParameters.
     float headroomDb = 0.05f;
     bool coverShortMeters = true;
-    std::vector<float> historyL, historyR; // last numTaps inputs, each written twice (no wrap in the sums)
-    std::vector<float> delayL, delayR;     // W - 1 samples
-    std::vector<float> targets;            // the W - 1 target gains before a sub-block, then its own
-    std::vector<float> avgRing, peakRing;  // W entries each
-    int historyIndex = 0, delayIndex = 0, ringIndex = 0;
+    // Per channel the inputs the windows reach back to (numTaps - 1 + W - 1 of them, oldest
+    // first), then the sub-block being guarded: the sample leaving the guard now still has its
+    // whole window here, so its exact peak can be taken late.
+    std::vector<float> historyL, historyR;
+    std::vector<float> delayL, delayR;    // W - 1 samples
+    std::vector<float> targets;           // the W - 1 target gains before a sub-block, then its own
+    std::vector<float> avgRing, peakRing; // W entries each
+    std::vector<float> lowRing;           // W entries: a lower bound of each peak kept as a bound
+    int delayIndex = 0, ringIndex = 0;
 
     void prepare (double newSampleRate);
     void setParameters (float ceilingLinear, float releaseMs) noexcept;
@@ -69,7 +73,8 @@ private:
     // time; then the release and the average, which depend on the previous sample.
     static constexpr int subBlock = 64;
 
-    float guardSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
+    // Raises highest to the highest estimated true peak of the sub-block's output.
+    void guardSubBlock (float* left, float* right, int numSamples, bool on, float& highest) noexcept;
     template <typename V, size_t together>
     void analyse (int numSamples, bool on) noexcept;
     void analyseGeneric (int numSamples, bool on) noexcept;
@@ -88,9 +93,36 @@ private:
     // for phases 1 to 8 (phase 8 is its own mirror and has no difference part).
     alignas (64) float mirrorSumTaps[numTaps / 2][8]{};
     alignas (64) float mirrorDiffTaps[numTaps / 2][8]{};
-    // The last numTaps - 1 inputs and the sub-block, in time order, per channel.
-    alignas (64) float line[2][numTaps + subBlock]{};
-    alignas (64) float peaks[subBlock]{};
-    alignas (64) float windowMin[subBlock]{}; // the smallest target of each sample's window
+
+    // Most samples lie far below the ceiling. A cheap estimate decides whether a group of
+    // samples needs the fine interpolator: the nearTaps central pairs exactly, and the far pairs
+    // through one shared dot product for the sums and one for the differences (the far taps of
+    // every phase are nearly the same shape, scaled). What that leaves out is bounded by
+    // estimateSlack times the largest input magnitude of the window, so a group whose estimate
+    // plus the slack stays at or below the aim has no target below 1, and its peaks are kept as
+    // upper bounds (stored negated) until the returned highest needs them exactly.
+    static constexpr int nearTaps = 4;
+    static constexpr int farTaps = numTaps / 2 - nearTaps;
+    alignas (64) float farSumShape[farTaps]{};
+    alignas (64) float farDiffShape[farTaps]{};
+    float farSumScale[8]{}, farDiffScale[8]{};
+    float estimateSlack = 0.0f;
+
+    // The exact peak of the sample whose window starts at x in each channel's line.
+    float exactPeakAt (const float* left, const float* right) const noexcept;
+    int back() const noexcept
+    {
+        return numTaps - 1 + window - 1;
+    }
+    float* line (int channel) noexcept
+    {
+        return (channel == 0 ? historyL : historyR).data();
+    }
+
+    alignas (64) float peaks[subBlock]{}; // exact, or an upper bound negated
+    alignas (64) float lows[subBlock]{};  // a lower bound where peaks holds an upper one
+    alignas (64) float leavingGain[subBlock]{};
+    alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
+    alignas (64) float windowMin[subBlock]{};    // the smallest target of each sample's window
 };
 } // namespace qx

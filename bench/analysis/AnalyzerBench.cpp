@@ -55,6 +55,35 @@ void BM_AnalyzerPump (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyzerPump)->Unit (benchmark::kMicrosecond);
 
+// The same half second, analysed after a song of the given minutes: what the analyzer keeps
+// (histograms, the loudness gate) must not make a long song's analysis dearer. The Debug smoke
+// run plays a few seconds only (its numbers mean nothing).
+void BM_AnalyzerPumpAfter (benchmark::State& state)
+{
+    constexpr int chunk = 24000;
+    const Source source (chunk);
+    Analyzer analyzer;
+    analyzer.prepare (rate);
+#ifdef NDEBUG
+    const int64_t preRoll = state.range (0) * 60 * (int64_t) rate;
+#else
+    const int64_t preRoll = state.range (0) > 0 ? 5 * chunk : 0;
+#endif
+    for (int64_t done = 0; done < preRoll; done += chunk)
+    {
+        analyzer.push (source.left.data(), source.right.data(), chunk);
+        analyzer.pump (150.0f, 4000.0f);
+    }
+    for (auto _ : state)
+    {
+        analyzer.push (source.left.data(), source.right.data(), chunk);
+        analyzer.pump (150.0f, 4000.0f);
+    }
+    benchmark::DoNotOptimize (analyzer.getResult().seconds);
+    report (state, chunk);
+}
+BENCHMARK (BM_AnalyzerPumpAfter)->Arg (0)->Arg (10)->Unit (benchmark::kMicrosecond);
+
 // One 4096-point real forward transform of the kind the analyzer runs twice per 2048 samples,
 // through the engine JUCE picks (FFTW when the build links it, else JUCE's own fallback).
 void BM_AnalyzerFft (benchmark::State& state)

@@ -364,3 +364,61 @@ TEST (TruePeakGuard, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
         }
     }
 }
+
+// Most samples skip the fine interpolator on a cheap estimate. Signals built from the signs of
+// the interpolator's own taps put their peak far from any sample and build it from the distant
+// taps the estimate takes in only as one shape; quiet stretches and a level below the ceiling
+// leave every sample to the estimate. The guard must still compute what the steps compute.
+TEST (TruePeakGuard, PeaksBuiltFromDistantTapsAreFoundAsTheStepsFindThem)
+{
+    constexpr int n = 5000;
+    qx::TruePeakGuard prepared;
+    prepared.prepare (48000.0);
+    std::vector<float> inL ((size_t) n), inR ((size_t) n);
+    juce::Random rng (5);
+    for (int i = 0; i < n; ++i)
+    {
+        // Sections of 1000 samples: tap signs at phases 8 and 3 (a true peak of about 3.5 and
+        // 2.5 times the samples), the same below the ceiling, then noise well below it.
+        const int section = i / 1000, k = i % 128;
+        const float level = section == 2 ? 0.1f : (section == 4 ? 0.05f : 0.3f);
+        const int phase = section == 1 ? 3 : 8;
+        const float sign = prepared.taps[k][phase] < 0.0f ? -1.0f : 1.0f;
+        inL[(size_t) i] = section == 3 ? 0.2f * (rng.nextFloat() * 2.0f - 1.0f) : level * sign;
+        inR[(size_t) i] = section == 3 ? 0.0f : -0.5f * inL[(size_t) i];
+    }
+    for (bool on : { true, false })
+    {
+        prepared.prepare (48000.0);
+        prepared.setParameters (0.5f, 20.0f);
+        StepByStepGuard reference (prepared);
+        auto expectedL = inL, expectedR = inR;
+        float expectedHighest = 0.0f;
+        for (int i = 0; i < n; ++i)
+            expectedHighest =
+                std::max (expectedHighest,
+                          reference.process (expectedL[(size_t) i], expectedR[(size_t) i], on, (size_t) i));
+        EXPECT_GT (expectedHighest, 0.5f * (on ? 0.95f : 2.0f)); // the signal does reach past the ceiling
+        simdtest::forEachTier (
+            [&] (qx::simd::Tier)
+            {
+                qx::TruePeakGuard g;
+                g.prepare (48000.0);
+                g.setParameters (0.5f, 20.0f);
+                auto l = inL, r = inR;
+                float highest = 0.0f;
+                for (int start = 0; start < n; start += 333)
+                {
+                    const int len = std::min (333, n - start);
+                    const float h = g.process (l.data() + start, r.data() + start, len, on);
+                    highest = std::max (highest, h);
+                }
+                EXPECT_NEAR (highest, expectedHighest, 2.0e-6f * expectedHighest) << on;
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_NEAR (l[(size_t) i], expectedL[(size_t) i], 4.0e-6f) << i << (on ? " on" : " off");
+                    ASSERT_NEAR (r[(size_t) i], expectedR[(size_t) i], 4.0e-6f) << i << (on ? " on" : " off");
+                }
+            });
+    }
+}

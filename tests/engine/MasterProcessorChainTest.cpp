@@ -649,6 +649,80 @@ TEST (MasterProcessorChain, OutputTruePeakHoldsTheCeilingByFineAndShortMeters)
         }
 }
 
+// Loud full-band material drives the guard hardest: its gain moves from sample to sample, and
+// a gain that moves between two samples shifts the peak between them. Steady bright noise and
+// white noise at +40 dBFS, and a song whose gain, drive, width and release jump at random
+// every block: the output holds the ceiling by the 16-point reference and by libebur128.
+TEST (MasterProcessorChain, TruePeakHoldsOnLoudFullBandMaterial)
+{
+    auto brightNoise = [] (double rate)
+    {
+        juce::Random rng (17);
+        float previous[2]{};
+        return harness::makeSignal ((int) (0.8 * rate),
+                                    [&] (int, int ch)
+                                    {
+                                        // White noise tilted up towards the Nyquist frequency.
+                                        const float w = rng.nextFloat() * 2.0f - 1.0f;
+                                        const float y = 100.0f * (w - 0.8f * previous[ch]);
+                                        previous[ch] = w;
+                                        return y * 0.55f;
+                                    });
+    };
+    struct Material
+    {
+        const char* name;
+        std::function<juce::AudioBuffer<float> (double rate)> make;
+        bool jumps; // parameters jump at random before every block
+    };
+    const Material materials[] = {
+        { "bright noise at +40 dBFS", brightNoise, false },
+        { "white noise at +40 dBFS",
+          [] (double rate) { return harness::noise ((int) (0.8 * rate), 100.0f, 29); }, false },
+        { "song with random parameter jumps",
+          [] (double rate)
+          {
+              return programme::render (
+                  rate,
+                  { { 0.4, -12.0f, programme::chords | programme::hats }, { 0.6, 0.0f, programme::all } },
+                  -3.0f);
+          },
+          true },
+    };
+    const float ceilingDb = -1.0f;
+    const double ceiling = harness::dbToGain (ceilingDb);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& m : materials)
+        {
+            MasterProcessor p;
+            setParam (p, "limGain", m.jumps ? 12.0f : 0.0f);
+            p.prepareToPlay (rate, 512);
+            juce::Random rng (41);
+            auto jump = [&] (int)
+            {
+                if (!m.jumps)
+                    return;
+                setParam (p, "limGain", 24.0f * rng.nextFloat());
+                setParam (p, "inputGain", 24.0f * rng.nextFloat() - 12.0f);
+                setParam (p, "satDrive", 18.0f * rng.nextFloat());
+                setParam (p, "width", 200.0f * rng.nextFloat());
+                setParam (p, "limRelease", 10.0f + 490.0f * rng.nextFloat());
+            };
+            const auto out = harness::render (p, m.make (rate), 512, std::numeric_limits<int>::max(), jump);
+            const int from = (int) (0.3 * rate);
+            const float floor = 0.5f * (float) ceiling;
+            const double fine = std::max (dsptest::truePeak16x (samplesOf (out, 0, from), floor),
+                                          dsptest::truePeak16x (samplesOf (out, 1, from), floor));
+            EXPECT_LE (fine, ceiling) << m.name << " at " << rate << ": " << dsptest::toDb (fine) << " dBTP";
+#if QD_HAVE_EBUR128
+            const double meter = ebur128From (out, from, rate).truePeak;
+            EXPECT_LE (meter, ceiling)
+                << m.name << " at " << rate << ": " << dsptest::toDb (meter) << " dBTP";
+#endif
+            EXPECT_LE (p.truePeakHoldDb.load(), ceilingDb) << m.name << " at " << rate;
+        }
+}
+
 // What holding the true peak costs a song in loudness: against the same chain whose guard
 // never acts (its headroom set far above the ceiling), no more than the guard's own 0.05 dB
 // headroom and a few hundredths for the dips on the loudest peaks.

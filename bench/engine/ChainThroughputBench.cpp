@@ -1,0 +1,72 @@
+// The processor's render loop on a song-like programme (quiet and loud sections, kick, snare,
+// bright hats, bass and chords) at 48 kHz stereo in 512-frame blocks, for three set-ups:
+// 0 the limiter alone (every other module off), 1 the default chain, 2 every module on with
+// working settings. x_realtime is seconds of audio per second of CPU on one core.
+#include "engine/MasterProcessor.h"
+#include "tests/dsp/ProgrammeSignal.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// Quiet verse, loud chorus, breakdown: 6 s, rendered once for every set-up.
+const juce::AudioBuffer<float>& songProgramme()
+{
+    static const auto song = programme::render (rate,
+                                                { { 2.0, -12.0f, programme::chords | programme::hats },
+                                                  { 2.0, 0.0f, programme::all },
+                                                  { 2.0, -6.0f, programme::kick | programme::bass } },
+                                                -6.0f);
+    return song;
+}
+
+void BM_ChainThroughput (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    MasterProcessor processor;
+    auto set = [&] (const char* id, float value)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+    const int setUp = (int) state.range (0);
+    if (setUp == 0)
+        for (const char* id : { "eqOn", "compOn", "mbOn", "satOn", "stereoOn" })
+            set (id, 0.0f);
+    set ("limGain", 6.0f); // the chorus reaches the ceiling in every set-up
+    if (setUp == 2)
+    {
+        set ("lowGain", 2.0f);
+        set ("midGain", -1.5f);
+        set ("highGain", 1.0f);
+        set ("bassMono", 100.0f);
+        set ("width", 120.0f);
+        set ("satDrive", 6.0f);
+    }
+    processor.prepareToPlay (rate, block);
+
+    const auto& source = songProgramme();
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, position, block);
+        position = (position + block) % (source.getNumSamples() - block);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetLabel (setUp == 0 ? "limiter only" : (setUp == 1 ? "default chain" : "every module on"));
+    state.SetItemsProcessed (state.iterations() * block);
+    state.counters["x_realtime"] =
+        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns_per_frame"] = benchmark::Counter (
+        block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (BM_ChainThroughput)->Arg (0)->Arg (1)->Arg (2);
