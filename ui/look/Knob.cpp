@@ -58,6 +58,14 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
     slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                       juce::ModifierKeys::altModifier);
     slider.setTooltip (master::getHelp (paramId));
+
+    // The hand wins over a driving pad: the pad lets go of this parameter before the dial's
+    // gesture begins and takes it up again from where the hand left it.
+    slider.onHand = [this] (bool taken)
+    {
+        if (auto* pad = processor.padEngine.get())
+            taken ? pad->handTakes (*parameter) : pad->handLeaves (*parameter);
+    };
 }
 
 Knob::~Knob()
@@ -189,6 +197,18 @@ void Knob::Dial::mouseUp (const juce::MouseEvent& e)
     if (!ignoringPress)
         juce::Slider::mouseUp (e);
     ignoringPress = false;
+}
+
+void Knob::Dial::startedDragging()
+{
+    if (onHand != nullptr)
+        onHand (true);
+}
+
+void Knob::Dial::stoppedDragging()
+{
+    if (onHand != nullptr)
+        onHand (false);
 }
 
 void Knob::Dial::mouseDoubleClick (const juce::MouseEvent& e)

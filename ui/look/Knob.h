@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class MasterProcessor;
@@ -45,7 +46,14 @@ public:
         void mouseUp (const juce::MouseEvent& e) override;
         void mouseDoubleClick (const juce::MouseEvent& e) override;
 
+        // Called with true just before the dial begins its parameter's change gesture (a drag,
+        // a wheel step, a double click) and with false as it ends it.
+        std::function<void (bool)> onHand;
+
     private:
+        void startedDragging() override;
+        void stoppedDragging() override;
+
         bool ignoringPress = false;
     };
 
