@@ -383,8 +383,14 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
     flushParameterWrites (apvts);
     undoManager.beginNewTransaction (quor::StepName::make ("PRESET  " + name));
 
-    for (auto& [param, value] : plan)
-        setWithGesture (*param, value);
+    {
+        // A preset leaves the pad's point where it is.
+        bool unused = false;
+        const juce::ScopedValueSetter<bool> keep (padEngine != nullptr ? padEngine->keepingPoint : unused,
+                                                  true);
+        for (auto& [param, value] : plan)
+            setWithGesture (*param, value);
+    }
 
     const auto oldName = currentPresetName;
     const int oldGenre = genreIndex.load();

@@ -50,10 +50,10 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
 
     const auto count = setup.candidates.size();
     handCount.assign (count, 0);
-    setElsewhere = std::make_unique<std::atomic<bool>[]> (count);
+    setElsewhere = std::make_unique<std::atomic<int>[]> (count);
     for (size_t k = 0; k < count; ++k)
     {
-        setElsewhere[k].store (false);
+        setElsewhere[k].store (0);
         targetWatches.push_back (std::make_unique<TargetWatch> (*this, (int) k));
         if (auto* p = setup.candidates[k])
             p->addListener (targetWatches.back().get());
@@ -281,26 +281,33 @@ void Engine::putBack (int index, float value)
 
 void Engine::targetChanged (int index)
 {
-    if (onMessageThread())
+    if (!onMessageThread())
     {
-        // The pad's own writes are no news; undo and redo bring the pad's values back themselves.
-        if (writingTarget || (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo()))
-            return;
+        setElsewhere[(size_t) index].store (offThread); // a MIDI controller: past the history
+        return;
     }
-    setElsewhere[(size_t) index].store (true);
+    // The pad's own writes are no news; undo and redo bring the pad's values back themselves.
+    if (writingTarget || (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo()))
+        return;
+    auto& flag = setElsewhere[(size_t) index];
+    int seen = flag.load();
+    while (seen != offThread && !flag.compare_exchange_weak (seen, keepingPoint ? keepPoint : onThread))
+    {
+    }
 }
 
 void Engine::followTargets()
 {
     for (size_t k = 0; k < handCount.size(); ++k)
-        if (handCount[k] == 0 && setElsewhere[k].exchange (false))
-            followTarget ((int) k);
+        if (handCount[k] == 0)
+            if (const int from = setElsewhere[k].exchange (0); from != 0)
+                followTarget ((int) k, from);
 }
 
 // The inverse of the pad's mapping, where there is one: an axis takes its target's value
 // (a driven X or Y moves the shape's centre with it, so DRIVE carries on from there); a corner
 // target in an open touch gets the start value from which the blend gives its new value.
-void Engine::followTarget (int index)
+void Engine::followTarget (int index, int from)
 {
     auto* p = candidate (index);
     if (p == nullptr)
@@ -330,7 +337,8 @@ void Engine::followTarget (int index)
             driftFrom[i] = juce::jlimit (0.0f, 1.0f, driftFrom[i] + shift);
             driftTo[i] = juce::jlimit (0.0f, 1.0f, driftTo[i] + shift);
         }
-        placeQuietly (i, value);
+        if (from != keepPoint)
+            place (i, value, from == onThread);
     }
 }
 
@@ -351,10 +359,15 @@ float Engine::cornerStartFor (int index, float value)
     return w < 0.999f ? juce::jlimit (0.0f, 1.0f, (value - g) / (1.0f - w)) : value;
 }
 
-void Engine::placeQuietly (int slot, float normalised)
+// A follow of a change made on the message thread joins that change's undo step (the parameter
+// state records it with the step's own writes), so undo puts the point back with the target.
+void Engine::place (int slot, float normalised, bool recorded)
 {
     const juce::ScopedValueSetter<bool> place (placing, true);
-    writeQuietly (*padParams[slot], normalised);
+    if (recorded)
+        padParams[slot]->setValueNotifyingHost (normalised);
+    else
+        writeQuietly (*padParams[slot], normalised);
 }
 
 void Engine::endTouch()
@@ -412,7 +425,7 @@ void Engine::timerCallback()
         centre[1] = padValue (1);
         // The restored targets belong with the restored pad values.
         for (size_t k = 0; k < handCount.size(); ++k)
-            setElsewhere[k].store (false);
+            setElsewhere[k].store (0);
     }
 
     ensureSetup();
@@ -519,7 +532,7 @@ void Engine::writeTarget (int index, float value, bool recorded)
     if (touching &&
         std::none_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; }))
         joinTouch (index, p->getValue());
-    setElsewhere[(size_t) index].store (false); // this newer value is the pad's
+    setElsewhere[(size_t) index].store (0); // this newer value is the pad's
     const juce::ScopedValueSetter<bool> own (writingTarget, true);
     if (recorded)
         p->setValueNotifyingHost (value);

@@ -113,6 +113,9 @@ public:
     // Pad parameter writes made while set place the pad without moving a target (a setting the
     // processor makes, such as the Auto-Master's, or the pad following a target).
     bool placing = false;
+    // Targets set while set (a preset) keep the pad's point where it is: presets leave the pad
+    // alone; only a running DRIVE's centre moves, so DRIVE carries on from the preset's values.
+    bool keepingPoint = false;
     std::atomic<bool> ignoreChanges{ false };
     std::atomic<bool> stateReplaced{ false };
     float touchOrigin[2]{ 0.5f, 0.5f };
@@ -153,8 +156,8 @@ private:
     void joinTouch (int index, float start);
     float cornerStartFor (int index, float value);
     void followTargets();
-    void followTarget (int index);
-    void placeQuietly (int slot, float normalised);
+    void followTarget (int index, int from);
+    void place (int slot, float normalised, bool recorded);
     int candidateIndexOf (const juce::String& id) const;
     float padValue (int slot) const;
     void moveTargets();
@@ -174,8 +177,9 @@ private:
     bool handMoved[4]{};
     bool writingQuietly = false;
     bool writingTarget = false;
-    std::vector<int> handCount;                              // per candidate
-    std::unique_ptr<std::atomic<bool>[]> setElsewhere;       // per candidate, set from any thread
+    std::vector<int> handCount;                       // per candidate
+    std::unique_ptr<std::atomic<int>[]> setElsewhere; // per candidate: 0, onThread or offThread
+    static constexpr int onThread = 1, offThread = 2, keepPoint = 3;
     std::vector<std::unique_ptr<TargetWatch>> targetWatches; // per candidate
     bool flushedThisTick = false;
     std::atomic<float> handedOver[4]{ { -1.0f }, { -1.0f }, { -1.0f }, { -1.0f } };

@@ -513,17 +513,25 @@ TEST_F (PadMotion, ValuesSetElsewhereStayAndThePointFollowsThem)
             tick();
     };
 
-    const std::pair<const char*, std::function<void()>> elsewhere[] = {
-        { "factory preset", [&] { processor->loadFactoryPreset (3); } },
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool ownStep, follows;
+    } elsewhere[] = {
+        { "factory preset", [&] { processor->loadFactoryPreset (3); }, true, false }, // presets keep the pad
         { "module template",
           [&] {
               processor->applyModuleTemplate (0, { { "midGain", -2.5f } }, "T");
-          } },
-        { "knob", [&] { userStep ("KNOB", "midGain", 0.35f); } },
-        { "reset", [&] { processor->resetWithGesture (param ("midGain")); } },
+          },
+          false, true },
+        { "knob", [&] { userStep ("KNOB", "midGain", 0.35f); }, true, true },
+        { "reset", [&] { processor->resetWithGesture (param ("midGain")); }, false, true },
     };
-    for (const auto& [name, change] : elsewhere)
+    for (const auto& [name, change, ownStep, follows] : elsewhere)
     {
+        processor->flushParameterState();
+        processor->undoManager.beginNewTransaction ("PAD  Z");
         handZ (0.9f);
         ASSERT_FLOAT_EQ (norm ("midGain"), 0.9f) << name;
         change();
@@ -531,7 +539,16 @@ TEST_F (PadMotion, ValuesSetElsewhereStayAndThePointFollowsThem)
         ASSERT_NE (set, 0.9f) << name;
         ticks();
         EXPECT_FLOAT_EQ (norm ("midGain"), set) << name;
-        EXPECT_FLOAT_EQ (norm ("padZ"), set) << name << ": the ring follows";
+        EXPECT_FLOAT_EQ (norm ("padZ"), follows ? set : 0.9f) << name << ": the ring";
+        if (ownStep)
+        {
+            // The ring's follow belongs to the change's step: undo puts both back.
+            processor->flushParameterState();
+            ASSERT_TRUE (processor->undoManager.undo()) << name;
+            ticks();
+            EXPECT_FLOAT_EQ (norm ("midGain"), 0.9f) << name;
+            EXPECT_FLOAT_EQ (norm ("padZ"), 0.9f) << name;
+        }
     }
 
     // The ring placed away from its target, as a setting of the processor places it.
