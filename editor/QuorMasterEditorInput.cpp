@@ -6,6 +6,9 @@
 #include "presets/MasterPresets.h"
 #include "ui/look/MidiLearnMenu.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 using RandomDock = quor::master::ui::RandomDock;
@@ -172,10 +175,19 @@ void QuorMasterEditor::nameGesture()
 
     const auto now = currentValues();
     const auto& params = processor.getParameters();
-    std::vector<int> changed;
+    // The pad's point follows the controls it moves: a control's step is named after the control.
+    auto isPad = [this] (const juce::AudioProcessorParameter* p)
+    {
+        const auto* pad = processor.padEngine.get();
+        return pad != nullptr && std::find (std::begin (pad->padParams), std::end (pad->padParams), p) !=
+                                     std::end (pad->padParams);
+    };
+    std::vector<int> changed, padChanged;
     for (size_t i = 0; i < juce::jmin (now.size(), gestureStart.size(), (size_t) params.size()); ++i)
         if (std::abs (now[i] - gestureStart[i]) > 1.0e-6f)
-            changed.push_back ((int) i);
+            (isPad (params[(int) i]) ? padChanged : changed).push_back ((int) i);
+    if (changed.empty())
+        changed = padChanged;
 
     juce::String label ("CHANGE");
     if (changed.size() == 1)

@@ -327,14 +327,25 @@ void MasterProcessor::resetWithGesture (juce::RangedAudioParameter& param)
 
 void MasterProcessor::changeWithGesture (juce::RangedAudioParameter& param, float normalised)
 {
-    // While the pad moves its targets it holds their gestures open; a change from elsewhere
-    // closes them first (the pad reopens them at its next move), so no parameter is ever in
-    // two gestures at once.
-    if (padEngine != nullptr)
-        padEngine->endTouch();
-    param.beginChangeGesture();
-    param.setValueNotifyingHost (normalised);
-    param.endChangeGesture();
+    if (padEngine == nullptr)
+    {
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (normalised);
+        param.endChangeGesture();
+        return;
+    }
+    // The pad lets go of a target this sets (ending its own gesture on it first, so no
+    // parameter is ever in two gestures) and follows the new value afterwards; a setting of a
+    // pad parameter places the pad without moving any target.
+    auto& pad = *padEngine;
+    pad.handTakes (param);
+    {
+        const juce::ScopedValueSetter<bool> placing (pad.placing, true);
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (normalised);
+        param.endChangeGesture();
+    }
+    pad.handLeaves (param);
 }
 
 bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String& name, int genre,
@@ -360,8 +371,14 @@ bool MasterProcessor::applyPreset (const ValueSource& values, const juce::String
     flushParameterWrites (apvts);
     undoManager.beginNewTransaction (quor::StepName::make ("PRESET  " + name));
 
-    for (auto& [param, value] : plan)
-        setWithGesture (*param, value);
+    {
+        // A preset leaves the pad's point where it is.
+        bool unused = false;
+        const juce::ScopedValueSetter<bool> keep (padEngine != nullptr ? padEngine->keepingPoint : unused,
+                                                  true);
+        for (auto& [param, value] : plan)
+            setWithGesture (*param, value);
+    }
 
     const auto oldName = currentPresetName;
     const int oldGenre = genreIndex.load();

@@ -49,6 +49,17 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
         apvts.addParameterListener (padIds[i], this);
         last[i] = padValue (i);
     }
+
+    const auto count = setup.candidates.size();
+    handCount.assign (count, 0);
+    setElsewhere = std::make_unique<std::atomic<int>[]> (count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        setElsewhere[k].store (0);
+        targetWatches.push_back (std::make_unique<TargetWatch> (*this, (int) k));
+        if (auto* p = setup.candidates[k])
+            p->addListener (targetWatches.back().get());
+    }
     ensureSetup();
     apvts.state.addListener (this);
     startTimer (16);
@@ -57,6 +68,9 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
 Engine::~Engine()
 {
     stopTimer();
+    for (size_t k = 0; k < targetWatches.size(); ++k)
+        if (auto* p = setup.candidates[k])
+            p->removeListener (targetWatches[k].get());
     endTouch(); // the host sees an end for every begun gesture
     apvts.state.removeListener (this);
     for (int i = 0; i < 4; ++i)
@@ -205,12 +219,157 @@ void Engine::beginTouch()
             continue;
         const bool seen =
             std::any_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
-        if (seen)
+        if (seen || heldByHand (index))
             continue;
-        juce::RangedAudioParameter* p = setup.candidates[(size_t) index];
-        touched.emplace_back (index, p->getValue());
-        p->beginChangeGesture();
+        joinTouch (index, candidate (index)->getValue());
     }
+}
+
+void Engine::joinTouch (int index, float start)
+{
+    touched.emplace_back (index, start);
+    setup.candidates[(size_t) index]->beginChangeGesture();
+}
+
+void Engine::leaveTouch (int index)
+{
+    const auto entry =
+        std::find_if (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
+    if (entry == touched.end())
+        return;
+    touched.erase (entry);
+    setup.candidates[(size_t) index]->endChangeGesture();
+}
+
+int Engine::candidateIndexOf (const juce::AudioProcessorParameter& p) const
+{
+    for (size_t k = 0; k < setup.candidates.size(); ++k)
+        if (setup.candidates[k] == &p)
+            return (int) k;
+    return -1;
+}
+
+bool Engine::heldByHand (int index) const
+{
+    return (unsigned) index < (unsigned) handCount.size() && handCount[(size_t) index] > 0;
+}
+
+void Engine::handTakes (const juce::AudioProcessorParameter& p)
+{
+    const int index = candidateIndexOf (p);
+    if (index < 0)
+        return;
+    // The pad's gesture ends before the hand's begins: a host never sees two on one parameter.
+    if (handCount[(size_t) index]++ == 0)
+        leaveTouch (index);
+}
+
+void Engine::handLeaves (const juce::AudioProcessorParameter& p)
+{
+    // The pad takes the target up again at its next move, from where the hand left it (the
+    // tick's follow); it opens its gesture then, never here inside the hand's own.
+    if (const int index = candidateIndexOf (p); index >= 0 && handCount[(size_t) index] > 0)
+        --handCount[(size_t) index];
+}
+
+void Engine::putBack (int index, float value)
+{
+    if (auto* p = candidate (index))
+    {
+        const juce::ScopedValueSetter<bool> own (writingTarget, true);
+        p->setValueNotifyingHost (value);
+    }
+}
+
+void Engine::targetChanged (int index)
+{
+    if (!onMessageThread())
+    {
+        setElsewhere[(size_t) index].store (offThread); // a MIDI controller: past the history
+        return;
+    }
+    // The pad's own writes are no news; undo and redo bring the pad's values back themselves.
+    if (writingTarget || (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo()))
+        return;
+    auto& flag = setElsewhere[(size_t) index];
+    int seen = flag.load();
+    while (seen != offThread && !flag.compare_exchange_weak (seen, keepingPoint ? keepPoint : onThread))
+    {
+    }
+}
+
+void Engine::followTargets()
+{
+    for (size_t k = 0; k < handCount.size(); ++k)
+        if (handCount[k] == 0)
+            if (const int from = setElsewhere[k].exchange (0); from != 0)
+                followTarget ((int) k, from);
+}
+
+// The inverse of the pad's mapping, where there is one: an axis takes its target's value
+// (a driven X or Y moves the shape's centre with it, so DRIVE carries on from there); a corner
+// target in an open touch gets the start value from which the blend gives its new value.
+void Engine::followTarget (int index, int from)
+{
+    auto* p = candidate (index);
+    if (p == nullptr)
+        return;
+    const float value = p->getValue();
+    if (isCorners())
+    {
+        for (auto& [k, start] : touched)
+            if (k == index)
+                start = cornerStartFor (index, value);
+        return;
+    }
+    const bool driving = isDriveOn() && isOn() && !held;
+    for (int i = 0; i < 4; ++i)
+    {
+        // A move of the pad itself since the last tick is newer: the pad writes the target.
+        if (padParams[i] == nullptr || axisTarget (i) != index || dirty[i].load())
+            continue;
+        const float shift = value - padValue (i);
+        if (std::abs (shift) <= moveThreshold)
+            continue;
+        if (driving && i < 2)
+        {
+            // The centre may leave the pad (the dot stays on it), so the shape goes on from the
+            // new value without a jump.
+            centre[i] = juce::jlimit (-1.0f, 2.0f, centre[i] + shift);
+            driftFrom[i] = juce::jlimit (0.0f, 1.0f, driftFrom[i] + shift);
+            driftTo[i] = juce::jlimit (0.0f, 1.0f, driftTo[i] + shift);
+        }
+        if (from != keepPoint)
+            place (i, value, from == onThread);
+    }
+}
+
+float Engine::cornerStartFor (int index, float value)
+{
+    // The blend gives s + sum of (goal - s) * weight over the target's corners, that is
+    // s * (1 - w) + g; solved for s. A target whose corners carry all the weight has no freedom.
+    const float x = last[0], y = last[1];
+    const float weight[4] = { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    float w = 0.0f, g = 0.0f;
+    for (int m = 0; m < 4; ++m)
+    {
+        if (cornerTarget (m) != index)
+            continue;
+        w += weight[m];
+        g += (cornerDown (m) ? 0.0f : 1.0f) * weight[m];
+    }
+    return w < 0.999f ? juce::jlimit (0.0f, 1.0f, (value - g) / (1.0f - w)) : value;
+}
+
+// A follow of a change made on the message thread joins that change's undo step (the parameter
+// state records it with the step's own writes), so undo puts the point back with the target.
+void Engine::place (int slot, float normalised, bool recorded)
+{
+    const juce::ScopedValueSetter<bool> place (placing, true);
+    if (recorded)
+        padParams[slot]->setValueNotifyingHost (normalised);
+    else
+        writeQuietly (*padParams[slot], normalised);
 }
 
 void Engine::endTouch()
@@ -266,9 +425,13 @@ void Engine::timerCallback()
         }
         centre[0] = padValue (0);
         centre[1] = padValue (1);
+        // The restored targets belong with the restored pad values.
+        for (size_t k = 0; k < handCount.size(); ++k)
+            setElsewhere[k].store (0);
     }
 
     ensureSetup();
+    followTargets();
 
     for (int i = 0; i < 4; ++i)
     {
@@ -350,8 +513,11 @@ void Engine::blendCorners (bool recorded)
             continue;
         const auto entry =
             std::find_if (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; });
+        if (heldByHand (index))
+            continue;
         const juce::RangedAudioParameter* p = setup.candidates[(size_t) index];
-        const float s = entry != touched.end() ? entry->second : p->getValue();
+        // A target the touch does not hold yet (a hand had it) joins from where it stands.
+        const float s = entry != touched.end() ? entry->second : cornerStartFor (index, p->getValue());
         float v = s;
         for (int m = 0; m < 4; ++m)
             if (targets[m] == index)
@@ -363,8 +529,13 @@ void Engine::blendCorners (bool recorded)
 void Engine::writeTarget (int index, float value, bool recorded)
 {
     auto* p = candidate (index);
-    if (p == nullptr)
+    if (p == nullptr || heldByHand (index))
         return;
+    if (touching &&
+        std::none_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; }))
+        joinTouch (index, p->getValue());
+    setElsewhere[(size_t) index].store (0); // this newer value is the pad's
+    const juce::ScopedValueSetter<bool> own (writingTarget, true);
     if (recorded)
         p->setValueNotifyingHost (value);
     else
@@ -392,6 +563,9 @@ void Engine::runDrive (double dt)
     for (int i = 0; i < 2; ++i)
         if (padParams[i] != nullptr)
             writeQuietly (*padParams[i], juce::jlimit (0.0f, 1.0f, i == 0 ? point.x : point.y));
+    // The targets follow within this tick, so no change from elsewhere can land between the
+    // dot's move and theirs and be overwritten by it.
+    moveTargets();
 }
 
 juce::Point<float> Engine::driftPoint (double p)
@@ -446,8 +620,9 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
             continue;
         if (onMessageThread())
         {
-            // Undo and redo bring the targets back themselves; the pad value moves none.
-            if (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo())
+            // Undo and redo bring the targets back themselves, and a placed value is the pad
+            // following or taking a setting: neither moves a target.
+            if (placing || (apvts.undoManager != nullptr && apvts.undoManager->isPerformingUndoRedo()))
             {
                 last[i] = padValue (i);
                 return;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,15 @@ public:
     void endTouch();
     void setDrive (bool on);
 
+    // A hand (a knob, the dam scene, a change the processor makes) takes a parameter: when it is
+    // a target, the pad ends its own gesture on it and writes it no more until the hand leaves;
+    // then the pad's point follows the value the hand left. Calls may nest.
+    void handTakes (const juce::AudioProcessorParameter& p);
+    void handLeaves (const juce::AudioProcessorParameter& p);
+    // The pad sets one of its targets back itself (the panel's spring-back): not a change from
+    // elsewhere, so its point does not follow.
+    void putBack (int index, float value);
+
     // The 16 ms tick: resynchronisation, moves of the targets, DRIVE and the touch timeout.
     void timerCallback() override;
     // Turns pad parameter moves seen since the last call into target moves (part of the tick;
@@ -100,6 +110,12 @@ public:
     bool held = false;
     // Pad parameter writes made while set are the panel's own (wheel, RESET): user steps.
     bool byHand = false;
+    // Pad parameter writes made while set place the pad without moving a target (a setting the
+    // processor makes, such as the Auto-Master's, or the pad following a target).
+    bool placing = false;
+    // Targets set while set (a preset) keep the pad's point where it is: presets leave the pad
+    // alone; only a running DRIVE's centre moves, so DRIVE carries on from the preset's values.
+    bool keepingPoint = false;
     std::atomic<bool> ignoreChanges{ false };
     std::atomic<bool> stateReplaced{ false };
     float touchOrigin[2]{ 0.5f, 0.5f };
@@ -123,6 +139,25 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
+    // Hears one target's value changes, from any thread.
+    struct TargetWatch : juce::AudioProcessorParameter::Listener
+    {
+        TargetWatch (Engine& e, int i) : engine (e), index (i) {}
+        void parameterValueChanged (int, float) override { engine.targetChanged (index); }
+        void parameterGestureChanged (int, bool) override {}
+        Engine& engine;
+        int index;
+    };
+
+    void targetChanged (int index);
+    bool heldByHand (int index) const;
+    int candidateIndexOf (const juce::AudioProcessorParameter& p) const;
+    void leaveTouch (int index);
+    void joinTouch (int index, float start);
+    float cornerStartFor (int index, float value);
+    void followTargets();
+    void followTarget (int index, int from);
+    void place (int slot, float normalised, bool recorded);
     int candidateIndexOf (const juce::String& id) const;
     float padValue (int slot) const;
     void moveTargets();
@@ -141,6 +176,11 @@ private:
     juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
     bool handMoved[4]{};
     bool writingQuietly = false;
+    bool writingTarget = false;
+    std::vector<int> handCount;                       // per candidate
+    std::unique_ptr<std::atomic<int>[]> setElsewhere; // per candidate: 0, onThread or offThread
+    static constexpr int onThread = 1, offThread = 2, keepPoint = 3;
+    std::vector<std::unique_ptr<TargetWatch>> targetWatches; // per candidate
     bool flushedThisTick = false;
     std::atomic<float> handedOver[4]{ { -1.0f }, { -1.0f }, { -1.0f }, { -1.0f } };
 };

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The pad in the real application under Xvfb, worked with real input (xdotool): the PAD key
 # opens the panel, a drag on the pad with HOLD on moves its X and Y targets, and DRIVE moves
-# them by itself. Each check reads the plug-in state the wrapper saves when its window closes.
+# them by itself; knobs and the dam scene dragged while DRIVE runs, an undo and an A / B switch
+# raise no framework assertion and leave what the hand set. Each check reads the plug-in state
+# the wrapper saves when its window closes.
 # Usage: pad_xvfb.sh <app binary> [work-dir]
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/lib.sh"
@@ -62,4 +64,38 @@ low2=$(saved_param lowGain); high2=$(saved_param highGain)
 echo "after 10 s of DRIVE: lowGain $low2 dB, highGain $high2 dB, drive $(pad_attr drive)"
 [[ "$(pad_attr drive)" == 1 ]] || fail "DRIVE was not stored"
 [[ "$low2" != "$low" || "$high2" != "$high" ]] || fail "DRIVE moved nothing"
+
+# 3. DRIVE still runs (it was stored): the hand on the EQ LOW knob (X's target, which DRIVE
+#    moves), an undo, the dam scene's lamp dragged sideways (EQ LOW again), the EQ MID knob
+#    (Z's target) raised, then B and back to A. The debug build reports any change gesture
+#    begun twice or ended without its begin; the MID knob keeps what the hand left.
+hand_drag() { # x y dx dy (editor units): press, move in steps, hold still a moment, release
+    xdotool mousemove --sync $(( EX + $1 )) $(( EY + $2 ))
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.3
+    for i in $(seq 1 10); do
+        xdotool mousemove --sync $(( EX + $1 + $3 * i / 10 )) $(( EY + $2 + $4 * i / 10 ))
+        sleep 0.05
+    done
+    sleep 1
+    xdotool mouseup 1
+    sleep 0.5
+}
+press() { xdotool mousemove --sync $(( EX + $1 )) $(( EY + $2 )); sleep 0.3; xdotool mousedown 1; sleep 0.5; xdotool mouseup 1; sleep 0.6; }
+mid_before=$(saved_param midGain)
+open_app
+hand_drag 65 438 0 -60             # EQ LOW knob
+xdotool key --delay 150 ctrl+z; sleep 0.6
+hand_drag 410 136 60 0             # the dam scene's lamp, sideways
+hand_drag 131 438 0 -90            # EQ MID knob
+press 809 85                       # B
+press 773 85                       # A
+shot pad-hands
+close_app
+mid=$(saved_param midGain)
+echo "after the hands on DRIVE's targets: midGain $mid dB (was $mid_before dB)"
+awk -v v="$mid" 'BEGIN { exit !(v > 1.0 && v <= 12.0) }' || fail "the MID knob did not keep what the hand left"
+[[ "$(pad_attr drive)" == 1 ]] || fail "DRIVE stopped"
+check_app_log
 echo PASS

@@ -2,6 +2,7 @@
 #include "presets/MasterPresets.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "ui/look/HistoryPanel.h"
+#include "tests/support/GestureWatch.h"
 
 #include <functional>
 #include <set>
@@ -406,28 +407,7 @@ TEST_F (PresetApplication, StopTryingPutsTheHeardValuesBack)
     EXPECT_EQ (processor->suggestionGeneration, generation + 1);
 }
 
-namespace
-{
-// Counts the gestures a host would see and every begin on a parameter whose gesture is open.
-struct GestureWatch : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        ++begun;
-        nested += open.count (index) > 0 ? 1 : 0;
-        open.insert (index);
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        open.erase (index);
-    }
-
-    std::set<int> open;
-    int begun = 0, nested = 0;
-};
-} // namespace
+using qdtest::GestureWatch;
 
 // The driving pad holds its targets' gestures open; a preset, a template, the assistant's
 // changes or a loudness step arriving meanwhile must never begin a second gesture on one of them.

@@ -1,5 +1,6 @@
 // The pad's tick: pad parameter moves turned into target moves, the touch and its gestures,
 // DRIVE, and which of these moves reach the undo history.
+#include "assistant/Assistant.h"
 #include "engine/MasterProcessor.h"
 #include "tests/engine/ProcessorFixture.h"
 
@@ -243,11 +244,9 @@ TEST_F (PadMotion, DriveFollowsItsOwnClockOrTheHost)
     tick();
     EXPECT_NEAR (norm ("padX"), 0.85f, 1.0e-6f);
     EXPECT_NEAR (norm ("padY"), 0.5f, 1.0e-6f);
-    const float dot[2] = { norm ("padX"), norm ("padY") };
-    EXPECT_FLOAT_EQ (norm ("lowGain"), 0.5f); // DRIVE writes the dot only...
-    tick();                                   // ...the next tick moves the targets
-    EXPECT_FLOAT_EQ (norm ("lowGain"), dot[0]);
-    EXPECT_FLOAT_EQ (norm ("highGain"), dot[1]);
+    // The targets follow the dot in the same tick: nothing set elsewhere can fall between.
+    EXPECT_FLOAT_EQ (norm ("lowGain"), norm ("padX"));
+    EXPECT_FLOAT_EQ (norm ("highGain"), norm ("padY"));
 
     // Free-running at 120 BPM: 0.25 s (the longest step counted) is an eighth of a turn.
     engine().phase = 0.0;
@@ -430,4 +429,166 @@ TEST_F (PadMotion, SwitchingDriveIsOneStepAndAnchorsAtTheDot)
     EXPECT_FLOAT_EQ (engine().centre[1], 0.7f);
     EXPECT_EQ (engine().phase, 0.0);
     EXPECT_EQ (engine().driftQuarter, -1);
+}
+
+// The Auto-Master sets every parameter, the pad's Z to 0 among them. With the pad at its start
+// template (Z moves the mid bell) and Z moved, that must neither move the bell nor any other
+// value it set: the pad's point follows the bell instead.
+TEST_F (PadMotion, TheAutoMastersValuesStayAndThePadFollowsThem)
+{
+    ASSERT_EQ (engine().templateName(), "WARMTH AND AIR");
+    ASSERT_EQ (engine().axisTarget (2), engine().target (2));
+    tick();
+    {
+        const juce::ScopedValueSetter<bool> wheel (engine().byHand, true);
+        setNorm ("padZ", 0.7f); // the Z ring, by hand
+    }
+    tick();
+    ASSERT_FLOAT_EQ (norm ("midGain"), 0.7f);
+
+    AnalysisResult song;
+    song.seconds = 60.0;
+    song.integratedLufs = -16.0f;
+    song.peakDb = -3.0f;
+    song.sideMidDb = -12.0f;
+    song.lowSideMidDb = -20.0f;
+    song.correlation = 0.8f;
+    song.lowDb = -20.0f, song.midDb = -22.0f, song.highDb = -30.0f;
+    const float bands[8] = { -10, -9, -4, -12, -14, -16, -20, -24 }; // a bump in the low mids
+    std::copy (bands, bands + 8, song.bandDb);
+    const auto result = Assistant::computeAutoMaster (song, 1, processor->apvts);
+    ASSERT_TRUE (processor->applyAutoMaster (result));
+    const float bell = value ("midGain");
+    ASSERT_NE (bell, 0.0f);
+    ASSERT_FLOAT_EQ (norm ("padZ"), 0.0f);
+
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_FLOAT_EQ (value ("midGain"), bell);
+    for (const auto& change : result.changes)
+    {
+        if (!change.paramId.startsWith ("pad"))
+        {
+            EXPECT_NEAR (value (change.paramId), change.to, 1.0e-4f) << change.paramId;
+        }
+    }
+    EXPECT_FLOAT_EQ (norm ("padZ"), norm ("midGain")) << "the Z ring follows the bell";
+
+    // The next wheel step moves the bell from where the Auto-Master put it.
+    processor->flushParameterState();
+    processor->undoManager.beginNewTransaction ("PAD  Z");
+    {
+        const juce::ScopedValueSetter<bool> wheel (engine().byHand, true);
+        setNorm ("padZ", norm ("padZ") + 0.05f);
+    }
+    tick();
+    EXPECT_NEAR (norm ("midGain"), param ("midGain").convertTo0to1 (bell) + 0.05f, 1.0e-5f);
+
+    // Undo takes the wheel step and then the Auto-Master back exactly; the pad writes nothing after.
+    processor->flushParameterState();
+    ASSERT_TRUE (processor->undoManager.undo());
+    ASSERT_TRUE (processor->undoManager.undo());
+    tick();
+    tick();
+    EXPECT_FLOAT_EQ (norm ("midGain"), 0.7f);
+    EXPECT_FLOAT_EQ (norm ("padZ"), 0.7f);
+}
+
+// A value set by anything but the pad stays through the pad's ticks, and in AXES the pad's
+// point follows it. Changes that bring the pad's own values back (undo, A / B) are not followed.
+TEST_F (PadMotion, ValuesSetElsewhereStayAndThePointFollowsThem)
+{
+    axes ({ "lowGain", "highGain", "midGain" });
+    tick();
+    auto handZ = [&] (float v)
+    {
+        const juce::ScopedValueSetter<bool> wheel (engine().byHand, true);
+        setNorm ("padZ", v);
+        tick();
+        engine().endTouch();
+    };
+    auto ticks = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            tick();
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool ownStep, follows;
+    } elsewhere[] = {
+        { "factory preset", [&] { processor->loadFactoryPreset (3); }, true, false }, // presets keep the pad
+        { "module template",
+          [&] {
+              processor->applyModuleTemplate (0, { { "midGain", -2.5f } }, "T");
+          },
+          false, true },
+        { "knob", [&] { userStep ("KNOB", "midGain", 0.35f); }, true, true },
+        { "reset", [&] { processor->resetWithGesture (param ("midGain")); }, false, true },
+    };
+    for (const auto& [name, change, ownStep, follows] : elsewhere)
+    {
+        processor->flushParameterState();
+        processor->undoManager.beginNewTransaction ("PAD  Z");
+        handZ (0.9f);
+        ASSERT_FLOAT_EQ (norm ("midGain"), 0.9f) << name;
+        change();
+        const float set = norm ("midGain");
+        ASSERT_NE (set, 0.9f) << name;
+        ticks();
+        EXPECT_FLOAT_EQ (norm ("midGain"), set) << name;
+        EXPECT_FLOAT_EQ (norm ("padZ"), follows ? set : 0.9f) << name << ": the ring";
+        if (ownStep)
+        {
+            // The ring's follow belongs to the change's step: undo puts both back.
+            processor->flushParameterState();
+            ASSERT_TRUE (processor->undoManager.undo()) << name;
+            ticks();
+            EXPECT_FLOAT_EQ (norm ("midGain"), 0.9f) << name;
+            EXPECT_FLOAT_EQ (norm ("padZ"), 0.9f) << name;
+        }
+    }
+
+    // The ring placed away from its target, as a setting of the processor places it.
+    userStep ("MID", "midGain", 0.1f);
+    ticks();
+    processor->setWithGesture (param ("padZ"), 0.0f);
+    ticks();
+    ASSERT_FLOAT_EQ (norm ("midGain"), 0.1f);
+    ASSERT_FLOAT_EQ (norm ("padZ"), 0.0f);
+
+    // Undo of a pad move and undo of a knob move each restore their own values; the pad then
+    // writes nothing.
+    processor->flushParameterState();
+    processor->undoManager.beginNewTransaction ("PAD Z");
+    handZ (0.6f);
+    ASSERT_FLOAT_EQ (norm ("midGain"), 0.6f);
+    userStep ("KNOB", "midGain", 0.35f);
+    ticks();
+    ASSERT_FLOAT_EQ (norm ("padZ"), 0.35f);
+    processor->flushParameterState();
+    ASSERT_TRUE (processor->undoManager.undo()); // the knob
+    ticks();
+    EXPECT_FLOAT_EQ (norm ("midGain"), 0.6f);
+    ASSERT_TRUE (processor->undoManager.undo()); // the pad move
+    ticks();
+    EXPECT_FLOAT_EQ (norm ("midGain"), 0.1f);
+    EXPECT_FLOAT_EQ (norm ("padZ"), 0.0f);
+
+    // A / B brings each slot's pad and targets back as they were.
+    processor->selectSlot (1);
+    tick();
+    userStep ("KNOB", "midGain", 0.2f);
+    ticks();
+    ASSERT_FLOAT_EQ (norm ("padZ"), 0.2f);
+    processor->selectSlot (0);
+    ticks();
+    EXPECT_FLOAT_EQ (norm ("midGain"), 0.1f);
+    EXPECT_FLOAT_EQ (norm ("padZ"), 0.0f);
+    processor->selectSlot (1);
+    ticks();
+    EXPECT_FLOAT_EQ (norm ("midGain"), 0.2f);
+    EXPECT_FLOAT_EQ (norm ("padZ"), 0.2f);
 }

@@ -61,6 +61,14 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
     slider.setTooltip (master::getHelp (paramId));
     slider.onWheel = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
     { wheelNotch (e, wheel); };
+
+    // The hand wins over a driving pad: the pad lets go of this parameter before the dial's
+    // gesture begins and takes it up again from where the hand left it.
+    slider.onHand = [this] (bool taken)
+    {
+        if (auto* pad = processor.padEngine.get())
+            taken ? pad->handTakes (*parameter) : pad->handLeaves (*parameter);
+    };
 }
 
 Knob::~Knob()
@@ -194,6 +202,18 @@ void Knob::Dial::mouseUp (const juce::MouseEvent& e)
     ignoringPress = false;
 }
 
+void Knob::Dial::startedDragging()
+{
+    if (onHand != nullptr)
+        onHand (true);
+}
+
+void Knob::Dial::stoppedDragging()
+{
+    if (onHand != nullptr)
+        onHand (false);
+}
+
 void Knob::Dial::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (!isPopupClick (e))
@@ -230,10 +250,15 @@ void Knob::wheelNotch (const juce::MouseEvent& e, const juce::MouseWheelDetails&
     wheelBurst.notch (*parameter,
                       [&]
                       {
+                          // A notch is a hand on the parameter too: the driving pad lets go first.
+                          if (slider.onHand != nullptr)
+                              slider.onHand (true);
                           parameter->beginChangeGesture();
                           slider.setValue (slider.snapValue (target, juce::Slider::notDragging),
                                            juce::sendNotificationSync);
                           parameter->endChangeGesture();
+                          if (slider.onHand != nullptr)
+                              slider.onHand (false);
                       });
 }
 } // namespace quor::master::ui

@@ -53,7 +53,14 @@ public:
         // transaction for every notch.
         std::function<void (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)> onWheel;
 
+        // Called with true just before the dial begins its parameter's change gesture (a drag,
+        // a wheel step, a double click) and with false as it ends it.
+        std::function<void (bool)> onHand;
+
     private:
+        void startedDragging() override;
+        void stoppedDragging() override;
+
         bool ignoringPress = false;
     };
 

@@ -115,7 +115,7 @@ void Panel::mouseUp (const juce::MouseEvent&)
             if (p == nullptr)
                 continue;
             if (!hold)
-                p->setValueNotifyingHost (start);
+                engine.putBack (index, start);
             p->endChangeGesture();
         }
         if (!hold)

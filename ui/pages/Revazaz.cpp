@@ -573,6 +573,9 @@ void Revazaz::setZoneValue (anima::Touch& t, const juce::String& parameterId, fl
     if (!t.gestures.contains (parameter))
     {
         t.gestures.add (parameter);
+        // The hand wins over a driving pad: the pad lets go of the parameter first.
+        if (auto* pad = processor.padEngine.get())
+            pad->handTakes (*parameter);
         parameter->beginChangeGesture();
     }
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
@@ -594,7 +597,11 @@ void Revazaz::endGestures()
     // The changes land in this gesture's step before anyone names or opens another.
     processor.flushParameterState();
     for (auto* parameter : touch.gestures)
+    {
         parameter->endChangeGesture();
+        if (auto* pad = processor.padEngine.get())
+            pad->handLeaves (*parameter);
+    }
     touch.gestures.clearQuick();
 }
 

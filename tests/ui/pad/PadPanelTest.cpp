@@ -269,7 +269,8 @@ TEST_F (PadPanel, ShowsTheEngineState)
 TEST_F (PadPanel, DraggingTheDotMovesTargetsAndLettingGoSpringsBack)
 {
     setNorm ("lowGain", 0.3f);
-    engine().timerCallback();
+    engine().timerCallback(); // the dot follows the knob: X at 0.3
+    ASSERT_FLOAT_EQ (norm ("padX"), 0.3f);
     processor->flushParameterState();
     processor->undoManager.clearUndoHistory();
     // An earlier step of the user, undone: a drag that ends where it began must keep its redo.
@@ -292,7 +293,7 @@ TEST_F (PadPanel, DraggingTheDotMovesTargetsAndLettingGoSpringsBack)
     EXPECT_FALSE (engine().held);
     EXPECT_FALSE (engine().touching);
     EXPECT_FLOAT_EQ (norm ("lowGain"), 0.3f);
-    EXPECT_FLOAT_EQ (norm ("padX"), 0.5f);
+    EXPECT_FLOAT_EQ (norm ("padX"), 0.3f);
     EXPECT_FLOAT_EQ (norm ("padY"), 0.5f);
     engine().timerCallback();
     EXPECT_FLOAT_EQ (norm ("lowGain"), 0.3f) << "the dot's return moved the target";
@@ -317,7 +318,7 @@ TEST_F (PadPanel, DraggingTheDotMovesTargetsAndLettingGoSpringsBack)
     processor->undoManager.undo();
     engine().timerCallback();
     EXPECT_FLOAT_EQ (norm ("lowGain"), 0.3f);
-    EXPECT_FLOAT_EQ (norm ("padX"), 0.5f);
+    EXPECT_FLOAT_EQ (norm ("padX"), 0.3f);
 }
 
 TEST_F (PadPanel, AStepTheEditorOpensAtThePressIsNamedAfterThePad)
