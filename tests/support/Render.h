@@ -36,8 +36,8 @@ inline juce::Image renderZoomed (juce::Component& c, juce::Rectangle<float> area
 // cache from sharing objects between checkouts.
 inline juce::File outputFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getSiblingFile ("test-output");
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("test-output");
     folder.createDirectory();
     return folder;
 }
