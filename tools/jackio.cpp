@@ -17,6 +17,7 @@ struct Session
     jack_port_t* ins[2]{};
     juce::AudioBuffer<float> play, rec;
     int playPos = 0, recPos = 0;
+    std::atomic<int> recorded{ 0 }; // recPos, for the main thread
     std::atomic<bool> armed{ false }, done{ false };
 };
 
@@ -47,6 +48,7 @@ int process (jack_nframes_t numFrames, void* arg)
     {
         s.playPos += n;
         s.recPos = juce::jmin (s.recPos + n, s.rec.getNumSamples());
+        s.recorded.store (s.recPos);
         if (s.recPos >= s.rec.getNumSamples())
             s.done = true;
     }
@@ -129,13 +131,30 @@ int main (int argc, char* argv[])
     {
         juce::Thread::sleep (200); // let every client see the new connections before the first sample
         s.armed = true;
-        const auto deadline = juce::Time::getMillisecondCounter() +
-                              (juce::uint32) (1000.0 * s.rec.getNumSamples() / rate) + 10000;
-        while (!s.done.load() && juce::Time::getMillisecondCounter() < deadline)
+        // A loaded machine runs the server's cycles late, so the song may take longer than its
+        // length: only a recording that stops advancing for 10 s fails. Each second of the
+        // song recorded is reported ("at <seconds>"), for scripts that act at a time of the song.
+        int lastFrames = 0, lastSecond = -1;
+        auto lastProgress = juce::Time::getMillisecondCounter();
+        while (!s.done.load() && juce::Time::getMillisecondCounter() - lastProgress < 10000)
+        {
             juce::Thread::sleep (10);
+            const int frames = s.recorded.load();
+            if (frames != lastFrames)
+            {
+                lastFrames = frames;
+                lastProgress = juce::Time::getMillisecondCounter();
+            }
+            if ((int) (frames / rate) != lastSecond)
+            {
+                lastSecond = (int) (frames / rate);
+                std::cout << "at " << lastSecond << std::endl;
+            }
+        }
         if (!s.done.load())
         {
-            std::cerr << "timed out: recorded " << s.recPos << " of " << s.rec.getNumSamples() << " frames\n";
+            std::cerr << "stalled: recorded " << s.recorded.load() << " of " << s.rec.getNumSamples()
+                      << " frames, none for 10 s\n";
             rc = 1;
         }
     }

@@ -21,7 +21,7 @@ MEASURED=32
 SOURCE_LUFS=-24   # well below the target, so the passes have work to do
 GENRE=0           # the genre the application starts with
 
-need_tools jackd jack_lsp Xvfb xdotool xprop
+need_tools jackd jack_lsp Xvfb xdotool xprop import convert python3
 
 "$WAVTOOL" song "$WORK/song.wav" $SONG_SECONDS $RATE $SOURCE_LUFS
 read -r TARGET CEILING < <("$WAVTOOL" genre $GENRE | tail -n 1)
@@ -31,39 +31,71 @@ start_jack assist
 start_xvfb
 private_home
 write_jack_settings
+# The DAZURE page shows the spectrum, still before the song plays, so the page change is seen.
+write_properties "$EDITOR_SETTINGS" masterDisplay=0
 start_app
 wait_for_jack_ports 30
 wait_for_window 20
 locate_editor
 
+park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
 click() { # x y in editor units, what
-    xdotool mousemove $(( EX + $1 )) $(( EY + $2 ))
-    sleep 0.3
-    xdotool click 1
+    xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1
     echo "clicked $3"
-    sleep 0.5
+    park
 }
+# The ASSIST page sits at 24,64; LISTEN at 14,90 and APPLY at 122,90 in it, both 100 x 26.
+# A button's inside, pointer away, shows its state: LISTEN lights while listening, APPLY is
+# enabled only while listening with 10 s analysed.
+LISTEN_AT=42; APPLY_AT=150
+looks_unlike() { screen_differs "$2" $(( EX + $1 )) $(( EY + 158 )) 92 18; } # button-x reference-shot
+apply_enabled() { looks_unlike $APPLY_AT idle; }
+apply_disabled() { ! apply_enabled; }
+listening_shown() { looks_unlike $LISTEN_AT idle; }
 
+park
+shot before-tab
 click 942 30 "ASSIST tab"
-# The page sits at 24,64; LISTEN at 14,90 and APPLY at 122,90 in it, both 100 x 26.
+wait_for 20 looks_unlike $APPLY_AT before-tab || fail "the ASSIST page did not show"
+wait_for 20 screen_steady $(( EX + 38 )) $(( EY + 154 )) 208 26 || fail "the ASSIST page does not settle"
+# The page, not listening, APPLY disabled: the reference picture.
+cp "$WORK/now.png" "$WORK/idle.png"
 "$JACKIO" "$WORK/song.wav" "$WORK/rec.wav" "$APP_NAME:in_%d" "$APP_NAME:out_%d" 1 > "$WORK/jackio.log" 2>&1 &
 JACKIO_PID=$!
 track $JACKIO_PID
-sleep 1
+# The player reports each second of the song it has recorded; a loaded machine runs the server
+# late, so the steps below go by the song's time, not the clock's.
+song_time() { sed -n 's/^at \([0-9]*\)$/\1/p' "$WORK/jackio.log" | tail -n 1; }
+song_reached() { local t; t=$(song_time); [[ -n "$t" ]] && (( t >= $1 )); }
+wait_for 30 song_reached 0 || fail "the player did not start: $(cat "$WORK/jackio.log")"
 click 88 167 "LISTEN"
-sleep $LISTEN_SECONDS
+wait_for 20 listening_shown || fail "LISTEN did not start listening"
+LISTENED_AT=$(song_time)
+# The Auto-Master aims the whole song as heard: LISTEN hears LISTEN_SECONDS of it, as a user
+# plays the song through.
+wait_for 600 song_reached $(( LISTENED_AT + LISTEN_SECONDS )) || fail "the song stopped: $(tail -n 3 "$WORK/jackio.log")"
 shot listening
-# APPLY takes once 10 s are analysed, which a loaded machine may reach late; until then a click
-# only reports what is missing. Once it took, listening is over and the button is disabled, so
-# the later clicks do nothing.
-for _ in $(seq 10); do
+# A loaded machine analyses late: wait for APPLY to become enabled, click it, and wait for it
+# to turn disabled again (listening over, the result applied).
+wait_for 60 apply_enabled || fail "APPLY never became enabled (the analysis never reached 10 s)"
+applied=0
+for _ in 1 2 3; do
     click 196 167 "APPLY"
-    sleep 1.5
+    if wait_for 15 apply_disabled; then
+        applied=1
+        break
+    fi
 done
+(( applied )) || fail "APPLY did not take"
+APPLIED_AT=$(song_time)
 shot applied
-wait "$JACKIO_PID"
+echo "Auto-Master applied $APPLIED_AT s into the song"
+# The loudness passes need about 10 s of playing after APPLY, before the measured end.
+(( APPLIED_AT + 20 <= SONG_SECONDS - MEASURED )) ||
+    fail "APPLY took $APPLIED_AT s into the song: too late to measure the settled end"
+wait "$JACKIO_PID" || fail "the JACK player failed: $(cat "$WORK/jackio.log")"
 shot finished
-cat "$WORK/jackio.log"
+grep -v "^at " "$WORK/jackio.log"
 
 # The song's last whole play, once the loudness passes are done.
 "$WAVTOOL" loudness "$WORK/rec.wav" $(( SONG_SECONDS - MEASURED )) $SONG_SECONDS "$TARGET" 0.3 "$CEILING"

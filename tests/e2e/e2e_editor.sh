@@ -25,8 +25,8 @@ write_properties "$SETTINGS" skin=0 scale=1.0
 open_app() {
     start_app
     wait_for_window 30
-    sleep 2
     locate_editor
+    wait_for 30 editor_drawn || fail "the editor was not drawn"
 }
 
 quit_app() { stop_pid "$APP_PID" TERM; }
@@ -41,6 +41,28 @@ pixel() {
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -n1 | tr A-F a-f
 }
 
+# The editor's corner shows its background (not the server's black): the editor is drawn.
+editor_drawn() { local p; p=$(pixel 10 630); [[ -n "$p" && "$p" != 000000 ]]; }
+
+# Menus are windows of their own, named "menu": keys and clicks meant for one wait until it is
+# shown, and the next step until it is gone (a loaded machine shows both late).
+menus() { xdotool search --onlyvisible --name '^menu$' 2> /dev/null | wc -l; }
+menus_at_least() { (( $(menus) >= $1 )); }
+no_menu() { (( $(menus) == 0 )); }
+menu() { # x y: the key's menu opens
+    click "$1" "$2"
+    wait_for 20 menus_at_least 1 || fail "no menu from the key at $1,$2"
+}
+submenu() { # opens the highlighted item's submenu
+    local n; n=$(menus)
+    keys Right
+    wait_for 20 menus_at_least $(( n + 1 )) || fail "no submenu"
+}
+choose() { # keys...: the last one closes the menus
+    keys "$@"
+    wait_for 20 no_menu || fail "the menu did not close"
+}
+
 setting() { sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$SETTINGS"; }
 
 # Header places in QUOR at 100 %: preset field 320..452, SAVE 496, keys from 552, skin 698.
@@ -52,9 +74,9 @@ open_app
 shot 01-editor-quor
 
 # View menu: SPACE is its first item; the choice is stored at once.
-click "${SKIN[@]}"
+menu "${SKIN[@]}"
 shot 02-view-menu
-keys Down Return
+choose Down Return
 wait_for 20 test "$(setting skin)" = 1 || fail "skin not stored as SPACE: $(setting skin)"
 shot 03-editor-space
 echo "view menu: SPACE stored"
@@ -86,11 +108,12 @@ save_as() { # name (empty: take the proposed one)
     keys Return
 }
 choose_factory() { # presses Down this many times inside the first category
-    click "${PRESET[@]}"
-    keys Down Right
+    menu "${PRESET[@]}"
+    keys Down
+    submenu
     for (( k = 0; k < $1; ++k )); do keys Down; done
     shot "preset-menu-$1"
-    keys Return
+    choose Return
 }
 
 save_as Before
@@ -107,10 +130,11 @@ echo "preset menu + ctrl-Z: previous values back"
 
 # Load the user preset back over another factory preset, then save it under a new name.
 choose_factory 3
-click "${PRESET[@]}"
-keys Up Right
+menu "${PRESET[@]}"
+keys Up
+submenu
 shot 05-preset-menu-user
-keys Return
+choose Return
 save_as Loaded
 wait_for 20 test -f "$PRESETS/Loaded.quormaster" || fail "no Loaded.quormaster"
 diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Loaded.quormaster") ||
@@ -127,10 +151,10 @@ click "${TITLE[@]}";   sleep 2; shot 09-credits; keys Escape
 # options menu opens below its key; its items are clicked where they lie.
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 options_item() { # the item's row in the window, a name for the shot
-    xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1; sleep 0.8
+    xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1
+    wait_for 20 menus_at_least 1 || fail "no options menu"
     shot "$2"
     xdotool mousemove $(( X + 100 )) $(( Y + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( Y + $1 )) sleep 0.5 click 1
-    sleep 1.5
 }
 options_item 28 10-options-menu
 wait_for 20 xdotool search --onlyvisible --name "Audio/MIDI Settings" || fail "no audio / MIDI settings dialog"
@@ -141,12 +165,12 @@ xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + 12 )) sleep 0.3 click 1 sleep 0.3
 xdotool search --onlyvisible --name "Audio/MIDI Settings" > /dev/null && fail "the settings dialog did not close"
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 options_item 108 12-options-menu-reset
-sleep 1
+wait_for 20 no_menu || fail "the options menu did not close"
 shot 13-after-reset-to-default
 locate_editor   # the wrapper's bar may have gone: the editor moves up
 sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
-click "${SKIN[@]}"
-keys Down Return
+menu "${SKIN[@]}"
+choose Down Return
 wait_for 20 grep -q 'name="skin" val="1"' "$SETTINGS" || fail "no working editor after Reset to default state"
 echo "wrapper: Reset to default state gives a working editor"
 

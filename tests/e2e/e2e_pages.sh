@@ -15,7 +15,7 @@ APP=$(realpath "$1")
 STATETOOL=$(realpath "$2")
 use_work_dir "${3:-}"
 
-need_tools jackd Xvfb xdotool xprop import
+need_tools jackd Xvfb xdotool xprop import convert python3
 
 start_jack pages
 start_xvfb
@@ -29,11 +29,18 @@ write_properties "$EDITOR_SETTINGS" skin=1 scale=1.0 masterDisplay=1
 start_app
 wait_for_jack_ports 30
 wait_for_window 30
-# Let the window settle (first layout, audio start) before any input.
-sleep 2
 locate_editor
 (( BORDER >= 0 && BORDER <= 8 )) || { echo "unexpected window width $WIDTH" >&2; exit 1; }
 at() { echo $(( EX + $1 )) $(( EY + $2 )); } # editor design units to screen
+# The dam scene is drawn: its floodlight's head glows orange (at 410, 136 of the editor).
+scene_shown() {
+    local r g b
+    shot scene || return 1
+    read -r r g b <<< "$($PIXELS pixel "$WORK/scene.png" $(at 410 136))"
+    (( r > 150 && r > b + 60 ))
+}
+# Input only once the window has settled (first layout, the scene's first frames).
+wait_for 30 scene_shown || fail "the scene was not drawn"
 
 # A picture of the screen for a failure's diagnosis.
 on_failure() { shot failure; }
@@ -71,8 +78,8 @@ for choice in 1 0; do
     STEP=$(( STEP + 1 ))
     click $(( choice == 0 ? 554 : 618 )) 126
     wait_for 10 displays $choice || fail "display $choice not stored (masterDisplay=$(stored_display), step $STEP)"
-    # The scene's first frames at a new size are slow in a debug build: look at it a moment.
-    (( choice == 1 )) && sleep 5
+    # The scene's first frames are slow on a loaded machine: it is seen before the next click.
+    if (( choice == 1 )); then wait_for 30 scene_shown || fail "the scene did not come back"; fi
 done
 echo "display key: spectrum / scene / spectrum stored"
 

@@ -217,3 +217,24 @@ check_app_log() {
         fail "the application reported the lines above"
     fi
 }
+
+# ---- Pixels: waiting for what the application shows ------------------------------------------
+
+PIXELS="python3 $(dirname "$(realpath "${BASH_SOURCE[0]}")")/scene_pixels.py"
+
+# A new shot of the screen, "now" in the work folder; with the previous one kept as "last".
+shoot_now() {
+    [[ -f "$WORK/now.png" ]] && mv -f "$WORK/now.png" "$WORK/last.png"
+    import -window root "$WORK/now.png"
+}
+# True when the rectangle of a new shot differs from the same rectangle of a reference shot
+# (more than 20 pixels a channel apart by more than 24).
+screen_differs() { # reference-shot x y w h
+    shoot_now &&
+        (( $($PIXELS differ "$WORK/$1.png" "$WORK/now.png" "$2" "$3" "$4" "$5" 24) > 20 ))
+}
+# True when the rectangle shows the same in two shots in a row: drawn, and not changing.
+screen_steady() { # x y w h
+    shoot_now && shoot_now &&
+        (( $($PIXELS differ "$WORK/last.png" "$WORK/now.png" "$1" "$2" "$3" "$4" 24) <= 20 ))
+}

@@ -11,23 +11,35 @@ source "$(dirname "$(realpath "$0")")/lib.sh"
 APP=$(realpath "$1")
 use_work_dir "${2:-}"
 
-need_tools Xvfb xdotool xprop python3
+need_tools Xvfb xdotool xprop import convert python3
 start_xvfb 1280x800x24
 private_home
 export JACK_NO_START_SERVER=1
-write_properties "$EDITOR_SETTINGS" scale=1.0
+# The DAZURE page shows the spectrum, still with no audio, so what the panel shows is seen.
+write_properties "$EDITOR_SETTINGS" scale=1.0 masterDisplay=0
 
 pad_attr() { saved_state_xml | grep -o "<PAD [^>]*" | grep -o "$1=\"[^\"]*\"" | sed 's/.*="\(.*\)"/\1/'; }
 
 open_app() {
     start_app
     wait_for_window 30
-    sleep 2
     locate_editor
+    wait_for 30 screen_steady "$EX" "$EY" 1000 640 || fail "the editor does not settle"
     CLOSE_X=$(( X + WIDTH - 20 ))
     CLOSE_Y=$(( Y + 16 ))
 }
-click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
+park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
+# A click on a control (x y in editor units) that waits until the rectangle x y w h around what
+# it changes looks different (a button lit, the panel open); a loaded machine shows it late.
+click_until() { # x y  rx ry rw rh  what
+    park
+    shot before-click
+    xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1
+    park
+    wait_for 20 screen_differs before-click $(( EX + $3 )) $(( EY + $4 )) "$5" "$6" || fail "$7: no effect"
+}
+# The panel (700 x 300 at 150, 316): switches ON, MODE, HOLD in a row at y 478, DRIVE at the top
+# of the right column, the pad between them.
 close_app() {
     # A loaded machine can lose a click: ask again, up to three times.
     for _ in 1 2 3; do
@@ -39,8 +51,8 @@ close_app() {
 
 # 1. PAD key, HOLD, a drag from the middle of the pad up and right.
 open_app
-click 699 29                      # PAD key: the panel opens at (150, 316)
-click 284 491                     # HOLD
+click_until 699 29 262 480 44 22 "PAD key"    # the panel opens at (150, 316)
+click_until 284 491 262 480 44 22 "HOLD"
 xdotool mousemove $(( EX + 534 )) $(( EY + 481 )) mousedown 1
 for i in $(seq 1 10); do xdotool mousemove $(( EX + 534 + 12 * i )) $(( EY + 481 - 9 * i )); sleep 0.05; done
 sleep 0.3
@@ -55,9 +67,11 @@ awk -v l="$low" -v h="$high" 'BEGIN { exit !(l > 5 && h > 5) }' || fail "the dra
 
 # 2. DRIVE for 10 s from there: the targets move by themselves.
 open_app
-click 699 29
-click 774 373                     # DRIVE
-sleep 10
+click_until 699 29 262 480 44 22 "PAD key"
+click_until 774 373 714 360 120 26 "DRIVE"
+shot drive-on
+# The targets move by themselves: the pad's picture changes.
+wait_for 30 screen_differs drive-on $(( EX + 368 )) $(( EY + 358 )) 332 246 || fail "DRIVE moves nothing on the pad"
 shot pad-drive
 close_app
 low2=$(saved_param lowGain); high2=$(saved_param highGain)

@@ -36,7 +36,6 @@ open_app() {
     start_app
     wait_for_window 30
     wait_for_jack_ports 30
-    sleep 2
     # The editor's page starts at (24, 64) and the scene at (10, 48) of the page.
     locate_editor
     SX=$(( EX + 34 ))
@@ -49,7 +48,6 @@ close_app() {
     wait_for 10 app_closed || fail "the application did not close"
     wait "$APP_PID" 2>/dev/null || true
 }
-sleep_until() { local left=$(( $1 - $(date +%s) )); (( left <= 0 )) || sleep "$left"; }
 click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
 park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
 # The pointer glides to a point in a few steps, as a hand moves it (a single jump may pass unseen).
@@ -91,6 +89,7 @@ measure() {
     local a0 x0 a1 x1 t0 t1
     a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); t0=$(date +%s.%N)
     if (( PERF_OK )); then
+        # Call chains through frame pointers, which every build keeps (optimised code too).
         perf record -q -g -F 199 -p "$APP_PID" -o "$WORK/perf-$1.data" -- sleep "$CPU_SECONDS" > /dev/null 2>&1 || true
     else
         sleep "$CPU_SECONDS"
@@ -108,9 +107,9 @@ measure() {
     echo "CPU with $1 ($(cut -d' ' -f1-3 /proc/loadavg) load average): $line" | tee -a "$WORK/cpu.txt"
 }
 
-# The programme: 3 s quiet, then loud long enough for every measurement, then silence.
-LOUD=$(( 3 * CPU_SECONDS + 10 ))
-python3 "$HERE/programme_wav.py" "$WORK/programme.wav" $RATE 3:-35 $LOUD:3 > /dev/null
+# The programme: 6 s quiet, then loud long enough for every measurement, then silence.
+LOUD=$(( 3 * CPU_SECONDS + 20 ))
+python3 "$HERE/programme_wav.py" "$WORK/programme.wav" $RATE 6:-35 $LOUD:3 > /dev/null
 python3 "$HERE/programme_wav.py" "$WORK/short.wav" $RATE 3:-35 8:3 > /dev/null
 
 # ---- 1. The space skin (the editor's default) ----------------------------------------------
@@ -119,11 +118,10 @@ open_app
 "$JACKIO" "$WORK/programme.wav" "$WORK/rec.wav" "$APP_NAME:in_%d" "$APP_NAME:out_%d" 1 > "$WORK/jackio.log" 2>&1 &
 JACKIO_PID=$!
 track $JACKIO_PID
-T0=$(date +%s)
 park
 
 # The default display is the scene: its floodlight's head glows orange at the lamp's centre.
-sleep 2
+wait_lamp on
 shot quiet
 scene_crop quiet
 read -r r g b <<< "$($PIXELS pixel "$WORK/quiet.png" $(( SX + 376 )) $(( SY + 24 )))"
@@ -132,8 +130,8 @@ echo "lamp centre: $r $g $b"
 quiet_water=$(water quiet)
 
 # The loud passage fills the reservoir; the picture moves from frame to frame.
-sleep_until $(( T0 + 7 ))
-shot loud
+full() { shot loud && awk -v l="$(water loud)" 'BEGIN { exit !(l > 0.5) }'; }
+wait_for 30 full || true
 sleep 0.5
 shot loud-later
 scene_crop loud
@@ -222,8 +220,8 @@ open_app
 JACKIO_PID=$!
 track $JACKIO_PID
 park
-sleep 7
-shot quor
+quor_full() { shot quor && awk -v l="$(water quor)" 'BEGIN { exit !(l > 0.5) }'; }
+wait_for 30 quor_full || true
 scene_crop quor
 read -r r g b <<< "$($PIXELS pixel "$WORK/quor.png" $(( SX + 376 )) $(( SY + 24 )))"
 (( r > 150 && r > b + 60 )) || fail "quor skin: the scene is not the default display (lamp centre $r $g $b)"

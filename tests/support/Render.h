@@ -32,9 +32,12 @@ inline juce::Image renderZoomed (juce::Component& c, juce::Rectangle<float> area
     return image;
 }
 
+// Beside the test binary, found at run time: a path on the compile line would keep the compiler
+// cache from sharing objects between checkouts.
 inline juce::File outputFolder()
 {
-    auto folder = juce::File (QD_TEST_OUTPUT_DIR);
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("test-output");
     folder.createDirectory();
     return folder;
 }
