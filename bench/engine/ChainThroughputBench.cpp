@@ -2,6 +2,7 @@
 // bright hats, bass and chords) at 48 kHz stereo in 512-frame blocks, for three set-ups:
 // 0 the limiter alone (every other module off), 1 the default chain, 2 every module on with
 // working settings. x_realtime is seconds of audio per second of CPU on one core.
+#include "bench/engine/ProcessorLoop.h"
 #include "engine/MasterProcessor.h"
 #include "tests/dsp/ProgrammeSignal.h"
 
@@ -27,11 +28,7 @@ void BM_ChainThroughput (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     MasterProcessor processor;
-    auto set = [&] (const char* id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    };
+    auto set = [&] (const char* id, float value) { qdbench::setPlain (processor, id, value); };
     const int setUp = (int) state.range (0);
     if (setUp == 0)
         for (const char* id : { "eqOn", "compOn", "mbOn", "satOn", "stereoOn" })
@@ -48,24 +45,8 @@ void BM_ChainThroughput (benchmark::State& state)
     }
     processor.prepareToPlay (rate, block);
 
-    const auto& source = songProgramme();
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    int position = 0;
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, position, block);
-        position = (position + block) % (source.getNumSamples() - block);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
     state.SetLabel (setUp == 0 ? "limiter only" : (setUp == 1 ? "default chain" : "every module on"));
-    state.SetItemsProcessed (state.iterations() * block);
-    state.counters["x_realtime"] =
-        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns_per_frame"] = benchmark::Counter (
-        block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    qdbench::playBlocks (state, processor, songProgramme(), rate, block);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The whole processor, every module on, on 48 kHz stereo in 512-sample blocks. Items are
 // frames; x_realtime is seconds of audio per second of CPU (the multiple of real time on one
 // core). Programme and digital silence should cost about the same: denormals are flushed.
+#include "bench/engine/ProcessorLoop.h"
 #include "engine/MasterProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -21,11 +22,7 @@ void runProcessor (benchmark::State& state, bool silent)
     MasterProcessor processor;
     for (const char* id : { "eqOn", "compOn", "mbOn", "satOn", "stereoOn", "limOn" })
         processor.apvts.getParameter (id)->setValueNotifyingHost (1.0f);
-    auto set = [&] (const char* id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    };
+    auto set = [&] (const char* id, float value) { qdbench::setPlain (processor, id, value); };
     set ("lowGain", 2.0f); // working settings: every section does something
     set ("midGain", -1.5f);
     set ("highGain", 1.0f);
@@ -37,23 +34,9 @@ void runProcessor (benchmark::State& state, bool silent)
     constexpr int block = 512;
     processor.prepareToPlay (rate, block);
     constexpr int seconds = 2;
-    juce::AudioBuffer<float> source (2, (int) rate * seconds), buffer (2, block);
+    juce::AudioBuffer<float> source (2, (int) rate * seconds);
     fillProgramme (source, silent);
-    juce::MidiBuffer midi;
-    int position = 0;
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, position, block);
-        position = (position + block) % (source.getNumSamples() - block);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed (state.iterations() * block);
-    state.counters["x_realtime"] =
-        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns_per_sample"] = benchmark::Counter (
-        block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    qdbench::playBlocks (state, processor, source, rate, block);
 }
 
 void BM_ProcessorProgramme (benchmark::State& state)
