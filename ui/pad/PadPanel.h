@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -105,6 +106,7 @@ public:
     TrailPoint trail[32];
     int trailHead = 0;
     juce::Point<float> lastDot{ -1.0f, -1.0f };
+    std::array<float, 9> drawnPad{};
 
 private:
     void status (const juce::String& text);
@@ -112,6 +114,8 @@ private:
     void writePad (int slot, float value);
     void writeDot (juce::Point<float> position);
     void paintPad (juce::Graphics& g);
+    // Whether what the pad shows changed since the last call.
+    bool padPictureChanged();
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;

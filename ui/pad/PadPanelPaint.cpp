@@ -81,8 +81,7 @@ void Panel::paint (juce::Graphics& g)
 {
     const auto& s = padStyle;
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (withAlphaByte (s.bg, 0xF5));
-    g.fillRoundedRectangle (bounds, 3.0f);
+    g.fillAll (s.bg.withAlpha ((juce::uint8) 0xFF));
 
     if (s.drawPanel != nullptr)
     {
