@@ -8,6 +8,8 @@
 # The X server's share is printed beside it (Xvfb draws in software, so it is not a real
 # display's cost), and the load average of the machine at the time.
 # A measurement, not a test: it fails only when the application cannot be driven.
+# With PERF=1 in the environment, perf samples the application in each window too
+# ($WORK/perf-<window>.data); sampling adds a little to the figures.
 # Usage: measure_cpu.sh <app binary> <qd_jackio> [work-dir] [seconds per window] [skin 0 quor | 1 space]
 # The application is the Release build: build/rel/QuorDazure_artefacts/Release/Standalone/QUOR DAZURE
 set -euo pipefail
@@ -59,7 +61,12 @@ measure() {
     kill -0 "$APP_PID" 2> /dev/null || fail "the application has stopped"
     local a0 x0 a1 x1 t0 t1
     a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); t0=$(date +%s.%N)
-    sleep "$SECONDS_PER_WINDOW"
+    if [[ -n "${PERF:-}" ]]; then
+        perf record -q -g -F 499 -p "$APP_PID" -o "$WORK/perf-${1//[^A-Za-z]/_}.data" \
+            -- sleep "$SECONDS_PER_WINDOW" > /dev/null 2>&1 || true
+    else
+        sleep "$SECONDS_PER_WINDOW"
+    fi
     a1=$(cpu_ticks "$APP_PID"); x1=$(cpu_ticks "$XVFB_PID"); t1=$(date +%s.%N)
     awk -v l="$1" -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" \
         -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
