@@ -122,7 +122,7 @@ Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
 
     setWantsKeyboardFocus (true);
     // Opaque, so the window does not paint the page under the panel again each time the dot
-    // moves (DRIVE moves it on every tick).
+    // moves (DRIVE moves it on every tick); the frame's layer keeps the page faintly showing.
     setOpaque (true);
     refresh();
     startTimer (33);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pad/PadEngine.h"
+#include "ui/look/StaticLayer.h"
 #include "ui/pad/PadStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,12 +108,15 @@ public:
     int trailHead = 0;
     juce::Point<float> lastDot{ -1.0f, -1.0f };
     std::array<float, 9> drawnPad{};
+    quor::master::ui::StaticLayer backdrop;
 
 private:
     void status (const juce::String& text);
     float padValue (int slot) const;
     void writePad (int slot, float value);
     void writeDot (juce::Point<float> position);
+    // What stays still: the frame over what lies behind the panel, the pad's well and grid.
+    void paintFrame (juce::Graphics& g);
     void paintPad (juce::Graphics& g);
     // Whether what the pad shows changed since the last call.
     bool padPictureChanged();
