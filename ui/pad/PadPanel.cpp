@@ -126,6 +126,9 @@ Panel::Panel (Engine& e, Style style, MidiMenu midiMenu, Status statusFn)
     addAndMakeVisible (sizeSlider);
 
     setWantsKeyboardFocus (true);
+    // Opaque, so the window does not paint the page under the panel again each time the dot
+    // moves (DRIVE moves it on every tick); the frame's layer keeps the page faintly showing.
+    setOpaque (true);
     refresh();
     startTimer (33);
 }
@@ -236,6 +239,13 @@ void Panel::resized()
 
 void Panel::timerCallback()
 {
+    // A trail point still fading changes the picture on every tick; a faded one no more.
+    bool fading = false;
+    for (auto& t : trail)
+    {
+        fading = fading || t.age < 1.0f;
+        t.age = juce::jmin (t.age + 0.04f, 1.0f);
+    }
     const juce::Point<float> dot (padValue (0), padValue (1));
     if (dot != lastDot)
     {
@@ -243,19 +253,42 @@ void Panel::timerCallback()
         trail[trailHead] = { dot.x, dot.y, 0.0f };
         trailHead = (trailHead + 1) % 32;
     }
-    for (auto& t : trail)
-        t.age = juce::jmin (t.age + 0.04f, 1.0f);
 
+    const bool padChanged = padPictureChanged();
     if (engine.changeCounter != seenChanges)
     {
         seenChanges = engine.changeCounter;
         refresh();
     }
     else if (const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
-             !dirtyArea.isEmpty())
+             (padChanged || fading) && !dirtyArea.isEmpty())
     {
         repaint (dirtyArea);
     }
+}
+
+bool Panel::padPictureChanged()
+{
+    // What the pad draws from values that change without the engine counting a change: the
+    // pad's four values, the held dot, the DRIVE path's centre and the readout's two values.
+    auto valueOf = [this] (int index)
+    {
+        auto* p = index >= 0 ? engine.candidate (index) : nullptr;
+        return p != nullptr ? p->getValue() : -1.0f;
+    };
+    const std::array<float, 9> shown{ padValue (0),
+                                      padValue (1),
+                                      padValue (2),
+                                      padValue (3),
+                                      engine.held ? 1.0f : 0.0f,
+                                      engine.centre[0],
+                                      engine.centre[1],
+                                      valueOf (engine.axisTarget (0)),
+                                      valueOf (engine.axisTarget (1)) };
+    if (shown == drawnPad)
+        return false;
+    drawnPad = shown;
+    return true;
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)

@@ -2,10 +2,12 @@
 
 #include "pad/PadEngine.h"
 #include "ui/look/WheelBurst.h"
+#include "ui/look/StaticLayer.h"
 #include "ui/pad/PadStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,6 +115,8 @@ public:
     juce::Point<float> lastDot{ -1.0f, -1.0f };
     // A run of wheel notches on one ring is one undo step; null without an undo manager.
     std::unique_ptr<quor::master::ui::WheelBurst> wheelBurst;
+    std::array<float, 9> drawnPad{};
+    quor::master::ui::StaticLayer backdrop;
 
 private:
     void status (const juce::String& text);
@@ -121,7 +125,11 @@ private:
     float padValue (int slot) const;
     void writePad (int slot, float value);
     void writeDot (juce::Point<float> position);
+    // What stays still: the frame over what lies behind the panel, the pad's well and grid.
+    void paintFrame (juce::Graphics& g);
     void paintPad (juce::Graphics& g);
+    // Whether what the pad shows changed since the last call.
+    bool padPictureChanged();
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;

@@ -80,7 +80,29 @@ juce::Rectangle<int> Panel::headerLineArea() const
 void Panel::paint (juce::Graphics& g)
 {
     const auto& s = padStyle;
+    // The frame, the page showing faintly through it and the pad's well and grid change only
+    // with the panel's size and place: they are kept in a layer, drawn back with one copy.
+    const auto key = ((juce::int64) padArea.getX() << 48) ^ ((juce::int64) padArea.getY() << 32) ^
+                     ((juce::int64) padArea.getWidth() << 16) ^ (juce::int64) padArea.getHeight();
+    backdrop.draw (
+        *this, g, [this] (juce::Graphics& lg) { paintFrame (lg); }, key);
+
+    g.setColour (s.dim);
+    g.setFont (s.makeFont (11.0f));
+    g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
+    const auto slider = sizeSlider.getBounds();
+    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
+                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
+                juce::Justification::centredLeft, true);
+
+    paintPad (g);
+}
+
+void Panel::paintFrame (juce::Graphics& g)
+{
+    const auto& s = padStyle;
     const auto bounds = getLocalBounds().toFloat();
+    quor::master::ui::StaticLayer::paintBehind (*this, g);
     g.setColour (withAlphaByte (s.bg, 0xF5));
     g.fillRoundedRectangle (bounds, 3.0f);
 
@@ -97,20 +119,6 @@ void Panel::paint (juce::Graphics& g)
         g.drawText (s.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, true);
     }
 
-    g.setColour (s.dim);
-    g.setFont (s.makeFont (11.0f));
-    g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
-    const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
-                juce::Justification::centredLeft, true);
-
-    paintPad (g);
-}
-
-void Panel::paintPad (juce::Graphics& g)
-{
-    const auto& s = padStyle;
     const auto surface = padArea.toFloat();
     g.setColour (s.well);
     g.fillRoundedRectangle (surface, 3.0f);
@@ -118,9 +126,6 @@ void Panel::paintPad (juce::Graphics& g)
     g.drawRoundedRectangle (surface.reduced (0.5f), 3.0f, 1.0f);
 
     const auto d = dotArea();
-    auto place = [&d] (float x, float y)
-    { return juce::Point<float> (d.getX() + x * d.getWidth(), d.getBottom() - y * d.getHeight()); };
-
     g.setColour (withAlphaByte (s.edge, 0x80));
     for (int k = 1; k <= 3; ++k)
     {
@@ -130,6 +135,15 @@ void Panel::paintPad (juce::Graphics& g)
             g.drawHorizontalLine ((int) (d.getY() + d.getHeight() * (float) k / 4.0f), d.getX(),
                                   d.getRight());
     }
+}
+
+void Panel::paintPad (juce::Graphics& g)
+{
+    const auto& s = padStyle;
+    const auto surface = padArea.toFloat();
+    const auto d = dotArea();
+    auto place = [&d] (float x, float y)
+    { return juce::Point<float> (d.getX() + x * d.getWidth(), d.getBottom() - y * d.getHeight()); };
 
     for (const auto& t : trail)
     {

@@ -193,7 +193,28 @@ void AssistPage::refresh()
             cards[i].show (
                 i < (int) processor.suggestions.size() ? &processor.suggestions[(size_t) i] : nullptr, i);
     }
-    repaint();
+
+    // The cards and the balance repaint themselves; the overlay only when what it shows moved.
+    auto overlay = overlayText();
+    if (overlay != drawnOverlay)
+    {
+        drawnOverlay = std::move (overlay);
+        repaint();
+    }
+}
+
+juce::String AssistPage::progressText() const
+{
+    if (!processor.listening.load())
+        return "Not listening";
+    const double seconds = processor.inputAnalyzer.getResult().seconds;
+    return oneDecimal (seconds) + " s analysed (" + juce::String ((int) secondsNeeded) + " s needed)";
+}
+
+juce::String AssistPage::overlayText() const
+{
+    return progressText() + "\n" + processor.autoMasterNotes.joinIntoString ("\n") + "\n" +
+           processor.statusLine + "\n" + figuresCaption() + (processor.suggestions.empty() ? "\n0" : "\n1");
 }
 
 void AssistPage::paintOverChildren (juce::Graphics& g)
@@ -213,19 +234,16 @@ void AssistPage::paintOverChildren (juce::Graphics& g)
     const juce::Rectangle<float> track ((float) x0, (float) (ay + 126), (float) iw, 4.0f);
     g.setColour (pal.edge);
     g.fillRoundedRectangle (track, 2.0f);
-    const bool isListening = processor.listening.load();
-    juce::String progress = "Not listening";
-    if (isListening)
+    if (processor.listening.load())
     {
         const double seconds = processor.inputAnalyzer.getResult().seconds;
         const float p = (float) juce::jlimit (0.0, 1.0, seconds / secondsNeeded);
         g.setColour (p >= 1.0f ? pal.accent : pal.accent2);
         g.fillRoundedRectangle (track.withWidth (p * (float) iw), 2.0f);
-        progress = oneDecimal (seconds) + " s analysed (" + juce::String ((int) secondsNeeded) + " s needed)";
     }
     g.setColour (dimText);
     g.setFont (LookAndFeel::font (12.0f));
-    g.drawText (progress, x0, ay + 132, iw, 10, juce::Justification::centredLeft, true);
+    g.drawText (progressText(), x0, ay + 132, iw, 10, juce::Justification::centredLeft, true);
 
     const auto notes = notesArea();
     const auto noteFont = LookAndFeel::font (12.5f);

@@ -24,7 +24,8 @@ public:
     ~AssistPage() override;
 
     void paint (juce::Graphics&) override {}
-    // What every tick does: genre chip, button states, cards when the generation moved, repaint.
+    // What every tick does: genre chip, button states, cards when the generation moved, and a
+    // repaint when what the page draws over its children changed.
     void refresh();
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
@@ -77,9 +78,13 @@ public:
     TonalBalance balance;
     SuggestionCard cards[5];
     int shownGeneration = -1;
+    juce::String drawnOverlay;
 
 private:
     void timerCallback() override { refresh(); }
+    // The listening progress line, and every text the overlay draws from the processor.
+    juce::String progressText() const;
+    juce::String overlayText() const;
 
     // The suggestion card i shows, looked up by its id; null (and the status says so) when the
     // card index is out of range or the suggestion is no longer in the list.

@@ -41,6 +41,24 @@ bool TonalBalance::deviations (const AnalysisResult& result, int genre, float ou
     return true;
 }
 
+std::array<float, 11> TonalBalance::shownPicture() const
+{
+    std::array<float, 11> picture{};
+    picture[0] = processor.listening.load() ? 1.0f : 0.0f;
+    picture[1] = (float) processor.genreIndex.load();
+    picture[2] = deviations (shownResult(), processor.genreIndex.load(), &picture[3]) ? 1.0f : 0.0f;
+    return picture;
+}
+
+void TonalBalance::timerCallback()
+{
+    const auto picture = shownPicture();
+    if (picture == drawn)
+        return;
+    drawn = picture;
+    repaint();
+}
+
 void TonalBalance::paint (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());

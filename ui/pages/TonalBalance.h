@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class MasterProcessor;
 
 namespace quor::master::ui
@@ -27,8 +29,13 @@ public:
 
     MasterProcessor& processor;
 
+    // Repaints only when the caption or the bars would change.
+    void timerCallback() override;
+
 private:
-    void timerCallback() override { repaint(); }
+    std::array<float, 11> shownPicture() const;
+
+    std::array<float, 11> drawn{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonalBalance)
 };

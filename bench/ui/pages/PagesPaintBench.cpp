@@ -1,9 +1,12 @@
 // One interface frame per iteration: the spectrum's analysis of both scope rings (it runs
-// whichever page shows) and the paint of the whole editor into a 1000 x 640 image, on each
-// page, with a programme played through the processor so every view draws real values.
+// whichever page shows) and the paint of the whole editor into a 1000 x 640 image (2000 x 1280
+// at pixel scale 2), on each page and in both skins, with a programme played through the
+// processor so every view draws real values.
 // The spectrum's two costs are measured on their own as well.
 #include "editor/QuorMasterEditor.h"
 #include "engine/MasterProcessor.h"
+#include "pad/PadEngine.h"
+#include "ui/pad/PadPanel.h"
 #include "tests/support/Programme.h"
 #include "ui/pages/Spectrum.h"
 
@@ -56,12 +59,15 @@ struct Playing
 };
 
 // The editor at 1000 x 640 on a page (0 DAZURE, 1 DETAIL, 2 ASSIST) and display (0 spectrum, 1 dam
-// scene) of a processor that has played a while.
+// scene) of a processor that has played a while, in a skin (0 quor, 1 space) and painted at a
+// pixel scale (1, or 2 for a high-density display).
 struct OpenEditor
 {
-    OpenEditor (int page, int display)
-        : editor (dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor()))
+    OpenEditor (int page, int display, int skin = 1, int pixelScale = 1)
+        : editor (dynamic_cast<QuorMasterEditor*> (playing.processor.createEditor())), scale (pixelScale),
+          image (juce::Image::RGB, 1000 * pixelScale, 640 * pixelScale, true)
     {
+        editor->applySkin ((quor::master::Skin) skin);
         editor->setSize (1000, 640);
         editor->showPage (page);
         editor->masterPage.showDisplay (display);
@@ -85,12 +91,14 @@ struct OpenEditor
     juce::ScopedJuceInitialiser_GUI gui;
     Playing playing;
     std::unique_ptr<QuorMasterEditor> editor;
-    juce::Image image{ juce::Image::RGB, 1000, 640, true };
+    int scale;
+    juce::Image image;
 };
 
 void BM_EditorFrame (benchmark::State& state)
 {
-    OpenEditor open ((int) state.range (0), (int) state.range (1));
+    OpenEditor open ((int) state.range (0), (int) state.range (1), (int) state.range (2),
+                     (int) state.range (3));
     auto& editor = open.editor;
     auto& image = open.image;
     auto& spectrum = editor->masterPage.spectrum;
@@ -101,16 +109,15 @@ void BM_EditorFrame (benchmark::State& state)
         if (editor->masterPage.scene.isVisible())
             editor->masterPage.scene.step();
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) open.scale));
         editor->paintEntireComponent (g, false);
     };
     open.measure (state, frame, { 500, 300 });
 }
 BENCHMARK (BM_EditorFrame)
-    ->ArgNames ({ "page", "display" })
-    ->Args ({ 0, 0 })
-    ->Args ({ 0, 1 })
-    ->Args ({ 1, 0 })
-    ->Args ({ 2, 0 })
+    ->ArgNames ({ "page", "display", "skin", "scale" })
+    ->ArgsProduct ({ { 0 }, { 0, 1 }, { 0, 1 }, { 1, 2 } })
+    ->ArgsProduct ({ { 1, 2 }, { 0 }, { 0, 1 }, { 1, 2 } })
     ->Unit (benchmark::kMillisecond);
 
 // What the window repaints 30 times a second while the DAZURE page is shown: the display's tick
@@ -146,6 +153,35 @@ void BM_DisplayFrame (benchmark::State& state)
     open.measure (state, frame, { 300, 150 });
 }
 BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// What the window repaints on each tick while the pad panel is open over the DAZURE page with
+// DRIVE moving the dot: the engine's and the panel's ticks, and the editor painted within the
+// pad's area (what lies under the panel is painted too wherever the panel lets it show).
+void BM_PadDriveFrame (benchmark::State& state)
+{
+    OpenEditor open (0, 0);
+    auto& editor = open.editor;
+    auto& image = open.image;
+    editor->togglePad();
+    auto& panel = *editor->padPanel;
+    auto& engine = *open.playing.processor.padEngine;
+    engine.setDrive (true);
+    const auto area = editor->getLocalArea (&panel, panel.padArea.expanded (4));
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    auto frame = [&]
+    {
+        engine.timerCallback();
+        panel.timerCallback();
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+    };
+    open.measure (state, frame, area.getCentre());
+}
+BENCHMARK (BM_PadDriveFrame)->Unit (benchmark::kMillisecond);
 
 // Both rings: two 4096-point transforms and 320 band searches.
 void BM_SpectrumAnalyse (benchmark::State& state)

@@ -122,6 +122,42 @@ TEST_P (PadPanelPaint, CornersAndTheOffVeil)
     EXPECT_COLOUR_NEAR (veiled.getPixelAt (empty.x, empty.y), expected, 3);
 }
 
+// The panel tells the window it is opaque, so nothing under it is painted again while the dot
+// moves: then it must cover every pixel of its bounds itself, and show what lies behind its
+// rounded corners as a see-through panel would.
+TEST_P (PadPanelPaint, CoversEveryPixelItClaimsAndShowsThePageAtItsCorners)
+{
+    struct Page : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff20c040)); }
+    } page;
+    page.setBounds (0, 0, 760, 360);
+    page.addAndMakeVisible (*panel);
+    panel->setTopLeftPosition (30, 30);
+    ASSERT_TRUE (panel->isOpaque());
+    engine().setDrive (true);
+    for (const bool on : { true, false })
+    {
+        engine().set ("on", on);
+        panel->timerCallback();
+        juce::Image image (juce::Image::ARGB, 700, 300, true);
+        {
+            juce::Graphics g (image);
+            panel->paintEntireComponent (g, false);
+        }
+        int seeThrough = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 700; ++x)
+                seeThrough += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+        EXPECT_EQ (seeThrough, 0) << skinName() << (on ? " on" : " off");
+        // The SPACE skin's frame glows past its corners; the QUOR skin's leaves them bare.
+        if (GetParam() == 0)
+            EXPECT_LE (qdtest::distance (image.getPixelAt (0, 0), juce::Colour (0xff20c040)), 8)
+                << qdtest::hex (image.getPixelAt (0, 0));
+    }
+    page.removeChildComponent (panel.get());
+}
+
 INSTANTIATE_TEST_SUITE_P (BothSkins, PadPanelPaint, ::testing::Values (0, 1),
                           [] (const ::testing::TestParamInfo<int>& skin)
                           { return skin.param == 1 ? "Space" : "Quor"; });

@@ -3,6 +3,7 @@
 #include "ui/pad/PadPanel.h"
 #include "ui/look/HistoryPanel.h"
 #include "tests/engine/ProcessorFixture.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -662,6 +663,54 @@ TEST_F (PadPanel, TrailAndKeys)
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, Mods::commandModifier, 0)));
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (closes, 1);
+}
+
+// What stands still is not drawn again: once the trail has faded, ticks with nothing changing
+// ask for no repaint; a moved dot, a turned ring or a target moved from elsewhere each repaint
+// the pad, and only the pad.
+TEST_F (PadPanel, RepaintsThePadOnlyWhenItsPictureChanges)
+{
+    qdtest::RepaintCounter counter (*panel);
+    const auto pad = panel->padArea.expanded (4).getIntersection (panel->getLocalBounds());
+    auto settle = [this]
+    {
+        for (int i = 0; i < 30; ++i)
+            panel->timerCallback();
+    };
+    settle();
+    counter.take();
+    for (int i = 0; i < 60; ++i)
+        panel->timerCallback();
+    EXPECT_EQ (counter.take(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        { "dot moved", [this] { setNorm ("padX", 0.2f); } },
+        { "ring turned", [this] { setNorm ("padZ", 0.6f); } },
+        { "readout's target moved elsewhere",
+          [this]
+          {
+              auto* p = engine().candidate (engine().axisTarget (0));
+              ASSERT_NE (p, nullptr);
+              p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.1f : 0.9f);
+          } },
+    };
+    for (const auto& change : changes)
+    {
+        change.make();
+        panel->timerCallback();
+        EXPECT_GE (counter.requests, 1) << change.what;
+        EXPECT_TRUE (pad.contains (counter.area)) << change.what << ": " << counter.area.toString();
+        settle();
+        counter.take();
+        for (int i = 0; i < 10; ++i)
+            panel->timerCallback();
+        EXPECT_EQ (counter.take(), 0) << "after " << change.what;
+    }
 }
 
 // The hint offers only what works in the mode: CORNERS has no rings, so no Alt / Shift drags.

@@ -5,6 +5,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/Legible.h"
@@ -563,4 +564,37 @@ TEST_F (AssistPageTest, SaysWhatTheCardsFiguresMeasure)
     qdtest::ScopedLook look (1);
     const auto dim = quor::legible::reach (getPalette (1).dim, getPalette (1).panel, 5.0f);
     EXPECT_GT (qdtest::closest (qdtest::render (*page), page->figuresCaptionArea(), dim), 40);
+}
+
+// The page draws its texts over its children: it repaints when one of them changes, not on
+// every tick (its cards and balance repaint themselves).
+TEST_F (AssistPageTest, RepaintsOnlyWhenWhatItDrawsChanges)
+{
+    qdtest::RepaintCounter counter (*page);
+    page->refresh();
+    counter.take();
+    for (int i = 0; i < 20; ++i)
+        page->refresh();
+    EXPECT_EQ (counter.take(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        { "status line", [this] { processor->statusLine = "SOMETHING ELSE"; } },
+        { "notes", [this] { processor->autoMasterNotes.add ("A NOTE"); } },
+        { "listening", [this] { processor->listening = true; } },
+        { "suggestions", [this] { propose ({ advice ("eq.low", {}) }); } },
+    };
+    for (const auto& change : changes)
+    {
+        change.make();
+        page->refresh();
+        EXPECT_GE (counter.take(), 1) << change.what;
+        for (int i = 0; i < 5; ++i)
+            page->refresh();
+        EXPECT_EQ (counter.take(), 0) << "after " << change.what;
+    }
 }

@@ -5,6 +5,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 #include "ui/look/LookAndFeel.h"
 
@@ -119,5 +120,44 @@ TEST_F (TonalBalanceTest, Snapshots)
     {
         qdtest::ScopedLook look (skin);
         qdtest::save (qdtest::render (view, 2.0f), "tonal_balance_bars_" + look.name (skin));
+    }
+}
+
+// Ticks with nothing new ask for no repaint; a new analysis, another genre or listening do.
+TEST_F (TonalBalanceTest, RepaintsOnlyWhenTheBalanceChanges)
+{
+    TonalBalance view (*processor);
+    view.setSize (420, 170);
+    qdtest::RepaintCounter counter (view);
+    qdtest::playProgramme (*processor, 4.0);
+    processor->runBackgroundTasks();
+    view.timerCallback();
+    EXPECT_EQ (counter.take(), 1);
+    for (int i = 0; i < 20; ++i)
+        view.timerCallback();
+    EXPECT_EQ (counter.take(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        { "more audio analysed",
+          [this]
+          {
+              qdtest::playProgramme (*processor, 2.0, 48000.0, 512, 7, 3);
+              processor->runBackgroundTasks();
+          } },
+        { "another genre", [this] { processor->genreIndex = (processor->genreIndex.load() + 1) % 6; } },
+        { "listening", [this] { processor->listening = true; } },
+    };
+    for (const auto& change : changes)
+    {
+        change.make();
+        view.timerCallback();
+        EXPECT_EQ (counter.take(), 1) << change.what;
+        view.timerCallback();
+        EXPECT_EQ (counter.take(), 0) << "after " << change.what;
     }
 }
