@@ -20,11 +20,15 @@ write_properties "$EDITOR_SETTINGS" scale=1.0 masterDisplay=0
 
 pad_attr() { saved_state_xml | grep -o "<PAD [^>]*" | grep -o "$1=\"[^\"]*\"" | sed 's/.*="\(.*\)"/\1/'; }
 
-open_app() {
+open_app() { # [moving: DRIVE runs, so the editor never stands still]
     start_app
     wait_for_window 30
     locate_editor
-    wait_for 30 screen_steady "$EX" "$EY" 1000 640 || fail "the editor does not settle"
+    if [[ "${1:-}" == moving ]]; then
+        wait_for 30 screen_steady "$EX" "$EY" 1000 40 || fail "the editor's header does not settle"
+    else
+        wait_for 30 screen_steady "$EX" "$EY" 1000 640 || fail "the editor does not settle"
+    fi
     CLOSE_X=$(( X + WIDTH - 20 ))
     CLOSE_Y=$(( Y + 16 ))
 }
@@ -98,7 +102,7 @@ hand_drag() { # x y dx dy (editor units): press, move in steps, hold still a mom
 }
 press() { xdotool mousemove --sync $(( EX + $1 )) $(( EY + $2 )); sleep 0.3; xdotool mousedown 1; sleep 0.5; xdotool mouseup 1; sleep 0.6; }
 mid_before=$(saved_param midGain)
-open_app
+open_app moving
 hand_drag 65 438 0 -60             # EQ LOW knob
 xdotool key --delay 150 ctrl+z; sleep 0.6
 hand_drag 410 136 60 0             # the dam scene's lamp, sideways
