@@ -52,44 +52,12 @@ void LoudnessBlockTap::process (const float* inL, const float* inR, const float*
     }
 }
 
-// Both weighting stages on the input and the output at once, with Biquad::process's arithmetic
-// but the coefficients and state held in registers (members would be stored and reloaded every
-// sample), and the two independent signals interleaved.
+// Both weighting stages on the input and the output at once, held in registers (BiquadRun), the
+// two independent signals interleaved.
 void LoudnessBlockTap::weighRun (const float* inL, const float* inR, const float* outL, const float* outR,
                                  int n) noexcept
 {
-    struct Stage
-    {
-        double b0, b1, b2, a1, a2, z1L, z2L, z1R, z2R;
-
-        explicit Stage (const Biquad& q) noexcept
-            : b0 (q.b0), b1 (q.b1), b2 (q.b2), a1 (q.a1), a2 (q.a2), z1L (q.z1[0]), z2L (q.z2[0]),
-              z1R (q.z1[1]), z2R (q.z2[1])
-        {
-        }
-
-        void saveTo (Biquad& q) const noexcept
-        {
-            q.z1[0] = z1L;
-            q.z2[0] = z2L;
-            q.z1[1] = z1R;
-            q.z2[1] = z2R;
-        }
-
-        // One sample of both channels; the outputs rounded to float, as a cascade hands them on.
-        void run (double& l, double& r) noexcept
-        {
-            const double yL = b0 * l + z1L;
-            const double yR = b0 * r + z1R;
-            z1L = b1 * l - a1 * yL + z2L;
-            z1R = b1 * r - a1 * yR + z2R;
-            z2L = b2 * l - a2 * yL;
-            z2R = b2 * r - a2 * yR;
-            l = (float) yL;
-            r = (float) yR;
-        }
-    };
-    Stage shelfIn (shelf[0]), highIn (highPass[0]), shelfOut (shelf[1]), highOut (highPass[1]);
+    BiquadRun shelfIn (shelf[0]), highIn (highPass[0]), shelfOut (shelf[1]), highOut (highPass[1]);
     double sumIn = sum[0], sumOut = sum[1];
     for (int i = 0; i < n; ++i)
     {

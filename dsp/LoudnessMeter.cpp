@@ -114,49 +114,23 @@ void LoudnessMeter::process (const float* left, const float* right, int numSampl
     }
 }
 
-// Both K-weighting stages on both channels, with Biquad::process's arithmetic but the
-// coefficients and state held in registers; adds each yL² + yR² to the block's energy in turn,
-// so the sums do not depend on how the caller cuts the stream.
+// Both K-weighting stages on both channels, held in registers (BiquadRun); adds each yL² + yR² to the block's
+// energy in turn, so the sums do not depend on how the caller cuts the stream.
 void LoudnessMeter::filterRun (const float* left, const float* right, int numSamples) noexcept
 {
-    const double sb0 = shelf.b0, sb1 = shelf.b1, sb2 = shelf.b2, sa1 = shelf.a1, sa2 = shelf.a2;
-    const double hb0 = highPass.b0, hb1 = highPass.b1, hb2 = highPass.b2, ha1 = highPass.a1,
-                 ha2 = highPass.a2;
-    double s1L = shelf.z1[0], s2L = shelf.z2[0], s1R = shelf.z1[1], s2R = shelf.z2[1];
-    double h1L = highPass.z1[0], h2L = highPass.z2[0], h1R = highPass.z1[1], h2R = highPass.z2[1];
+    BiquadRun shelfRun (shelf), highRun (highPass);
     double energy = blockEnergy;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const double xL = left[i], xR = right[i];
-
-        const double uL = sb0 * xL + s1L;
-        const double uR = sb0 * xR + s1R;
-        s1L = sb1 * xL - sa1 * uL + s2L;
-        s1R = sb1 * xR - sa1 * uR + s2R;
-        s2L = sb2 * xL - sa2 * uL;
-        s2R = sb2 * xR - sa2 * uR;
-        const double mL = (float) uL, mR = (float) uR;
-
-        const double vL = hb0 * mL + h1L;
-        const double vR = hb0 * mR + h1R;
-        h1L = hb1 * mL - ha1 * vL + h2L;
-        h1R = hb1 * mR - ha1 * vR + h2R;
-        h2L = hb2 * mL - ha2 * vL;
-        h2R = hb2 * mR - ha2 * vR;
-        const double yL = (float) vL, yR = (float) vR;
-
+        double yL = left[i], yR = right[i];
+        shelfRun.run (yL, yR);
+        highRun.run (yL, yR);
         energy += yL * yL + yR * yR;
     }
 
-    shelf.z1[0] = s1L;
-    shelf.z2[0] = s2L;
-    shelf.z1[1] = s1R;
-    shelf.z2[1] = s2R;
-    highPass.z1[0] = h1L;
-    highPass.z2[0] = h2L;
-    highPass.z1[1] = h1R;
-    highPass.z2[1] = h2R;
+    shelfRun.saveTo (shelf);
+    highRun.saveTo (highPass);
     blockEnergy = energy;
 }
 
