@@ -61,8 +61,8 @@ void WheelBurst::begin (juce::AudioProcessorParameter& p, Namer n)
     undoManager.beginNewTransaction (stepName);
 }
 
-// Until the first change is recorded the step is only pending, and ours as long as no notch
-// found it taken; afterwards it is ours while it is the newest, open and still carries our name.
+// The step is ours once a change is recorded in it, while it is the newest, open and still
+// carries our name; before that it is only pending (a notch at the end of travel changes nothing).
 bool WheelBurst::ownsStep() const
 {
     if (parameter == nullptr)
