@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -294,6 +295,34 @@ struct StepByStepGuard
         return highest;
     }
 };
+
+// What the steps make of a whole input: the output and the highest true peak.
+struct Stepped
+{
+    std::vector<float> l, r;
+    float highest = 0.0f;
+};
+Stepped stepByStep (const qx::TruePeakGuard& prepared, const std::vector<float>& inL,
+                    const std::vector<float>& inR, bool on)
+{
+    StepByStepGuard reference (prepared);
+    Stepped out{ inL, inR, 0.0f };
+    for (size_t i = 0; i < inL.size(); ++i)
+        out.highest = std::max (out.highest, reference.process (out.l[i], out.r[i], on, i));
+    return out;
+}
+
+// The guard's output and highest true peak against the steps', within float rounding.
+void expectAsStepped (const std::vector<float>& l, const std::vector<float>& r, float highest,
+                      const Stepped& expected, const std::string& what)
+{
+    EXPECT_NEAR (highest, expected.highest, 2.0e-6f * expected.highest) << what;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_NEAR (l[i], expected.l[i], 4.0e-6f) << i << " " << what;
+        ASSERT_NEAR (r[i], expected.r[i], 4.0e-6f) << i << " " << what;
+    }
+}
 } // namespace
 
 // The guard in sub-blocks (mirrored phases sharing one pass, everything that depends on the
@@ -316,13 +345,7 @@ TEST (TruePeakGuard, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
             qx::TruePeakGuard prepared;
             prepared.prepare (rate);
             prepared.setParameters (0.5f, 20.0f);
-            StepByStepGuard reference (prepared);
-            auto expectedL = inL, expectedR = inR;
-            float expectedHighest = 0.0f;
-            for (int i = 0; i < n; ++i)
-                expectedHighest =
-                    std::max (expectedHighest, reference.process (expectedL[(size_t) i],
-                                                                  expectedR[(size_t) i], on, (size_t) i));
+            const auto expected = stepByStep (prepared, inL, inR, on);
             simdtest::forEachTier (
                 [&] (qx::simd::Tier)
                 {
@@ -345,14 +368,7 @@ TEST (TruePeakGuard, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
                         {
                             first[0] = l;
                             first[1] = r;
-                            EXPECT_NEAR (highest, expectedHighest, 2.0e-6f * expectedHighest);
-                            for (int i = 0; i < n; ++i)
-                            {
-                                ASSERT_NEAR (l[(size_t) i], expectedL[(size_t) i], 4.0e-6f)
-                                    << i << " at " << rate;
-                                ASSERT_NEAR (r[(size_t) i], expectedR[(size_t) i], 4.0e-6f)
-                                    << i << " at " << rate;
-                            }
+                            expectAsStepped (l, r, highest, expected, "at " + std::to_string (rate));
                         }
                         else
                         {
@@ -391,14 +407,8 @@ TEST (TruePeakGuard, PeaksBuiltFromDistantTapsAreFoundAsTheStepsFindThem)
     {
         prepared.prepare (48000.0);
         prepared.setParameters (0.5f, 20.0f);
-        StepByStepGuard reference (prepared);
-        auto expectedL = inL, expectedR = inR;
-        float expectedHighest = 0.0f;
-        for (int i = 0; i < n; ++i)
-            expectedHighest =
-                std::max (expectedHighest,
-                          reference.process (expectedL[(size_t) i], expectedR[(size_t) i], on, (size_t) i));
-        EXPECT_GT (expectedHighest, 0.5f * (on ? 0.95f : 2.0f)); // the signal does reach past the ceiling
+        const auto expected = stepByStep (prepared, inL, inR, on);
+        EXPECT_GT (expected.highest, 0.5f * (on ? 0.95f : 2.0f)); // the signal does reach past the ceiling
         simdtest::forEachTier (
             [&] (qx::simd::Tier)
             {
@@ -413,12 +423,7 @@ TEST (TruePeakGuard, PeaksBuiltFromDistantTapsAreFoundAsTheStepsFindThem)
                     const float h = g.process (l.data() + start, r.data() + start, len, on);
                     highest = std::max (highest, h);
                 }
-                EXPECT_NEAR (highest, expectedHighest, 2.0e-6f * expectedHighest) << on;
-                for (int i = 0; i < n; ++i)
-                {
-                    ASSERT_NEAR (l[(size_t) i], expectedL[(size_t) i], 4.0e-6f) << i << (on ? " on" : " off");
-                    ASSERT_NEAR (r[(size_t) i], expectedR[(size_t) i], 4.0e-6f) << i << (on ? " on" : " off");
-                }
+                expectAsStepped (l, r, highest, expected, on ? "on" : "off");
             });
     }
 }
