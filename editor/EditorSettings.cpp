@@ -66,7 +66,8 @@ void EditorSettings::load()
         problem = "NOT READ  |  " + SafeXml::describe (read.status);
         return;
     }
-    if (!read.xml->hasTagName ("PROPERTIES"))
+    // Tag names match exactly: the framework's own test ignores case and asserts on a mismatch.
+    if (read.xml->getTagName() != "PROPERTIES")
     {
         problem = "NOT READ  |  NOT A SETTINGS FILE";
         return;
@@ -74,8 +75,10 @@ void EditorSettings::load()
 
     const juce::ScopedValueSetter<bool> quiet (loading, true);
     juce::StringArray bad;
-    for (auto* e : read.xml->getChildWithTagNameIterator ("VALUE"))
+    for (auto* e : read.xml->getChildIterator())
     {
+        if (e->getTagName() != "VALUE")
+            continue;
         const auto key = e->getStringAttribute ("name");
         // A value held as an element is none of the editor's.
         if (key.isEmpty() || !e->hasAttribute ("val"))

@@ -76,6 +76,7 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
           "NOT READ", false },
         { "skin=0\nscale=1.75\n", "NOT READ", false },
         { "<SETTINGS>" + value + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE", false },
+        { "<properties>" + value + "</properties>", "NOT READ  |  NOT A SETTINGS FILE", false },
         { "<PROPERTIES>" + value + "<VALUE name=\"scale\" val=\"nan\"/></PROPERTIES>", "BAD VALUE  |  SCALE",
           true },
         { "<PROPERTIES>" + value +
