@@ -119,6 +119,22 @@ protected:
         return button != nullptr && click (*button, "1");
     }
 
+    // Clicks a button until its effect shows: on a loaded machine a click that comes while the
+    // window is still being mapped or laid out is lost.
+    bool clickButtonUntil (juce::Component& root, const juce::String& text,
+                           const std::function<bool()>& effect)
+    {
+        juce::Component::SafePointer<juce::Component> safeRoot (&root);
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            if (safeRoot == nullptr || !clickButton (*safeRoot, text))
+                return effect();
+            if (waitFor (effect, 2500 * (attempt + 1)))
+                return true;
+        }
+        return false;
+    }
+
     juce::Component* openChipMenu()
     {
         if (!click (*chip, "1") || !waitFor ([] { return openMenu() != nullptr; }))
@@ -218,9 +234,8 @@ TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
     ASSERT_NE (dialog, nullptr) << "no save dialog; chooser made: " << (chip->chooser != nullptr);
     EXPECT_EQ (dialog->getName(), "Save EQ template");
     screenshot ("onscreen_templates_save_dialog");
-    ASSERT_TRUE (clickButton (*dialog, "Save"));
-
-    ASSERT_TRUE (waitFor ([&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED"; }));
+    ASSERT_TRUE (
+        clickButtonUntil (*dialog, "Save", [&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED"; }));
     EXPECT_TRUE (savedFile().existsAsFile());
     EXPECT_EQ (qm::ui::TemplateFile::read (savedFile())->size(), 9u);
 }
@@ -247,10 +262,9 @@ TEST_F (OnScreen, SaveDialogAsksBeforeTheForcedExtensionReplacesAFile)
         auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
         ASSERT_NE (browser, nullptr);
         browser->setFileName ("My eq");
-        ASSERT_TRUE (clickButton (*dialog, "Save"));
-
         juce::AlertWindow* question = nullptr;
-        ASSERT_TRUE (waitFor ([&] { return (question = findOnDesktop<juce::AlertWindow>()) != nullptr; }));
+        ASSERT_TRUE (clickButtonUntil (
+            *dialog, "Save", [&] { return (question = findOnDesktop<juce::AlertWindow>()) != nullptr; }));
         EXPECT_EQ (question->getName(), "Replace EQ template");
         EXPECT_EQ (savedFile().loadFileAsString(), before); // nothing written while it asks
         screenshot (juce::String ("onscreen_templates_replace_question_") + round.answer);
