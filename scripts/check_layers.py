@@ -19,6 +19,7 @@ LAYERS = [
     ["ui/look"],
     ["ui/pad", "ui/pages"],
     ["editor"],
+    ["app"],
 ]
 RANK = {folder: rank for rank, row in enumerate(LAYERS) for folder in row}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -1,0 +1,234 @@
+#include "app/AppSettings.h"
+
+#include "io/SafeXml.h"
+
+#include <optional>
+
+namespace quor::app
+{
+namespace
+{
+using quor::SafeXml;
+
+juce::XmlElement::TextFormat singleLine()
+{
+    return juce::XmlElement::TextFormat().singleLine().withoutHeader();
+}
+
+bool startsLikeXml (const juce::String& text)
+{
+    return text.trimStart().startsWithChar ('<');
+}
+
+std::unique_ptr<juce::XmlElement> readValueXml (const juce::String& text)
+{
+    return SafeXml::read (text.toRawUTF8(), text.getNumBytesAsUTF8()).xml;
+}
+
+// The framework's base64 block ("size.characters"), whole: the framework's decoder trusts the
+// size (a negative one asks for all memory) and skips characters it does not know.
+bool isStateBlock (const juce::String& text)
+{
+    const auto size = text.upToFirstOccurrenceOf (".", false, false);
+    const auto chars = text.fromFirstOccurrenceOf (".", false, false);
+    if (!text.containsChar ('.') || size.isEmpty() || !size.containsOnly ("0123456789"))
+        return false;
+    const auto bytes = SafeXml::parseInteger (size);
+    // The state reader's own limit on the XML, plus the framework's eight-byte head and end zero.
+    constexpr int maxStateBytes = (int) quor::XmlLimits{}.maxBytes + 9;
+    if (!bytes || *bytes <= 0 || *bytes > maxStateBytes)
+        return false;
+    const auto wanted = ((juce::int64) *bytes * 8 + 5) / 6;
+    return chars.length() == wanted &&
+           chars.containsOnly (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+}
+
+// The device set-up the device manager is given: its numbers are read leniently there.
+bool isDeviceSetup (const juce::XmlElement& xml)
+{
+    if (xml.getTagName() != "DEVICESETUP")
+        return false;
+    if (xml.hasAttribute ("audioDeviceRate"))
+    {
+        const auto rate = SafeXml::parseNumber (xml.getStringAttribute ("audioDeviceRate"));
+        if (!rate || *rate <= 0.0)
+            return false;
+    }
+    if (xml.hasAttribute ("audioDeviceBufferSize"))
+    {
+        const auto size = SafeXml::parseInteger (xml.getStringAttribute ("audioDeviceBufferSize"));
+        if (!size || *size <= 0)
+            return false;
+    }
+    return true;
+}
+
+// A stored value as the wrapper may read it, or nothing when it is left out. XML is returned as
+// text rebuilt from the guarded reader's tree.
+std::optional<juce::String> checked (const juce::String& key, const juce::String& text,
+                                     const juce::XmlElement* element)
+{
+    std::unique_ptr<juce::XmlElement> parsed;
+    if (element == nullptr && startsLikeXml (text))
+    {
+        parsed = readValueXml (text);
+        if (parsed == nullptr)
+            return std::nullopt;
+        element = parsed.get();
+    }
+
+    if (key == "audioSetup")
+    {
+        if (element == nullptr || !isDeviceSetup (*element))
+            return std::nullopt;
+    }
+    else if (key == "filterState")
+    {
+        if (element != nullptr || !isStateBlock (text))
+            return std::nullopt;
+    }
+    else if (key == "windowX" || key == "windowY" || key == "shouldMuteInput")
+    {
+        const auto n = SafeXml::parseInteger (text);
+        if (element != nullptr || !n)
+            return std::nullopt;
+        return juce::String (*n);
+    }
+    if (element != nullptr)
+        return element->toString (singleLine());
+    return text;
+}
+} // namespace
+
+AppSettings::AppSettings (const juce::File& f) : file (f)
+{
+    load();
+}
+
+AppSettings::~AppSettings()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+juce::File AppSettings::defaultFile()
+{
+    // As the framework's stand-alone application names it, so files written before keep working.
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QUOR DAZURE";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options.getDefaultFile();
+}
+
+void AppSettings::load()
+{
+    if (!file.exists())
+        return;
+    if (file.isDirectory())
+    {
+        problem = "NOT READ  |  " + SafeXml::describe (SafeXml::Status::unreadable);
+        mustNotWrite = true;
+        return;
+    }
+
+    quor::XmlLimits limits;
+    limits.maxBytes = maxBytes;
+    const auto read = SafeXml::readFile (file, limits);
+    if (read.status == SafeXml::Status::missing)
+        return;
+    if (read.xml == nullptr || read.xml->getTagName() != "PROPERTIES")
+    {
+        problem = "NOT READ  |  " + (read.xml == nullptr ? SafeXml::describe (read.status)
+                                                         : juce::String ("NOT A SETTINGS FILE"));
+        keepAside (true);
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> quiet (loading, true);
+    juce::StringArray bad;
+    for (auto* e : read.xml->getChildIterator())
+    {
+        if (e->getTagName() != "VALUE")
+            continue;
+        const auto key = e->getStringAttribute ("name");
+        if (key.isEmpty())
+            continue;
+        if (const auto value = checked (key, e->getStringAttribute ("val"), e->getFirstChildElement()))
+            setValue (key, *value);
+        else
+            bad.addIfNotAlreadyThere (key.toUpperCase());
+    }
+    if (!bad.isEmpty())
+    {
+        problem = "BAD VALUE  |  " + bad.joinIntoString (", ");
+        keepAside (false);
+    }
+}
+
+void AppSettings::keepAside (bool move)
+{
+    auto target = file.getSiblingFile (file.getFileName() + ".refused");
+    if (target.exists())
+        target = target.getNonexistentSibling();
+    if (move ? file.moveFileTo (target) : file.copyFileTo (target))
+    {
+        aside = target;
+        problem << "  |  KEPT AS " << target.getFileName();
+    }
+    else
+    {
+        mustNotWrite = true;
+        problem << "  |  LEFT AS IT WAS, NOT SAVED";
+    }
+}
+
+void AppSettings::propertyChanged()
+{
+    if (loading)
+        return;
+    changed = true;
+    startTimer (saveDelayMs);
+}
+
+void AppSettings::timerCallback()
+{
+    saveIfNeeded();
+}
+
+bool AppSettings::saveIfNeeded()
+{
+    stopTimer();
+    if (!changed)
+        return true;
+    if (mustNotWrite)
+        return false;
+
+    juce::XmlElement doc ("PROPERTIES");
+    {
+        const juce::ScopedLock held (getLock());
+        const auto& all = getAllProperties();
+        for (int i = 0; i < all.size(); ++i)
+        {
+            auto* e = doc.createNewChildElement ("VALUE");
+            e->setAttribute ("name", all.getAllKeys()[i]);
+            const auto& text = all.getAllValues()[i];
+            // XML values are kept as elements, as the framework keeps them; judged by the guarded
+            // reader, not the framework's parser.
+            auto xml = startsLikeXml (text) ? readValueXml (text) : nullptr;
+            if (xml != nullptr)
+                e->addChildElement (xml.release());
+            else
+                e->setAttribute ("val", text);
+        }
+    }
+    // The framework's writer goes through a temporary file: a failed write leaves the old file.
+    if (!file.getParentDirectory().createDirectory().wasOk() || file.isDirectory() || !doc.writeTo (file))
+        return false;
+    changed = false;
+    return true;
+}
+} // namespace quor::app

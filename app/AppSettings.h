@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+namespace quor::app
+{
+// The stand-alone application's own settings file (audio device set-up, the processor's saved
+// state, window position, input muting), where the framework's properties file would keep it and
+// in its form: root "PROPERTIES", one "VALUE" with "name" and "val" per key, a value that is XML
+// held as the VALUE's child element.
+//
+// The file is read through the guarded reader only; the framework's parser never sees its bytes.
+// A value that is XML is rebuilt from the guarded reader's tree before it is stored, so what the
+// framework later parses (the device set-up) is text this process wrote. Known keys are checked:
+// - "filterState": the framework's base64 block, whole and within the state reader's limit;
+// - "audioSetup": a DEVICESETUP element whose rate and buffer size are clean positive numbers;
+// - "windowX", "windowY", "shouldMuteInput": whole numbers;
+// - any other value that starts like XML must be XML the guarded reader accepts.
+// A bad value is left out (the rest applies). A file that cannot be read (not XML, too deep, too
+// large, another root) gives the defaults. Either way the file is kept aside, next to it with a
+// ".refused" suffix (never over an earlier one), before anything is written in its place.
+//
+// Changes are written a few seconds after the last one (message thread) and when it is deleted,
+// through a temporary file so a failed write leaves the old one whole.
+class AppSettings : public juce::PropertySet, private juce::Timer
+{
+public:
+    explicit AppSettings (const juce::File& file);
+    ~AppSettings() override;
+
+    // Where the framework's stand-alone application keeps its settings on this system.
+    static juce::File defaultFile();
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    // What went wrong reading the file ("NOT READ  |  NOT XML", "BAD VALUE  |  FILTERSTATE"); empty
+    // when it was missing or read whole.
+    const juce::String& readProblem() const noexcept { return problem; }
+    // The copy of a file not read whole; a file that does not exist otherwise.
+    const juce::File& keptAside() const noexcept { return aside; }
+
+    bool saveIfNeeded();
+    bool needsToBeSaved() const noexcept { return changed; }
+
+    // Far above any settings file: the state reader's 4 MB limit as base64, plus the rest.
+    static constexpr size_t maxBytes = 8 * 1024 * 1024;
+    // The pause after the last change before it is written.
+    static constexpr int saveDelayMs = 3000;
+
+private:
+    void propertyChanged() override;
+    void timerCallback() override;
+    void load();
+    void keepAside (bool move);
+
+    juce::File file;
+    juce::File aside;
+    juce::String problem;
+    bool changed = false;
+    bool loading = false;
+    // The file could not be kept aside: writing would lose it.
+    bool mustNotWrite = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
+};
+} // namespace quor::app
