@@ -1,0 +1,250 @@
+#include "app/AppSettings.h"
+
+#include "tests/support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using quor::app::AppSettings;
+
+namespace
+{
+class AppSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder().deleteRecursively(); }
+    void TearDown() override { folder().deleteRecursively(); }
+
+    static juce::File folder() { return AppSettings::defaultFile().getParentDirectory(); }
+    static juce::File file() { return AppSettings::defaultFile(); }
+    static juce::File refused (const char* name = "QUOR DAZURE.settings.refused")
+    {
+        return folder().getChildFile (name);
+    }
+
+    static void put (const juce::File& f, const std::string& bytes)
+    {
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    static std::string bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        if (!f.loadFileAsData (m))
+            return "(none)";
+        return { (const char*) m.getData(), m.getSize() };
+    }
+
+    // The framework's own file of the same name, as its stand-alone application kept it.
+    static juce::PropertiesFile::Options frameworkOptions()
+    {
+        juce::PropertiesFile::Options o;
+        o.applicationName = "QUOR DAZURE";
+        o.filenameSuffix = ".settings";
+        o.folderName = "~/.config";
+        return o;
+    }
+};
+
+const std::string deviceSetup = "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
+                                "audioInputDeviceName=\"system\" audioDeviceRate=\"48000.0\" "
+                                "audioDeviceBufferSize=\"256\"/>";
+
+std::string valueFile (const std::string& values)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"shouldMuteInput\" "
+           "val=\"0\"/>\n" +
+           values + "</PROPERTIES>\n";
+}
+} // namespace
+
+TEST_F (AppSettingsTest, GoodFileReadsAsTheFrameworkReadsItAndWritesBackTheSame)
+{
+    EXPECT_EQ (file(), juce::File ("~/.config/QUOR DAZURE.settings"));
+
+    juce::MemoryBlock state (3001);
+    juce::Random random (7);
+    for (size_t i = 0; i < state.getSize(); ++i)
+        state[i] = (char) random.nextInt (256);
+    auto device = juce::parseXML (deviceSetup);
+    device->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys & \"Pads\" <1>");
+    {
+        juce::PropertiesFile written (frameworkOptions());
+        written.setValue ("audioSetup", device.get());
+        written.setValue ("filterState", state.toBase64Encoding());
+        written.setValue ("shouldMuteInput", false);
+        written.setValue ("windowX", -12);
+        written.setValue ("windowY", 40);
+        written.setValue ("lastStateFile", juce::String::fromUTF8 ("/music/Ünïcode & <odd> \"name\".state"));
+        ASSERT_TRUE (written.saveIfNeeded());
+    }
+    const auto onDisk = bytesOf (file());
+    juce::PropertiesFile framework (frameworkOptions());
+
+    {
+        AppSettings settings (file());
+        EXPECT_EQ (settings.readProblem(), "");
+        EXPECT_EQ (settings.getAllProperties(), framework.getAllProperties());
+        const auto setup = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_TRUE (setup->isEquivalentTo (device.get(), false));
+        juce::MemoryBlock restored;
+        EXPECT_TRUE (restored.fromBase64Encoding (settings.getValue ("filterState")));
+        EXPECT_EQ (restored, state);
+        EXPECT_FALSE (settings.needsToBeSaved());
+    }
+    EXPECT_EQ (bytesOf (file()), onDisk) << "reading rewrote the file";
+    EXPECT_FALSE (refused().exists());
+
+    // A change is written a little later without being asked for, in the framework's layout.
+    AppSettings settings (file());
+    settings.setValue ("windowX", 300);
+    EXPECT_EQ (bytesOf (file()), onDisk);
+    EXPECT_TRUE (
+        qdtest::waitFor ([&] { return !settings.needsToBeSaved(); }, AppSettings::saveDelayMs + 2000));
+    auto expected = framework.getAllProperties();
+    expected.set ("windowX", "300");
+    EXPECT_EQ (juce::PropertiesFile (frameworkOptions()).getAllProperties(), expected);
+    EXPECT_EQ (AppSettings (file()).getAllProperties(), expected);
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
+{
+    std::string deep = "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</PROPERTIES>";
+    const std::string values =
+        "<VALUE name=\"windowX\" val=\"5\"/><VALUE name=\"shouldMuteInput\" val=\"0\"/>";
+    const struct
+    {
+        std::string bytes;
+        const char* problem;
+    } rows[] = {
+        // Kept the framework's parser from ever returning: the window never showed.
+        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "NOT READ  |  UNSUPPORTED XML" },
+        // Deeper than the framework's recursive parser has stack for.
+        { deep, "NOT READ  |  NESTED TOO DEEP" },
+        // The framework's header parser reads past the end of its buffer on these 228 bytes.
+        { "<?x\xdal " + std::string (115, 'n') +
+              "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
+              "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+              "0\" enco300\xff\xff",
+          "NOT READ  |  NOT UTF-8 TEXT" },
+        { "<properties>" + values + "</properties>", "NOT READ  |  NOT A SETTINGS FILE" },
+        { "<SETTINGS>" + values + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE" },
+        // The framework's binary form: never written by this application.
+        { std::string ("PORP\x01\0\0\0", 8), "NOT READ  |  NOT UTF-8 TEXT" },
+        { std::string (AppSettings::maxBytes + 1, ' '), "NOT READ  |  TOO LARGE" },
+    };
+    ASSERT_EQ (rows[0].bytes.size(), 34u);
+    ASSERT_EQ (rows[2].bytes.size(), 228u);
+    for (const auto& row : rows)
+    {
+        folder().deleteRecursively();
+        put (file(), row.bytes);
+        const auto context = row.bytes.substr (0, 40);
+        {
+            AppSettings settings (file());
+            EXPECT_EQ (settings.readProblem(),
+                       juce::String (row.problem) + "  |  KEPT AS QUOR DAZURE.settings.refused")
+                << context;
+            EXPECT_EQ (settings.getAllProperties().size(), 0) << context;
+            EXPECT_EQ (settings.keptAside(), refused()) << context;
+            EXPECT_EQ (bytesOf (refused()), row.bytes) << context;
+            EXPECT_FALSE (file().exists()) << context;
+            settings.setValue ("windowX", 10);
+        }
+        // What is written in its place is a clean file; the refused one is untouched.
+        AppSettings again (file());
+        EXPECT_EQ (again.readProblem(), "") << context;
+        EXPECT_EQ (again.getValue ("windowX"), "10") << context;
+        EXPECT_EQ (bytesOf (refused()), row.bytes) << context;
+    }
+}
+
+TEST_F (AppSettingsTest, BadValuesAreLeftOutAndTheFileKeptAside)
+{
+    const struct
+    {
+        std::string value;
+        const char* problem;
+    } rows[] = {
+        // The framework's decoder trusts the size: a negative one asks for all memory.
+        { "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>", "BAD VALUE  |  FILTERSTATE" },
+        { "<VALUE name=\"filterState\" val=\"9.AAAA\"/>", "BAD VALUE  |  FILTERSTATE" },
+        { "<VALUE name=\"filterState\" val=\"3.AB!D\"/>", "BAD VALUE  |  FILTERSTATE" },
+        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"nan\"/></VALUE>",
+          "BAD VALUE  |  AUDIOSETUP" },
+        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceBufferSize=\"1e999\"/></VALUE>",
+          "BAD VALUE  |  AUDIOSETUP" },
+        { "<VALUE name=\"audioSetup\"><PROPERTIES/></VALUE>", "BAD VALUE  |  AUDIOSETUP" },
+        // XML held as text would reach the framework's parser when the device set-up is read.
+        { "<VALUE name=\"audioSetup\" val=\"&lt;PROPERTIES&gt;&lt;?xml ?&gt;x&lt;/PROPERTIES&gt;\"/>",
+          "BAD VALUE  |  AUDIOSETUP" },
+        { "<VALUE name=\"other\" val=\"&lt;A&gt;&lt;?xml ?&gt;x&lt;/A&gt;\"/>", "BAD VALUE  |  OTHER" },
+        { "<VALUE name=\"windowX\" val=\"nan\"/><VALUE name=\"windowY\" val=\"12px\"/>",
+          "BAD VALUE  |  WINDOWX, WINDOWY" },
+    };
+    for (const auto& row : rows)
+    {
+        folder().deleteRecursively();
+        const auto text =
+            valueFile ("  <VALUE name=\"lastStateFile\" val=\"/a.state\"/>\n  " + row.value + "\n");
+        put (file(), text);
+        {
+            AppSettings settings (file());
+            EXPECT_EQ (settings.readProblem(),
+                       juce::String (row.problem) + "  |  KEPT AS QUOR DAZURE.settings.refused")
+                << row.value;
+            juce::StringPairArray clean;
+            clean.set ("shouldMuteInput", "0");
+            clean.set ("lastStateFile", "/a.state");
+            EXPECT_EQ (settings.getAllProperties(), clean) << row.value;
+            EXPECT_EQ (bytesOf (refused()), text) << row.value;
+            EXPECT_EQ (bytesOf (file()), text) << row.value;
+            settings.setValue ("windowX", 1);
+        }
+        EXPECT_EQ (bytesOf (refused()), text) << row.value;
+        EXPECT_EQ (AppSettings (file()).readProblem(), "") << row.value;
+    }
+
+    // XML held as text that the guarded reader accepts is rebuilt, and written as an element.
+    folder().deleteRecursively();
+    juce::String escaped =
+        juce::String (deviceSetup).replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    put (file(), valueFile ("<VALUE name=\"audioSetup\" val=\"" + escaped.toStdString() + "\"/>"));
+    {
+        AppSettings settings (file());
+        EXPECT_EQ (settings.readProblem(), "");
+        ASSERT_NE (settings.getXmlValue ("audioSetup"), nullptr);
+        EXPECT_TRUE (
+            settings.getXmlValue ("audioSetup")->isEquivalentTo (juce::parseXML (deviceSetup).get(), false));
+        settings.setValue ("windowX", 1);
+    }
+    EXPECT_NE (bytesOf (file()).find ("<DEVICESETUP"), std::string::npos) << bytesOf (file());
+}
+
+TEST_F (AppSettingsTest, AnEarlierRefusedFileIsNeverOverwritten)
+{
+    put (refused(), "first");
+    put (file(), "second");
+    {
+        AppSettings settings (file());
+        EXPECT_EQ (settings.keptAside(), refused ("QUOR DAZURE.settings(2).refused"));
+        EXPECT_TRUE (settings.readProblem().endsWith ("KEPT AS QUOR DAZURE.settings(2).refused"))
+            << settings.readProblem();
+        settings.setValue ("windowX", 1);
+    }
+    put (file(), "third");
+    AppSettings third (file());
+    EXPECT_EQ (bytesOf (refused()), "first");
+    EXPECT_EQ (bytesOf (refused ("QUOR DAZURE.settings(2).refused")), "second");
+    EXPECT_EQ (bytesOf (third.keptAside()), "third");
+    EXPECT_EQ (third.keptAside(), refused ("QUOR DAZURE.settings(3).refused"));
+}
