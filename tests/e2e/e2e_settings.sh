@@ -1,9 +1,16 @@
 #!/bin/bash
-# The editor's settings file as a user may find it at start-up, in the real application under a
-# private virtual X server. With files the guarded reader refuses (a processing instruction in the
-# root, bytes on which the framework's parser reads past its buffer, nesting far too deep) or that hold a value that is no
-# number (scale = nan), the window shows as quickly as with a good file (at most one second
-# later), at the default size, with a message on the status line, and the file is left as it was.
+# The settings files as a user may find them at start-up, in the real application under a private
+# virtual X server.
+#  - The editor's file: with files the guarded reader refuses (a processing instruction in the
+#    root, bytes on which the framework's parser reads past its buffer, nesting far too deep) or
+#    that hold a value that is no number (scale = nan), the window shows as quickly as with a good
+#    file (at most one second later), at the default size, with a message on the status line, and
+#    the file is left as it was.
+#  - The application's own file (device set-up, saved state): the same bad files, and one with a
+#    broken saved state, open as quickly, with a status line message; the file is kept aside
+#    whole as "<name>.refused" and a clean one written in its place.
+#  - A good application file: the device set-up (JACK) and the processor's state it holds are
+#    used, and saved again on closing.
 # Usage: e2e_settings.sh <app binary> [work-dir]
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/lib.sh"
@@ -11,7 +18,7 @@ source "$(dirname "$(realpath "$0")")/lib.sh"
 APP=$(realpath "$1")
 use_work_dir "${2:-}"
 
-need_tools Xvfb xdotool xprop import python3
+need_tools jackd Xvfb xdotool xprop import python3
 on_failure() { shot failure; tail -n 40 "$WORK/app.log" >&2 || true; }
 
 start_xvfb
@@ -35,6 +42,10 @@ put("overread", b'<?x\xdal ' + b"n" * 115 +
 put("deep", b"<PROPERTIES>" + b"<a>" * 100000 + b"</a>" * 100000 + b"</PROPERTIES>")
 put("nan", b'<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="scale" val="nan"/>\n'
            b'  <VALUE name="masterDisplay" val="1"/>\n</PROPERTIES>\n')
+# A saved state whose size the framework's decoder would trust (a negative one asks for all
+# memory), and a window position that is no number.
+put("state", b'<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="filterState" val="-1.AAAA"/>\n'
+             b'  <VALUE name="windowX" val="nan"/>\n</PROPERTIES>\n')
 PY
 [[ $(stat -c %s "$WORK/files/instruction") == 34 && $(stat -c %s "$WORK/files/overread") == 228 ]] ||
     fail "the bad files are not the sizes meant"
@@ -48,9 +59,10 @@ status_colours() {
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u | wc -l
 }
 
-# Starts the application on the settings file in place; sets STARTED_MS (time to the window),
-# WINDOW (its size) and COLOURS (of the status strip), then quits it.
-run_with() { # name
+# Starts the application on the settings files in place; sets STARTED_MS (time to the window),
+# WINDOW (its size) and COLOURS (of the status strip), then stops it (TERM: nothing is written;
+# INT: it quits as a user's quit does, writing its settings).
+run_with() { # name [signal]
     local t0
     t0=$(now_ms)
     start_app
@@ -62,7 +74,7 @@ run_with() { # name
     WINDOW="$WIDTH x $HEIGHT"
     COLOURS=$(status_colours)
     shot "$1"
-    stop_pid "$APP_PID" TERM
+    stop_pid "$APP_PID" "${2:-TERM}"
     echo "$1: window $WINDOW after $STARTED_MS ms, status strip colours $COLOURS"
 }
 
@@ -79,6 +91,96 @@ for name in instruction overread deep nan; do
     (( COLOURS > GOOD_COLOURS )) || fail "$name: no status line message ($COLOURS colours, good file $GOOD_COLOURS)"
     cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS" || fail "$name: the settings file was rewritten"
 done
+
+# ---- The application's own settings file ------------------------------------------------------
+
+write_properties "$EDITOR_SETTINGS" skin=1 scale=1.0 masterDisplay=1
+for name in instruction overread deep state; do
+    rm -f "$WRAPPER_SETTINGS" "$WRAPPER_SETTINGS.refused"
+    cp "$WORK/files/$name" "$WRAPPER_SETTINGS"
+    run_with "app-$name" INT
+    (( STARTED_MS <= GOOD_MS + 1000 )) || fail "app $name: the window took $STARTED_MS ms (good file: $GOOD_MS ms)"
+    [[ "$WINDOW" == "$GOOD_WINDOW" ]] || fail "app $name: window $WINDOW, not the default size $GOOD_WINDOW"
+    (( COLOURS > GOOD_COLOURS )) || fail "app $name: no status line message ($COLOURS colours, good file $GOOD_COLOURS)"
+    cmp -s "$WORK/files/$name" "$WRAPPER_SETTINGS.refused" || fail "app $name: the file was not kept aside whole"
+    grep -q "<PROPERTIES>" "$WRAPPER_SETTINGS" || fail "app $name: no clean settings file written in its place"
+    ! grep -q 'name="filterState" val="-1' "$WRAPPER_SETTINGS" || fail "app $name: the broken state was written back"
+done
+rm -f "$WRAPPER_SETTINGS.refused"
+
+# A good file: the application plays through the JACK server it names, and the state it holds
+# (one parameter moved) is what the processor starts with, as the state saved on closing shows.
+unset JACK_NO_START_SERVER
+start_jack settings
+
+# Closes with the title bar's close button (at the right end), which saves the processor's
+# state; a loaded machine sometimes loses the click, so up to three.
+close_app() {
+    local attempt
+    locate_editor > /dev/null
+    for attempt in 1 2 3; do
+        xdotool mousemove --sync $(( X + WIDTH - BORDER - 15 )) $(( Y + BORDER + 13 ))
+        sleep 0.5
+        xdotool mousedown 1
+        sleep 2
+        xdotool mouseup 1
+        if wait_for 15 app_closed; then return 0; fi
+        echo "close click $attempt not taken"
+    done
+    fail "the application did not close"
+}
+run_good() { # label
+    start_app
+    wait_for_jack_ports 30 || fail "$1: not playing through JACK (the device set-up was not used)"
+    wait_for_window 30
+    sleep 1.5
+    close_app
+    local setup
+    setup=$(tr -s ' \n' ' ' < "$WRAPPER_SETTINGS" | grep -o '<DEVICESETUP [^>]*>' || true)
+    [[ "$setup" == *'deviceType="JACK"'* && "$setup" == *"audioDeviceRate=\"$RATE"* ]] ||
+        fail "$1: the device set-up was not saved (${setup:-none})"
+    [[ ! -e "$WRAPPER_SETTINGS.refused" ]] || fail "$1: the good file was refused"
+}
+
+write_jack_settings
+run_good first
+# The saved state with lowGain at 4.5 dB, in the framework's binary and base-64 forms.
+python3 - "$WRAPPER_SETTINGS" <<'PY'
+import re, struct, sys
+path = sys.argv[1]
+text = open(path).read()
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+val = re.search(r'name="filterState" val="([^"]*)"', text).group(1)
+size, enc = val.split('.', 1)
+size = int(size)
+data = bytearray(size)
+for i, ch in enumerate(enc):
+    v = table.index(ch)
+    for b in range(6):
+        pos = i * 6 + b
+        if pos // 8 < size and (v >> b) & 1:
+            data[pos // 8] |= 1 << (pos % 8)
+n = struct.unpack('<II', data[:8])[1]
+xml, count = re.subn(r'(<PARAM id="lowGain" value=")[^"]*"', r'\g<1>4.5"', data[8:8 + n].decode())
+assert count == 1, "no lowGain in the saved state"
+body = xml.encode()
+data = b"VC2!" + struct.pack('<I', len(body)) + body + b"\0"
+chars = []
+for i in range((len(data) * 8 + 5) // 6):
+    v = 0
+    for b in range(6):
+        pos = i * 6 + b
+        if pos // 8 < len(data) and (data[pos // 8] >> (pos % 8)) & 1:
+            v |= 1 << b
+    chars.append(table[v])
+encoded = "%d.%s" % (len(data), "".join(chars))
+open(path, "w").write(text.replace(val, encoded))
+PY
+run_good second
+LOW_GAIN=$(saved_param lowGain)
+awk -v v="$LOW_GAIN" 'BEGIN { exit !(v > 4.49 && v < 4.51) }' ||
+    fail "the state was not restored (lowGain saved as $LOW_GAIN, 4.5 in the file)"
+echo "good file: played through JACK, lowGain $LOW_GAIN restored and saved again"
 
 check_app_log
 echo "e2e settings: PASS"
