@@ -130,7 +130,7 @@ void AppSettings::load()
         return;
     if (file.isDirectory())
     {
-        problem = "NOT READ  |  " + SafeXml::describe (SafeXml::Status::unreadable);
+        problem = "NOT READ  |  NOT SAVED  |  " + SafeXml::describe (SafeXml::Status::unreadable);
         mustNotWrite = true;
         return;
     }
@@ -142,9 +142,9 @@ void AppSettings::load()
         return;
     if (read.xml == nullptr || read.xml->getTagName() != "PROPERTIES")
     {
-        problem = "NOT READ  |  " + (read.xml == nullptr ? SafeXml::describe (read.status)
-                                                         : juce::String ("NOT A SETTINGS FILE"));
-        keepAside (true);
+        keepAside (true, "NOT READ",
+                   read.xml == nullptr ? SafeXml::describe (read.status)
+                                       : juce::String ("NOT A SETTINGS FILE"));
         return;
     }
 
@@ -163,26 +163,24 @@ void AppSettings::load()
             bad.addIfNotAlreadyThere (key.toUpperCase());
     }
     if (!bad.isEmpty())
-    {
-        problem = "BAD VALUE  |  " + bad.joinIntoString (", ");
-        keepAside (false);
-    }
+        keepAside (false, "BAD VALUE", bad.joinIntoString (", "));
 }
 
-void AppSettings::keepAside (bool move)
+void AppSettings::keepAside (bool move, const juce::String& what, const juce::String& why)
 {
     auto target = file.getSiblingFile (file.getFileName() + ".refused");
     if (target.exists())
         target = target.getNonexistentSibling();
+    // Where the file went comes before the reason: a narrow status line cuts the end.
     if (move ? file.moveFileTo (target) : file.copyFileTo (target))
     {
         aside = target;
-        problem << "  |  KEPT AS " << target.getFileName();
+        problem = what + "  |  KEPT AS " + target.getFileName() + "  |  " + why;
     }
     else
     {
         mustNotWrite = true;
-        problem << "  |  LEFT AS IT WAS, NOT SAVED";
+        problem = what + "  |  LEFT AS IT WAS, NOT SAVED  |  " + why;
     }
 }
 

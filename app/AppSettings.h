@@ -34,8 +34,8 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
-    // What went wrong reading the file ("NOT READ  |  NOT XML", "BAD VALUE  |  FILTERSTATE"); empty
-    // when it was missing or read whole.
+    // What went wrong reading the file and where it was kept ("NOT READ  |  KEPT AS ...  |  NOT
+    // XML", "BAD VALUE  |  KEPT AS ...  |  FILTERSTATE"); empty when it was missing or read whole.
     const juce::String& readProblem() const noexcept { return problem; }
     // The copy of a file not read whole; a file that does not exist otherwise.
     const juce::File& keptAside() const noexcept { return aside; }
@@ -52,7 +52,7 @@ private:
     void propertyChanged() override;
     void timerCallback() override;
     void load();
-    void keepAside (bool move);
+    void keepAside (bool move, const juce::String& what, const juce::String& why);
 
     juce::File file;
     juce::File aside;

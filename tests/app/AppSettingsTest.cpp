@@ -124,23 +124,23 @@ TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
     const struct
     {
         std::string bytes;
-        const char* problem;
+        const char* problem; // after where the file was kept
     } rows[] = {
         // Kept the framework's parser from ever returning: the window never showed.
-        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "NOT READ  |  UNSUPPORTED XML" },
+        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "UNSUPPORTED XML" },
         // Deeper than the framework's recursive parser has stack for.
-        { deep, "NOT READ  |  NESTED TOO DEEP" },
+        { deep, "NESTED TOO DEEP" },
         // The framework's header parser reads past the end of its buffer on these 228 bytes.
         { "<?x\xdal " + std::string (115, 'n') +
               "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
               "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
               "0\" enco300\xff\xff",
-          "NOT READ  |  NOT UTF-8 TEXT" },
-        { "<properties>" + values + "</properties>", "NOT READ  |  NOT A SETTINGS FILE" },
-        { "<SETTINGS>" + values + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE" },
+          "NOT UTF-8 TEXT" },
+        { "<properties>" + values + "</properties>", "NOT A SETTINGS FILE" },
+        { "<SETTINGS>" + values + "</SETTINGS>", "NOT A SETTINGS FILE" },
         // The framework's binary form: never written by this application.
-        { std::string ("PORP\x01\0\0\0", 8), "NOT READ  |  NOT UTF-8 TEXT" },
-        { std::string (AppSettings::maxBytes + 1, ' '), "NOT READ  |  TOO LARGE" },
+        { std::string ("PORP\x01\0\0\0", 8), "NOT UTF-8 TEXT" },
+        { std::string (AppSettings::maxBytes + 1, ' '), "TOO LARGE" },
     };
     ASSERT_EQ (rows[0].bytes.size(), 34u);
     ASSERT_EQ (rows[2].bytes.size(), 228u);
@@ -152,7 +152,7 @@ TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
         {
             AppSettings settings (file());
             EXPECT_EQ (settings.readProblem(),
-                       juce::String (row.problem) + "  |  KEPT AS QUOR DAZURE.settings.refused")
+                       "NOT READ  |  KEPT AS QUOR DAZURE.settings.refused  |  " + juce::String (row.problem))
                 << context;
             EXPECT_EQ (settings.getAllProperties().size(), 0) << context;
             EXPECT_EQ (settings.keptAside(), refused()) << context;
@@ -173,23 +173,20 @@ TEST_F (AppSettingsTest, BadValuesAreLeftOutAndTheFileKeptAside)
     const struct
     {
         std::string value;
-        const char* problem;
+        const char* problem; // after where the file was kept
     } rows[] = {
         // The framework's decoder trusts the size: a negative one asks for all memory.
-        { "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>", "BAD VALUE  |  FILTERSTATE" },
-        { "<VALUE name=\"filterState\" val=\"9.AAAA\"/>", "BAD VALUE  |  FILTERSTATE" },
-        { "<VALUE name=\"filterState\" val=\"3.AB!D\"/>", "BAD VALUE  |  FILTERSTATE" },
-        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"nan\"/></VALUE>",
-          "BAD VALUE  |  AUDIOSETUP" },
-        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceBufferSize=\"1e999\"/></VALUE>",
-          "BAD VALUE  |  AUDIOSETUP" },
-        { "<VALUE name=\"audioSetup\"><PROPERTIES/></VALUE>", "BAD VALUE  |  AUDIOSETUP" },
+        { "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>", "FILTERSTATE" },
+        { "<VALUE name=\"filterState\" val=\"9.AAAA\"/>", "FILTERSTATE" },
+        { "<VALUE name=\"filterState\" val=\"3.AB!D\"/>", "FILTERSTATE" },
+        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"nan\"/></VALUE>", "AUDIOSETUP" },
+        { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceBufferSize=\"1e999\"/></VALUE>", "AUDIOSETUP" },
+        { "<VALUE name=\"audioSetup\"><PROPERTIES/></VALUE>", "AUDIOSETUP" },
         // XML held as text would reach the framework's parser when the device set-up is read.
         { "<VALUE name=\"audioSetup\" val=\"&lt;PROPERTIES&gt;&lt;?xml ?&gt;x&lt;/PROPERTIES&gt;\"/>",
-          "BAD VALUE  |  AUDIOSETUP" },
-        { "<VALUE name=\"other\" val=\"&lt;A&gt;&lt;?xml ?&gt;x&lt;/A&gt;\"/>", "BAD VALUE  |  OTHER" },
-        { "<VALUE name=\"windowX\" val=\"nan\"/><VALUE name=\"windowY\" val=\"12px\"/>",
-          "BAD VALUE  |  WINDOWX, WINDOWY" },
+          "AUDIOSETUP" },
+        { "<VALUE name=\"other\" val=\"&lt;A&gt;&lt;?xml ?&gt;x&lt;/A&gt;\"/>", "OTHER" },
+        { "<VALUE name=\"windowX\" val=\"nan\"/><VALUE name=\"windowY\" val=\"12px\"/>", "WINDOWX, WINDOWY" },
     };
     for (const auto& row : rows)
     {
@@ -200,7 +197,7 @@ TEST_F (AppSettingsTest, BadValuesAreLeftOutAndTheFileKeptAside)
         {
             AppSettings settings (file());
             EXPECT_EQ (settings.readProblem(),
-                       juce::String (row.problem) + "  |  KEPT AS QUOR DAZURE.settings.refused")
+                       "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  " + juce::String (row.problem))
                 << row.value;
             juce::StringPairArray clean;
             clean.set ("shouldMuteInput", "0");
@@ -237,7 +234,7 @@ TEST_F (AppSettingsTest, AnEarlierRefusedFileIsNeverOverwritten)
     {
         AppSettings settings (file());
         EXPECT_EQ (settings.keptAside(), refused ("QUOR DAZURE.settings(2).refused"));
-        EXPECT_TRUE (settings.readProblem().endsWith ("KEPT AS QUOR DAZURE.settings(2).refused"))
+        EXPECT_TRUE (settings.readProblem().contains ("  |  KEPT AS QUOR DAZURE.settings(2).refused  |  "))
             << settings.readProblem();
         settings.setValue ("windowX", 1);
     }
