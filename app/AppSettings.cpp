@@ -2,7 +2,10 @@
 
 #include "io/SafeXml.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quor::app
 {
@@ -38,9 +41,15 @@ bool isStateBlock (const juce::String& text)
     constexpr int maxStateBytes = (int) quor::XmlLimits{}.maxBytes + 9;
     if (!bytes || *bytes <= 0 || *bytes > maxStateBytes)
         return false;
-    const auto wanted = ((juce::int64) *bytes * 8 + 5) / 6;
-    return chars.length() == wanted &&
-           chars.containsOnly (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+    const auto wanted = ((size_t) *bytes * 8 + 5) / 6;
+    // Megabytes of it: one table look-up a character.
+    const std::string_view alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    std::array<bool, 256> known{};
+    for (const auto c : alphabet)
+        known[(unsigned char) c] = true;
+    const std::string_view encoded (chars.toRawUTF8(), chars.getNumBytesAsUTF8());
+    return encoded.size() == wanted &&
+           std::all_of (encoded.begin(), encoded.end(), [&] (char c) { return known[(unsigned char) c]; });
 }
 
 // The device set-up the device manager is given: its numbers are read leniently there.
