@@ -144,38 +144,10 @@ run_good() { # label
 
 write_jack_settings
 run_good first
-# The saved state with lowGain at 4.5 dB, in the framework's binary and base-64 forms.
-python3 - "$WRAPPER_SETTINGS" <<'PY'
-import re, struct, sys
-path = sys.argv[1]
-text = open(path).read()
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-val = re.search(r'name="filterState" val="([^"]*)"', text).group(1)
-size, enc = val.split('.', 1)
-size = int(size)
-data = bytearray(size)
-for i, ch in enumerate(enc):
-    v = table.index(ch)
-    for b in range(6):
-        pos = i * 6 + b
-        if pos // 8 < size and (v >> b) & 1:
-            data[pos // 8] |= 1 << (pos % 8)
-n = struct.unpack('<II', data[:8])[1]
-xml, count = re.subn(r'(<PARAM id="lowGain" value=")[^"]*"', r'\g<1>4.5"', data[8:8 + n].decode())
-assert count == 1, "no lowGain in the saved state"
-body = xml.encode()
-data = b"VC2!" + struct.pack('<I', len(body)) + body + b"\0"
-chars = []
-for i in range((len(data) * 8 + 5) // 6):
-    v = 0
-    for b in range(6):
-        pos = i * 6 + b
-        if pos // 8 < len(data) and (data[pos // 8] >> (pos % 8)) & 1:
-            v |= 1 << b
-    chars.append(table[v])
-encoded = "%d.%s" % (len(data), "".join(chars))
-open(path, "w").write(text.replace(val, encoded))
-PY
+# The saved state with lowGain at 4.5 dB.
+saved_state_xml | sed 's/\(<PARAM id="lowGain" value="\)[^"]*"/\14.5"/' > "$WORK/state.xml"
+grep -q '<PARAM id="lowGain" value="4.5"' "$WORK/state.xml" || fail "no lowGain in the saved state"
+store_state_xml "$WORK/state.xml"
 run_good second
 LOW_GAIN=$(saved_param lowGain)
 awk -v v="$LOW_GAIN" 'BEGIN { exit !(v > 4.49 && v < 4.51) }' ||

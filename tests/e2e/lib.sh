@@ -167,6 +167,29 @@ n = struct.unpack('<II', out[:8])[1]
 print(out[8:8 + n].decode())
 PY
 }
+# Puts the XML of a file in place of the saved plug-in state, in the same forms.
+store_state_xml() { # xml-file
+    python3 - "$WRAPPER_SETTINGS" "$1" <<'PY'
+import re, struct, sys
+path = sys.argv[1]
+text = open(path).read()
+body = open(sys.argv[2]).read().rstrip("\n").encode()
+data = b"VC2!" + struct.pack('<I', len(body)) + body + b"\0"
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+chars = []
+for i in range((len(data) * 8 + 5) // 6):
+    v = 0
+    for b in range(6):
+        pos = i * 6 + b
+        if pos // 8 < len(data) and (data[pos // 8] >> (pos % 8)) & 1:
+            v |= 1 << b
+    chars.append(table[v])
+encoded = "%d.%s" % (len(data), "".join(chars))
+text, count = re.subn(r'(name="filterState" val=")[^"]*"', lambda m: m.group(1) + encoded + '"', text)
+assert count == 1, "no saved state to replace"
+open(path, "w").write(text)
+PY
+}
 saved_param() { # id
     saved_state_xml | grep -o "<PARAM id=\"$1\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/'
 }
