@@ -39,7 +39,7 @@ bool isStateBlock (const juce::String& text)
     const auto bytes = SafeXml::parseInteger (size);
     // The state reader's own limit on the XML, plus the framework's eight-byte head and end zero.
     constexpr int maxStateBytes = (int) quor::XmlLimits{}.maxBytes + 9;
-    if (!bytes || *bytes <= 0 || *bytes > maxStateBytes)
+    if (!bytes || *bytes > maxStateBytes)
         return false;
     const auto wanted = ((size_t) *bytes * 8 + 5) / 6;
     // Megabytes of it: one table look-up a character.
@@ -88,7 +88,8 @@ std::optional<juce::String> checked (const juce::String& key, const juce::String
 
     if (key == "audioSetup")
     {
-        if (element == nullptr || !isDeviceSetup (*element))
+        // Empty when no device was open.
+        if (element == nullptr ? text.isNotEmpty() : !isDeviceSetup (*element))
             return std::nullopt;
     }
     else if (key == "filterState")

@@ -179,6 +179,8 @@ TEST_F (AppSettingsTest, BadValuesAreLeftOutAndTheFileKeptAside)
         { "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>", "FILTERSTATE" },
         { "<VALUE name=\"filterState\" val=\"9.AAAA\"/>", "FILTERSTATE" },
         { "<VALUE name=\"filterState\" val=\"3.AB!D\"/>", "FILTERSTATE" },
+        { "<VALUE name=\"filterState\" val=\"99999999.AAAA\"/>", "FILTERSTATE" },
+        { "<VALUE name=\"audioSetup\" val=\"JACK\"/>", "AUDIOSETUP" },
         { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"nan\"/></VALUE>", "AUDIOSETUP" },
         { "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceBufferSize=\"1e999\"/></VALUE>", "AUDIOSETUP" },
         { "<VALUE name=\"audioSetup\"><PROPERTIES/></VALUE>", "AUDIOSETUP" },
@@ -209,6 +211,16 @@ TEST_F (AppSettingsTest, BadValuesAreLeftOutAndTheFileKeptAside)
         }
         EXPECT_EQ (bytesOf (refused()), text) << row.value;
         EXPECT_EQ (AppSettings (file()).readProblem(), "") << row.value;
+    }
+
+    // With no device open the framework stores an empty set-up, which is no bad value.
+    folder().deleteRecursively();
+    put (file(), valueFile ("<VALUE name=\"audioSetup\" val=\"\"/><VALUE name=\"filterState\" val=\"0.\"/>"));
+    {
+        AppSettings settings (file());
+        EXPECT_EQ (settings.readProblem(), "");
+        EXPECT_EQ (settings.getValue ("audioSetup", "absent"), "");
+        EXPECT_EQ (settings.getValue ("filterState"), "0.");
     }
 
     // XML held as text that the guarded reader accepts is rebuilt, and written as an element.

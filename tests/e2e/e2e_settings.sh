@@ -106,7 +106,11 @@ for name in instruction overread deep state; do
     grep -q "<PROPERTIES>" "$WRAPPER_SETTINGS" || fail "app $name: no clean settings file written in its place"
     ! grep -q 'name="filterState" val="-1' "$WRAPPER_SETTINGS" || fail "app $name: the broken state was written back"
 done
+# What it wrote in place of the last one (no device was open) opens with no message.
 rm -f "$WRAPPER_SETTINGS.refused"
+run_with app-written INT
+(( COLOURS <= GOOD_COLOURS )) || fail "app: its own settings file gave a status line message"
+[[ ! -e "$WRAPPER_SETTINGS.refused" ]] || fail "app: its own settings file was refused"
 
 # A good file: the application plays through the JACK server it names, and the state it holds
 # (one parameter moved) is what the processor starts with, as the state saved on closing shows.
