@@ -49,9 +49,20 @@ editor_drawn() { local p; p=$(pixel 10 630); [[ -n "$p" && "$p" != 000000 ]]; }
 menus() { xdotool search --onlyvisible --name '^menu$' 2> /dev/null | wc -l; }
 menus_at_least() { (( $(menus) >= $1 )); }
 no_menu() { (( $(menus) == 0 )); }
+# Runs a click command until a menu shows. On a busy machine a click can land while the window
+# still settles from the last step and be lost; it is never repeated while a menu shows (a second
+# click would close it).
+click_for_menu() { # command...
+    local try
+    for try in 1 2 3; do
+        if (( try > 1 )) && menus_at_least 1; then return 0; fi
+        "$@"
+        wait_for $(( 5 * try )) menus_at_least 1 && return 0
+    done
+    return 1
+}
 menu() { # x y: the key's menu opens
-    click "$1" "$2"
-    wait_for 20 menus_at_least 1 || fail "no menu from the key at $1,$2"
+    click_for_menu click "$1" "$2" || fail "no menu from the key at $1,$2"
 }
 submenu() { # opens the highlighted item's submenu
     local n; n=$(menus)
@@ -151,8 +162,8 @@ click "${TITLE[@]}";   sleep 2; shot 09-credits; keys Escape
 # options menu opens below its key; its items are clicked where they lie.
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 options_item() { # the item's row in the window, a name for the shot
-    xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1
-    wait_for 20 menus_at_least 1 || fail "no options menu"
+    click_for_menu xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1 ||
+        fail "no options menu"
     shot "$2"
     xdotool mousemove $(( X + 100 )) $(( Y + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( Y + $1 )) sleep 0.5 click 1
 }
