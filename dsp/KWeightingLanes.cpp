@@ -105,8 +105,15 @@ QX_TARGET_AVX2_EXACT void runTwoAvx2 (const KWeightingLanes::Signal& a, const KW
     const Coefficients shelf (a.shelf), high (a.highPass);
     State shelfState (a.shelf, b.shelf), highState (a.highPass, b.highPass);
     Sums sums (a.sum, b.sum);
-    for (int i = 0; i < n; ++i)
-        sums.add (step (high, highState, step (shelf, shelfState, samplesOf (a, b, i))));
+    // Pipelined: the high-pass takes sample i - 1 while the shelf takes sample i.
+    Double4 shelved{};
+    for (int i = 0; i <= n; ++i)
+    {
+        if (i > 0)
+            sums.add (step (high, highState, shelved));
+        if (i < n)
+            shelved = step (shelf, shelfState, samplesOf (a, b, i));
+    }
     shelfState.saveTo (a.shelf, b.shelf);
     highState.saveTo (a.highPass, b.highPass);
     sums.saveTo (a.sum, b.sum);
@@ -121,10 +128,20 @@ QX_TARGET_AVX2_EXACT void runFourAvx2 (const KWeightingLanes::Signal& a, const K
     State shelfAB (a.shelf, b.shelf), highAB (a.highPass, b.highPass);
     State shelfCD (c.shelf, d.shelf), highCD (c.highPass, d.highPass);
     Sums sumsAB (a.sum, b.sum), sumsCD (c.sum, d.sum);
-    for (int i = 0; i < n; ++i)
+    // Pipelined as in runTwoAvx2.
+    Double4 shelvedAB{}, shelvedCD{};
+    for (int i = 0; i <= n; ++i)
     {
-        sumsAB.add (step (high, highAB, step (shelf, shelfAB, samplesOf (a, b, i))));
-        sumsCD.add (step (high, highCD, step (shelf, shelfCD, samplesOf (c, d, i))));
+        if (i > 0)
+        {
+            sumsAB.add (step (high, highAB, shelvedAB));
+            sumsCD.add (step (high, highCD, shelvedCD));
+        }
+        if (i < n)
+        {
+            shelvedAB = step (shelf, shelfAB, samplesOf (a, b, i));
+            shelvedCD = step (shelf, shelfCD, samplesOf (c, d, i));
+        }
     }
     shelfAB.saveTo (a.shelf, b.shelf);
     highAB.saveTo (a.highPass, b.highPass);
