@@ -32,28 +32,50 @@ using simd::Double2;
 using simd::roundPair;
 
 // The sections' state stays in registers over the block; both channels share one vector.
+// Software pipeline: in step i section k takes sample i - k, from what section k - 1 gave in
+// the step before, so the sections of a step depend on each other only through their own state
+// and a sample's way through the cascade does not hold up the next one. Every section still sees
+// its samples in order, so the results are those of one sample after the other. In place is
+// fine: sample i is read in step i, its result written in step i + N - 1.
 template <size_t N>
 void cascadePairs (Biquad* const* s, float* left, float* right, int n) noexcept
 {
-    Double2 z1[N], z2[N];
+    Double2 z1[N], z2[N], b0[N], b1[N], b2[N], a1[N], a2[N];
     for (size_t k = 0; k < N; ++k)
     {
         z1[k] = Double2{ s[k]->z1[0], s[k]->z1[1] };
         z2[k] = Double2{ s[k]->z2[0], s[k]->z2[1] };
+        b0[k] = Double2{} + s[k]->b0;
+        b1[k] = Double2{} + s[k]->b1;
+        b2[k] = Double2{} + s[k]->b2;
+        a1[k] = Double2{} + s[k]->a1;
+        a2[k] = Double2{} + s[k]->a2;
     }
-    for (int i = 0; i < n; ++i)
+    Double2 pending[N]{}; // pending[k]: section k's input for the next step
+    const int steps = n + (int) N - 1;
+    for (int i = 0; i < steps; ++i)
     {
-        Double2 x{ (double) left[i], (double) right[i] };
-        for (size_t k = 0; k < N; ++k)
+        if (i < n)
+            pending[0] = Double2{ (double) left[i], (double) right[i] };
+        // Last section first: each takes what the one before it left in the previous step.
+        for (size_t k = N; k-- > 0;)
         {
-            const Biquad& b = *s[k];
-            const Double2 y = b.b0 * x + z1[k];
-            z1[k] = b.b1 * x - b.a1 * y + z2[k];
-            z2[k] = b.b2 * x - b.a2 * y;
-            x = roundPair (y);
+            const int j = i - (int) k; // the sample section k takes now
+            if (j < 0 || j >= n)
+                continue;
+            const Double2 x = pending[k];
+            const Double2 y = b0[k] * x + z1[k];
+            z1[k] = b1[k] * x - a1[k] * y + z2[k];
+            z2[k] = b2[k] * x - a2[k] * y;
+            const Double2 out = roundPair (y);
+            if (k + 1 < N)
+                pending[k + 1] = out;
+            else
+            {
+                left[j] = (float) out[0];
+                right[j] = (float) out[1];
+            }
         }
-        left[i] = (float) x[0];
-        right[i] = (float) x[1];
     }
     for (size_t k = 0; k < N; ++k)
     {

@@ -57,39 +57,4 @@ struct Biquad
 private:
     void store (double nb0, double nb1, double nb2, double na0, double na1, double na2) noexcept;
 };
-
-// A Biquad's coefficients and stereo state copied into locals for a run over a block: members
-// would be stored and reloaded every sample, locals stay in registers. The arithmetic is
-// processPair's; saveTo hands the state back.
-struct BiquadRun
-{
-    double b0, b1, b2, a1, a2, z1L, z2L, z1R, z2R;
-
-    explicit BiquadRun (const Biquad& q) noexcept
-        : b0 (q.b0), b1 (q.b1), b2 (q.b2), a1 (q.a1), a2 (q.a2), z1L (q.z1[0]), z2L (q.z2[0]), z1R (q.z1[1]),
-          z2R (q.z2[1])
-    {
-    }
-
-    void saveTo (Biquad& q) const noexcept
-    {
-        q.z1[0] = z1L;
-        q.z2[0] = z2L;
-        q.z1[1] = z1R;
-        q.z2[1] = z2R;
-    }
-
-    // One sample of both channels; the outputs rounded to float, as a cascade hands them on.
-    void run (double& l, double& r) noexcept
-    {
-        const double yL = b0 * l + z1L;
-        const double yR = b0 * r + z1R;
-        z1L = b1 * l - a1 * yL + z2L;
-        z1R = b1 * r - a1 * yR + z2R;
-        z2L = b2 * l - a2 * yL;
-        z2R = b2 * r - a2 * yR;
-        l = (float) yL;
-        r = (float) yR;
-    }
-};
 } // namespace qx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/KWeightingLanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,14 +37,26 @@ public:
     void process (const float* inL, const float* inR, const float* outL, const float* outR, int numSamples,
                   int64_t position, bool listening) noexcept;
 
+    // process in steps, for weighing beside other signals (KWeightingLanes): runs of at most
+    // room() samples, each weighed through input() and output() and counted by advance(), which
+    // takes the rendered position just after the run.
+    int room() const noexcept { return blockSize - fill; }
+    KWeightingLanes::Signal input (const float* left, const float* right) noexcept
+    {
+        return { shelf[0], highPass[0], left, right, sum[0] };
+    }
+    KWeightingLanes::Signal output (const float* left, const float* right) noexcept
+    {
+        return { shelf[1], highPass[1], left, right, sum[1] };
+    }
+    void advance (int numSamples, int64_t endPosition, bool listening) noexcept;
+
     // Message thread: the blocks queued so far, oldest first, into out (cleared first).
     void drain (std::vector<LoudnessBlock>& out);
 
     int getBlockSize() const noexcept { return blockSize; }
 
 private:
-    void weighRun (const float* inL, const float* inR, const float* outL, const float* outR, int n) noexcept;
-
     Biquad shelf[2], highPass[2]; // [0] input, [1] output
     double sum[2]{};
     int fill = 0;

@@ -94,44 +94,33 @@ void LoudnessMeter::reset()
 
 void LoudnessMeter::process (const float* left, const float* right, int numSamples)
 {
-    if (resetRequest.exchange (false))
-        reset();
+    takeResetRequest();
     if (numSamples <= 0)
         return;
 
     // The analyzer's meter runs off the audio thread; keep dying filter tails out of denormals.
     juce::ScopedNoDenormals noDenormals;
 
-    int done = 0;
-    while (done < numSamples)
+    for (int done = 0; done < numSamples;)
     {
-        const int run = std::min (numSamples - done, blockSize - blockFill);
-        filterRun (left + done, right + done, run);
-        blockFill += run;
+        const int run = std::min (numSamples - done, room());
+        KWeightingLanes::runOne (signal (left + done, right + done), run);
+        advance (run);
         done += run;
-        if (blockFill >= blockSize)
-            completeBlock();
     }
 }
 
-// Both K-weighting stages on both channels, held in registers (BiquadRun); adds each yL² + yR² to the block's
-// energy in turn, so the sums do not depend on how the caller cuts the stream.
-void LoudnessMeter::filterRun (const float* left, const float* right, int numSamples) noexcept
+void LoudnessMeter::takeResetRequest()
 {
-    BiquadRun shelfRun (shelf), highRun (highPass);
-    double energy = blockEnergy;
+    if (resetRequest.exchange (false))
+        reset();
+}
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double yL = left[i], yR = right[i];
-        shelfRun.run (yL, yR);
-        highRun.run (yL, yR);
-        energy += yL * yL + yR * yR;
-    }
-
-    shelfRun.saveTo (shelf);
-    highRun.saveTo (highPass);
-    blockEnergy = energy;
+void LoudnessMeter::advance (int numSamples) noexcept
+{
+    blockFill += numSamples;
+    if (blockFill >= blockSize)
+        completeBlock();
 }
 
 void LoudnessMeter::completeBlock() noexcept

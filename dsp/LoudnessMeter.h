@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/KWeightingLanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,17 @@ public:
     void reset();
     // Real-time safe: no allocation, no lock.
     void process (const float* left, const float* right, int numSamples);
+
+    // process in steps, for weighing beside other signals (KWeightingLanes): take a pending
+    // reset request, then runs of at most room() samples, each weighed through signal() and
+    // counted by advance(). Real-time safe.
+    void takeResetRequest();
+    int room() const noexcept { return blockSize - blockFill; }
+    KWeightingLanes::Signal signal (const float* left, const float* right) noexcept
+    {
+        return { shelf, highPass, left, right, blockEnergy };
+    }
+    void advance (int numSamples) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getBlockSize() const noexcept { return blockSize; }
@@ -45,7 +57,6 @@ public:
     std::atomic<bool> resetRequest{ false };
 
 private:
-    void filterRun (const float* left, const float* right, int numSamples) noexcept;
     void completeBlock() noexcept;
     void updateIntegrated (float momentaryLufs, double meanEnergy) noexcept;
 

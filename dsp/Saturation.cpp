@@ -3,6 +3,7 @@
 #include "dsp/Simd.h"
 #include "dsp/Tanh.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The wide vectors stay inside functions built for their units (see Simd.h).
@@ -76,6 +77,15 @@ QX_TARGET_AVX2 __attribute__ ((flatten)) void saturateAvx2 (float* x, const floa
 
 void saturate (float* x, const float* mix, const float* limGain, float drive, int numBase) noexcept
 {
+    // The module off: mix 0 leaves x + (y - x) x 0 = x for any finite y, so the curve need not
+    // run (the chain's samples are finite).
+    if (std::all_of (mix, mix + numBase, [] (float m) { return m == 0.0f; }))
+    {
+        for (int i = 0; i < numBase; ++i)
+            for (int k = 0; k < 4; ++k)
+                x[4 * i + k] *= limGain[i];
+        return;
+    }
 #if QX_SIMD_DISPATCH
     // Eight lanes where AVX2 is present; sixteen run slower here (the divider and the clock).
     if (cpuTier != Tier::generic)

@@ -8,6 +8,7 @@
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -133,6 +134,26 @@ float magnitudeOf (const float* x, int n) noexcept
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
     return std::max (-range.getStart(), range.getEnd());
+}
+
+// The input's and the output's meters and the block tap (the delayed input and the output):
+// their six signals in one pass, cut where any of them completes a block.
+void weighLoudness (qx::LoudnessMeter& inMeter, qx::LoudnessMeter& outMeter, qx::LoudnessBlockTap& tap,
+                    const std::array<const float*, 6>& x, int n, int64_t position, bool listening) noexcept
+{
+    inMeter.takeResetRequest();
+    outMeter.takeResetRequest();
+    for (int done = 0; done < n;)
+    {
+        const int run = std::min ({ n - done, inMeter.room(), outMeter.room(), tap.room() });
+        const auto at = [&] (int k) { return x[(size_t) k] + done; };
+        qx::KWeightingLanes::runFour (inMeter.signal (at (0), at (1)), outMeter.signal (at (4), at (5)),
+                                      tap.input (at (2), at (3)), tap.output (at (4), at (5)), run);
+        done += run;
+        inMeter.advance (run);
+        outMeter.advance (run);
+        tap.advance (run, position + done, listening);
+    }
 }
 
 // A device can hand over NaN or infinity; one such sample would poison every filter state
@@ -340,7 +361,6 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     dryBuffer.copyFrom (1, 0, R, c);
     const float* dryL = dryBuffer.getReadPointer (0);
     const float* dryR = dryBuffer.getReadPointer (1);
-    inputLoudness.process (dryL, dryR, c);
     const bool listeningNow = listening.load();
     if (listeningNow)
         inputAnalyzer.push (dryL, dryR, c);
@@ -463,16 +483,7 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         std::copy (wr, wr + c, R);
     }
 
-    outputLoudness.process (L, R, c);
     outputAnalyzer.push (L, R, c);
-
-    // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
-    qx::LevelMatch match;
-    if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
-        match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
-    wetGain.setTargetValue (dbToGain (match.wetDb));
-    dryGain.setTargetValue (dbToGain (match.dryDb));
-    bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
     float* const delayed[2] = { scratch[bandLowL], scratch[bandLowR] };
     for (int i = 0; i < c; ++i)
@@ -483,7 +494,17 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         dryDelayR[(size_t) dryDelayIndex] = dryR[i];
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
     }
-    loudnessTap.process (delayed[0], delayed[1], L, R, c, chunkPosition, listeningNow);
+    // The input's meter runs here, beside the output's and the tap's: nothing reads it before.
+    weighLoudness (inputLoudness, outputLoudness, loudnessTap, { dryL, dryR, delayed[0], delayed[1], L, R },
+                   c, chunkPosition, listeningNow);
+
+    // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
+    qx::LevelMatch match;
+    if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
+        match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
+    wetGain.setTargetValue (dbToGain (match.wetDb));
+    dryGain.setTargetValue (dbToGain (match.dryDb));
+    bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
     float* bypassRamp = scratch[rampA];
     float* wetRamp = scratch[rampB];

@@ -1,9 +1,13 @@
-// The loudness meter alone on 48 kHz stereo in 512-sample blocks. Items are sample frames;
-// "xRealTime" is the multiple of real time, "perFrame" the time per stereo sample frame.
+// The loudness meter alone on 48 kHz stereo in 512-sample blocks, and the chain's loudness
+// weighting: the input and output meters and the block tap (four stereo signals, the output
+// counted twice) in one pass. Items are sample frames; "xRealTime" is the multiple of real time,
+// "perFrame" the time per stereo sample frame of the chain.
+#include "dsp/LoudnessBlockTap.h"
 #include "dsp/LoudnessMeter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -64,6 +68,41 @@ void BM_LoudnessMeter (benchmark::State& state)
     report (state);
 }
 BENCHMARK (BM_LoudnessMeter);
+
+void BM_ChainLoudnessWeighing (benchmark::State& state)
+{
+    const Source source;
+    qx::LoudnessMeter in, out;
+    qx::LoudnessBlockTap tap;
+    for (auto* m : { &in, &out })
+        m->prepare (rate);
+    tap.prepare (rate);
+    int b = 0;
+    int64_t position = 0;
+    for (auto _ : state)
+    {
+        // The output and the delayed input stand in as other blocks of the source.
+        const size_t offset = (size_t) b * block, other = (size_t) ((b + 7) % sourceBlocks) * block;
+        const float *dryL = source.left.data() + offset, *dryR = source.right.data() + offset;
+        const float *outL = source.left.data() + other, *outR = source.right.data() + other;
+        for (int done = 0; done < block;)
+        {
+            const int run = std::min ({ block - done, in.room(), out.room(), tap.room() });
+            qx::KWeightingLanes::runFour (
+                in.signal (dryL + done, dryR + done), out.signal (outL + done, outR + done),
+                tap.input (dryL + done, dryR + done), tap.output (outL + done, outR + done), run);
+            done += run;
+            in.advance (run);
+            out.advance (run);
+            tap.advance (run, position + done, false);
+        }
+        position += block;
+        b = (b + 1) % sourceBlocks;
+    }
+    benchmark::DoNotOptimize (out.integrated.load());
+    report (state);
+}
+BENCHMARK (BM_ChainLoudnessWeighing);
 
 #if QD_HAVE_EBUR128
 // libebur128 fed the same audio, for comparison.

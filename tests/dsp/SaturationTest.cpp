@@ -48,3 +48,20 @@ TEST (Saturation, FollowsTheFormulaWhereverASampleLies)
                 EXPECT_EQ (pieces, whole) << "drive " << drive;
             });
 }
+
+// With the module faded out (mix 0 throughout) every sample is exactly x x limGain: the
+// curve's share vanishes, whichever way the chunk is computed.
+TEST (Saturation, MixZeroIsTheGainAlone)
+{
+    const int numBase = 37;
+    juce::Random rng (9);
+    std::vector<float> input ((size_t) numBase * 4), mix ((size_t) numBase, 0.0f), gain ((size_t) numBase);
+    for (auto& x : input)
+        x = (rng.nextFloat() * 2.0f - 1.0f) * 4.0f;
+    for (auto& g : gain)
+        g = 0.25f + rng.nextFloat();
+    auto out = input;
+    qx::saturate (out.data(), mix.data(), gain.data(), 6.0f, numBase);
+    for (size_t j = 0; j < out.size(); ++j)
+        ASSERT_EQ (out[j], input[j] * gain[j / 4]) << "sample " << j;
+}
