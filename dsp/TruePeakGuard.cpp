@@ -142,7 +142,7 @@ void TruePeakGuard::prepare (double newSampleRate)
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     lowRing.assign ((size_t) window, 0.0f);
-    delayIndex = ringIndex = 0;
+    ringIndex = 0;
     avgSum = window;
     gain = 1.0f;
     releaseFor = -1.0f;
@@ -329,22 +329,26 @@ float TruePeakGuard::exactPeakAt (const float* left, const float* right) const n
     float peak = 0.0f;
     for (const float* x : { left, right })
     {
-        Float4 s[2]{}, d[2]{};
-        for (int k = 0; k < halfTaps; ++k)
+        // Two interleaved sums each, so the additions do not wait on one another.
+        Float4 s[2][2]{}, d[2][2]{};
+        for (int k = 0; k < halfTaps; k += 2)
+            for (int j = 0; j < 2; ++j)
+            {
+                const float sum = x[k + j] + x[numTaps - 1 - k - j];
+                const float diff = x[k + j] - x[numTaps - 1 - k - j];
+                s[j][0] += load<Float4> (mirrorSumTaps[k + j]) * sum;
+                s[j][1] += load<Float4> (mirrorSumTaps[k + j] + 4) * sum;
+                d[j][0] += load<Float4> (mirrorDiffTaps[k + j]) * diff;
+                d[j][1] += load<Float4> (mirrorDiffTaps[k + j] + 4) * diff;
+            }
+        for (int h = 0; h < 2; ++h)
         {
-            const float sum = x[k] + x[numTaps - 1 - k];
-            s[0] += load<Float4> (mirrorSumTaps[k]) * sum;
-            s[1] += load<Float4> (mirrorSumTaps[k] + 4) * sum;
-        }
-        for (int k = 0; k < halfTaps; ++k)
-        {
-            const float diff = x[k] - x[numTaps - 1 - k];
-            d[0] += load<Float4> (mirrorDiffTaps[k]) * diff;
-            d[1] += load<Float4> (mirrorDiffTaps[k] + 4) * diff;
+            s[0][h] += s[1][h];
+            d[0][h] += d[1][h];
         }
         float m = std::abs (x[centreTap]);
         for (int p = 0; p < 7; ++p)
-            m = std::max (m, std::abs (s[p / 4][p % 4]) + std::abs (d[p / 4][p % 4]));
+            m = std::max (m, std::abs (s[0][p / 4][p % 4]) + std::abs (d[0][p / 4][p % 4]));
         for (int p = 0; p < (coverShortMeters ? meterPhases : 0); ++p)
         {
             float sum = 0.0f;
@@ -352,7 +356,7 @@ float TruePeakGuard::exactPeakAt (const float* left, const float* right) const n
                 sum += meter[p][j] * x[meterFirstTap + j];
             m = std::max (m, std::abs (sum));
         }
-        peak = std::max (peak, std::max (m, std::abs (s[1][3])));
+        peak = std::max (peak, std::max (m, std::abs (s[0][1][3])));
     }
     return peak;
 }
@@ -391,49 +395,94 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
         analyseGeneric (n, on);
 
     const int W = window;
-    const int delayLength = W - 1;
     const float* const lineL = line (0);
     const float* const lineR = line (1);
+
+    // The estimated true peak of each sample leaving now, stored W - 1 samples before it: the
+    // oldest ones from the rings, the rest from this sub-block.
+    const int fromRing = std::min (n, W - 1);
+    for (int i = 0, at = ringIndex; i < fromRing; ++i)
+    {
+        at = at + 1 == W ? 0 : at + 1;
+        leavingPeak[i] = peakRing[(size_t) at];
+        leavingLow[i] = lowRing[(size_t) at];
+    }
+    for (int i = fromRing; i < n; ++i)
+    {
+        leavingPeak[i] = peaks[i - (W - 1)];
+        leavingLow[i] = lows[i - (W - 1)];
+    }
+    const int last = std::max (0, n - W);
+    for (int i = last, at = (ringIndex + last) % W; i < n; ++i)
+    {
+        peakRing[(size_t) at] = peaks[i];
+        lowRing[(size_t) at] = lows[i];
+        at = at + 1 == W ? 0 : at + 1;
+    }
+
+    // Mostly nothing is turned down: with every target of the windows at 1, a gain the release
+    // no longer moves (1, or where its steps round to nothing) and every gain of the average at
+    // it, nothing changes over the sub-block.
+    bool steady = gain == 1.0f + (gain - 1.0f) * releaseCoef;
+    for (int i = 0; i < n && steady; ++i)
+        steady = windowMin[i] == 1.0f;
+    for (int j = 0; j < W && steady; ++j)
+        steady = avgRing[(size_t) j] == gain;
+    if (steady)
+        std::fill (leavingGain, leavingGain + n, (float) std::min (1.0, avgSum / W));
+    else
+    {
+        // Only the release and the running sum wait on the previous sample.
+        for (int i = 0, at = ringIndex; i < n; ++i)
+        {
+            const float m = windowMin[i];
+            gain = gain > m ? m : m + (gain - m) * releaseCoef;
+
+            // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times
+            // the ceiling) every partial sum is exact and equals the sum taken afresh; it is taken
+            // afresh once a round as well, so nothing can drift.
+            avgSum += (double) gain - (double) avgRing[(size_t) at];
+            avgRing[(size_t) at] = gain;
+            at = at + 1 == W ? 0 : at + 1;
+            if (at == 0)
+                avgSum = sumOf (avgRing.data(), W);
+            leavingSum[i] = avgSum;
+        }
+        const double scale = W;
+        for (int i = 0; i < n; ++i)
+            leavingGain[i] = (float) std::min (1.0, leavingSum[i] / scale);
+    }
+    ringIndex = (ringIndex + n) % W;
+
+    // Exact leaving peaks raise the highest; bounds raise it by their lower bound and are made
+    // exact below if they could still raise it.
+    float raised = highest;
     for (int i = 0; i < n; ++i)
     {
-        const float m = windowMin[i];
-        gain = gain > m ? m : m + (gain - m) * releaseCoef;
-
-        // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times the
-        // ceiling) every partial sum is exact and equals the sum taken afresh; it is taken afresh
-        // once a round as well, so nothing can drift.
-        avgSum += (double) gain - (double) avgRing[(size_t) ringIndex];
-        avgRing[(size_t) ringIndex] = gain;
-        const int next = ringIndex + 1 == W ? 0 : ringIndex + 1;
-        if (next == 0)
-            avgSum = sumOf (avgRing.data(), W);
-        const float g = (float) std::min (1.0, avgSum / W);
-
-        // The estimated true peak of the sample leaving now, stored W - 1 samples ago: exact,
-        // or bounds that are made exact below if they could still raise the highest.
-        const float leaving = peakRing[(size_t) next];
-        leavingGain[i] = g;
-        if (leaving >= 0.0f)
-        {
-            highest = std::max (highest, leaving * g);
-            leavingBound[i] = -1.0f;
-        }
-        else
-        {
-            highest = std::max (highest, lowRing[(size_t) next] * g);
-            leavingBound[i] = -leaving * g;
-        }
-        peakRing[(size_t) ringIndex] = peaks[i];
-        lowRing[(size_t) ringIndex] = lows[i];
-        ringIndex = next;
-
-        // The sample centreTap + 1 steps back is the one the guard works on now.
-        left[i] = delayL[(size_t) delayIndex] * g;
-        right[i] = delayR[(size_t) delayIndex] * g;
-        delayL[(size_t) delayIndex] = lineL[W - 1 + i + centreTap];
-        delayR[(size_t) delayIndex] = lineR[W - 1 + i + centreTap];
-        delayIndex = delayIndex + 1 == delayLength ? 0 : delayIndex + 1;
+        const float g = leavingGain[i], leaving = leavingPeak[i];
+        const bool exact = leaving >= 0.0f;
+        const float sure = (exact ? leaving : leavingLow[i]) * g;
+        raised = raised < sure ? sure : raised;
+        leavingBound[i] = exact ? -1.0f : -leaving * g;
     }
+    highest = raised;
+
+    // The sample centreTap + 1 steps back is the one the guard works on now: the first W - 1
+    // wait in the delay lines, the rest are still in the lines.
+    const int fromDelay = std::min (n, W - 1);
+    for (int i = 0; i < fromDelay; ++i)
+    {
+        left[i] = delayL[(size_t) i] * leavingGain[i];
+        right[i] = delayR[(size_t) i] * leavingGain[i];
+    }
+    for (int i = fromDelay; i < n; ++i)
+    {
+        left[i] = lineL[i + centreTap] * leavingGain[i];
+        right[i] = lineR[i + centreTap] * leavingGain[i];
+    }
+    std::memcpy (delayL.data(), lineL + n + centreTap, sizeof (float) * (size_t) (W - 1));
+    std::memcpy (delayR.data(), lineR + n + centreTap, sizeof (float) * (size_t) (W - 1));
+
     // The leaving sample i came in W - 1 samples before the sub-block's sample i: its window
     // starts at i. Only a bound above every lower bound seen in the call needs the exact peak.
     // The largest bound first: its exact value usually settles the rest.

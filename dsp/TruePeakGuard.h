@@ -49,11 +49,11 @@ struct TruePeakGuard
     // first), then the sub-block being guarded: the sample leaving the guard now still has its
     // whole window here, so its exact peak can be taken late.
     std::vector<float> historyL, historyR;
-    std::vector<float> delayL, delayR;    // W - 1 samples
+    std::vector<float> delayL, delayR;    // the W - 1 samples to leave next, oldest first
     std::vector<float> targets;           // the W - 1 target gains before a sub-block, then its own
     std::vector<float> avgRing, peakRing; // W entries each
     std::vector<float> lowRing;           // W entries: a lower bound of each peak kept as a bound
-    int delayIndex = 0, ringIndex = 0;
+    int ringIndex = 0;
 
     void prepare (double newSampleRate);
     void setParameters (float ceilingLinear, float releaseMs) noexcept;
@@ -122,6 +122,9 @@ private:
     alignas (64) float peaks[subBlock]{}; // exact, or an upper bound negated
     alignas (64) float lows[subBlock]{};  // a lower bound where peaks holds an upper one
     alignas (64) float leavingGain[subBlock]{};
+    alignas (64) float leavingPeak[subBlock]{}; // as peaks, of the sample leaving
+    alignas (64) float leavingLow[subBlock]{};
+    alignas (64) double leavingSum[subBlock]{};  // the average's sum as each sample leaves
     alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
     alignas (64) float windowMin[subBlock]{};    // the smallest target of each sample's window
 };
