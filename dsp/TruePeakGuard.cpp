@@ -26,6 +26,42 @@ double sumOf (const float* x, int n) noexcept
     return s;
 }
 
+// A scalar in every lane as one broadcast (V{} + x keeps a scalar addition: it must turn -0
+// into +0).
+template <typename V>
+QX_INLINE V splat (float x) noexcept
+{
+    V v{};
+    v[0] = x;
+    return __builtin_shuffle (v, typename IntOf<V>::type{});
+}
+
+// The largest lane.
+template <typename V>
+QX_INLINE float largestLane (V x) noexcept
+{
+    using I = typename IntOf<V>::type;
+    constexpr int w = lanes<V>;
+    if constexpr (w >= 16)
+        x = max (x, __builtin_shuffle (x, I{ 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 }));
+    if constexpr (w >= 8)
+    {
+        I half{};
+        for (int l = 0; l < w; ++l)
+            half[l] = (l + 4) % 8 + l / 8 * 8;
+        x = max (x, __builtin_shuffle (x, half));
+    }
+    I pair{}, next{};
+    for (int l = 0; l < w; ++l)
+    {
+        pair[l] = l ^ 2;
+        next[l] = l ^ 1;
+    }
+    x = max (x, __builtin_shuffle (x, pair));
+    x = max (x, __builtin_shuffle (x, next));
+    return x[0];
+}
+
 // Modified Bessel function of the first kind, order 0: the first 30 terms of its series.
 double besselI0 (double x) noexcept
 {
@@ -195,7 +231,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             for (int j = 0; j < meterTaps; ++j)
                 for (int p = 0; p < maxMeterPhases; ++p)
                 {
-                    const V c = broadcast<V> (meter[p][j]);
+                    const V c = splat<V> (meter[p][j]);
                     sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
                     sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
                 }
@@ -209,7 +245,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         for (int k = 0; k < farTaps; k += 2)
             for (int j = 0; j < 2; ++j)
             {
-                const V u = broadcast<V> (farSumShape[k + j]), v = broadcast<V> (farDiffShape[k + j]);
+                const V u = splat<V> (farSumShape[k + j]), v = splat<V> (farDiffShape[k + j]);
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
@@ -224,30 +260,36 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             V largest = abs (load<V> (win[ch]));
             for (int j = w; j <= numTaps; j += w)
                 largest = max (largest, abs (load<V> (win[ch] + j)));
-            float reach = 0.0f;
-            for (int lane = 0; lane < w; ++lane)
-                reach = std::max (reach, largest[lane]);
+            const float reach = largestLane (largest);
 
             const V farSum = farSums[ch][0] + farSums[ch][1];
             const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
-            V s[8], d[7];
-            for (int p = 0; p < 8; ++p)
-                s[p] = farSumScale[p] * farSum;
-            for (int p = 0; p < 7; ++p)
-                d[p] = farDiffScale[p] * farDiff;
-            for (int k = farTaps; k < numTaps / 2; ++k)
+            // Phase by phase, so that only the near pairs stay in registers.
+            V nearSum[nearTaps], nearDiff[nearTaps];
+            for (int j = 0; j < nearTaps; ++j)
             {
+                const int k = farTaps + j;
                 const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
-                const V sum = a + b, diff = a - b;
-                for (int p = 0; p < 8; ++p)
-                    s[p] += mirrorSumTaps[k][p] * sum;
-                for (int p = 0; p < 7; ++p)
-                    d[p] += mirrorDiffTaps[k][p] * diff;
+                nearSum[j] = a + b;
+                nearDiff[j] = a - b;
             }
-            V estimate = abs (s[7]);
-            for (int p = 0; p < 7; ++p)
-                estimate = max (estimate, abs (s[p]) + abs (d[p]));
-            const V slack = broadcast<V> (estimateSlack * reach);
+            V estimate{};
+            for (int p = 0; p < 8; ++p)
+            {
+                V s = farSumScale[p] * farSum;
+                for (int j = 0; j < nearTaps; ++j)
+                    s += mirrorSumTaps[farTaps + j][p] * nearSum[j];
+                if (p == 7)
+                {
+                    estimate = max (estimate, abs (s));
+                    continue;
+                }
+                V d = farDiffScale[p] * farDiff;
+                for (int j = 0; j < nearTaps; ++j)
+                    d += mirrorDiffTaps[farTaps + j][p] * nearDiff[j];
+                estimate = max (estimate, abs (s) + abs (d));
+            }
+            const V slack = splat<V> (estimateSlack * reach);
             bound = max (bound, max (sure[ch], estimate) + slack);
             low = max (low, max (sure[ch], estimate) - slack);
         }
@@ -314,6 +356,20 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         store (peaks + i, peak);
         store (t + W - 1 + i, peak > aimV ? aimV / peak : one);
     }
+    // Mostly every target is 1 (none is above), and so is every window's smallest.
+    V below{};
+    int j = 0;
+    for (; j + w <= W - 1 + n; j += w)
+        below = max (below, one - load<V> (t + j));
+    float belowOne = largestLane (below);
+    for (; j < W - 1 + n; ++j)
+        belowOne = std::max (belowOne, 1.0f - t[j]);
+    if (belowOne == 0.0f)
+    {
+        for (int i = 0; i < n; i += w)
+            store (windowMin + i, one);
+        return;
+    }
     for (int i = 0; i < n; i += w)
     {
         V m = load<V> (t + i + W - 1);
@@ -324,31 +380,35 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
 }
 
 // The same sums as analyse, one sample at a time with the phases in the lanes.
-float TruePeakGuard::exactPeakAt (const float* left, const float* right) const noexcept
+template <typename V>
+QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right) const noexcept
 {
+    constexpr int parts = 8 / lanes<V>; // vectors per row of eight phases
     float peak = 0.0f;
     for (const float* x : { left, right })
     {
         // Two interleaved sums each, so the additions do not wait on one another.
-        Float4 s[2][2]{}, d[2][2]{};
+        V s[2][parts]{}, d[2][parts]{};
         for (int k = 0; k < halfTaps; k += 2)
             for (int j = 0; j < 2; ++j)
             {
                 const float sum = x[k + j] + x[numTaps - 1 - k - j];
                 const float diff = x[k + j] - x[numTaps - 1 - k - j];
-                s[j][0] += load<Float4> (mirrorSumTaps[k + j]) * sum;
-                s[j][1] += load<Float4> (mirrorSumTaps[k + j] + 4) * sum;
-                d[j][0] += load<Float4> (mirrorDiffTaps[k + j]) * diff;
-                d[j][1] += load<Float4> (mirrorDiffTaps[k + j] + 4) * diff;
+                for (int h = 0; h < parts; ++h)
+                {
+                    s[j][h] += load<V> (mirrorSumTaps[k + j] + h * lanes<V>) * sum;
+                    d[j][h] += load<V> (mirrorDiffTaps[k + j] + h * lanes<V>) * diff;
+                }
             }
-        for (int h = 0; h < 2; ++h)
+        float row[2][8];
+        for (int h = 0; h < parts; ++h)
         {
-            s[0][h] += s[1][h];
-            d[0][h] += d[1][h];
+            store (row[0] + h * lanes<V>, s[0][h] + s[1][h]);
+            store (row[1] + h * lanes<V>, d[0][h] + d[1][h]);
         }
         float m = std::abs (x[centreTap]);
         for (int p = 0; p < 7; ++p)
-            m = std::max (m, std::abs (s[0][p / 4][p % 4]) + std::abs (d[0][p / 4][p % 4]));
+            m = std::max (m, std::abs (row[0][p]) + std::abs (row[1][p]));
         for (int p = 0; p < (coverShortMeters ? meterPhases : 0); ++p)
         {
             float sum = 0.0f;
@@ -356,9 +416,18 @@ float TruePeakGuard::exactPeakAt (const float* left, const float* right) const n
                 sum += meter[p][j] * x[meterFirstTap + j];
             m = std::max (m, std::abs (sum));
         }
-        peak = std::max (peak, std::max (m, std::abs (s[0][1][3])));
+        peak = std::max (peak, std::max (m, std::abs (row[0][7])));
     }
     return peak;
+}
+
+float TruePeakGuard::exactPeakAt (const float* left, const float* right) const noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+        return exactPeakAvx2 (left, right);
+#endif
+    return exactPeak<Float4> (left, right);
 }
 
 void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
@@ -371,6 +440,11 @@ void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
 void TruePeakGuard::analyseAvx2 (int n, bool on) noexcept
 {
     analyse<Float8, 1> (n, on);
+}
+
+float TruePeakGuard::exactPeakAvx2 (const float* left, const float* right) const noexcept
+{
+    return exactPeak<Float8> (left, right);
 }
 
 void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
@@ -449,7 +523,15 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
             leavingSum[i] = avgSum;
         }
         const double scale = W;
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 2 <= n; i += 2)
+        {
+            const __m128d q = _mm_div_pd (_mm_load_pd (leavingSum + i), _mm_set1_pd (scale));
+            _mm_storel_pi ((__m64*) (leavingGain + i), _mm_cvtpd_ps (_mm_min_pd (q, _mm_set1_pd (1.0))));
+        }
+#endif
+        for (; i < n; ++i)
             leavingGain[i] = (float) std::min (1.0, leavingSum[i] / scale);
     }
     ringIndex = (ringIndex + n) % W;
@@ -488,11 +570,16 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
     // The largest bound first: its exact value usually settles the rest.
     for (;;)
     {
-        int best = 0;
-        for (int i = 1; i < n; ++i)
-            best = leavingBound[i] > leavingBound[best] ? i : best;
-        if (!(leavingBound[best] > highest))
+        Float4 tops = splat<Float4> (-1.0f);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            tops = max (tops, load<Float4> (leavingBound + i));
+        float top = largestLane (tops);
+        for (; i < n; ++i)
+            top = std::max (top, leavingBound[i]);
+        if (!(top > highest))
             break;
+        const int best = (int) (std::find (leavingBound, leavingBound + n, top) - leavingBound);
         highest = std::max (highest, exactPeakAt (lineL + best, lineR + best) * leavingGain[best]);
         leavingBound[best] = -1.0f;
     }

@@ -110,6 +110,11 @@ private:
 
     // The exact peak of the sample whose window starts at x in each channel's line.
     float exactPeakAt (const float* left, const float* right) const noexcept;
+    template <typename V>
+    float exactPeak (const float* left, const float* right) const noexcept;
+#if QX_SIMD_DISPATCH
+    QX_TARGET_AVX2 float exactPeakAvx2 (const float* left, const float* right) const noexcept;
+#endif
     int back() const noexcept
     {
         return numTaps - 1 + window - 1;
