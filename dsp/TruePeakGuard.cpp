@@ -216,98 +216,105 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     float* const t = targets.data();
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
+    bool fineFirst = false;
     for (int i = 0; i < n; i += w)
     {
-        // Per channel: the sample itself and the short meter's points, exactly; the sixteen
-        // phases through the cheap estimate, raised by its slack. Both channels share each
-        // coefficient they load, and the sums run in independent parts (a single chain of
-        // dependent additions would wait on each one's latency); the order of the additions
-        // is covered by the slack.
-        const float* win[2] = { line (0) + W - 1 + i, line (1) + W - 1 + i };
-        V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
-        if (coverShortMeters && meterPhases > 0)
+        // Where the previous group needed the interpolator, this one most likely does too
+        // (loud full-band stretches): it goes there directly.
+        if (!(on && fineFirst))
         {
-            V sum[maxMeterPhases][2]{};
-            for (int j = 0; j < meterTaps; ++j)
+            // Per channel: the sample itself and the short meter's points, exactly; the sixteen
+            // phases through the cheap estimate, raised by its slack. Both channels share each
+            // coefficient they load, and the sums run in independent parts (a single chain of
+            // dependent additions would wait on each one's latency); the order of the additions
+            // is covered by the slack.
+            const float* win[2] = { line (0) + W - 1 + i, line (1) + W - 1 + i };
+            V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
+            if (coverShortMeters && meterPhases > 0)
+            {
+                V sum[maxMeterPhases][2]{};
+                for (int j = 0; j < meterTaps; ++j)
+                    for (int p = 0; p < maxMeterPhases; ++p)
+                    {
+                        const V c = splat<V> (meter[p][j]);
+                        sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
+                        sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
+                    }
+                // Phases the meter does not use have no taps and read 0.
                 for (int p = 0; p < maxMeterPhases; ++p)
-                {
-                    const V c = splat<V> (meter[p][j]);
-                    sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
-                    sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
-                }
-            for (int p = 0; p < meterPhases; ++p)
-                for (int ch = 0; ch < 2; ++ch)
-                    sure[ch] = max (sure[ch], abs (sum[p][ch]));
-        }
-
-        V farSums[2][2]{}, farDiffs[2][2]{};
-        static_assert (farTaps % 2 == 0);
-        for (int k = 0; k < farTaps; k += 2)
-            for (int j = 0; j < 2; ++j)
-            {
-                const V u = splat<V> (farSumShape[k + j]), v = splat<V> (farDiffShape[k + j]);
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
-                    farSums[ch][j] += u * (a + b);
-                    farDiffs[ch][j] += v * (a - b);
-                }
+                    for (int ch = 0; ch < 2; ++ch)
+                        sure[ch] = max (sure[ch], abs (sum[p][ch]));
             }
 
-        V bound{}, low{};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            V largest = abs (load<V> (win[ch]));
-            for (int j = w; j <= numTaps; j += w)
-                largest = max (largest, abs (load<V> (win[ch] + j)));
-            const float reach = largestLane (largest);
+            V farSums[2][2]{}, farDiffs[2][2]{};
+            static_assert (farTaps % 2 == 0);
+            for (int k = 0; k < farTaps; k += 2)
+                for (int j = 0; j < 2; ++j)
+                {
+                    const V u = splat<V> (farSumShape[k + j]), v = splat<V> (farDiffShape[k + j]);
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
+                        farSums[ch][j] += u * (a + b);
+                        farDiffs[ch][j] += v * (a - b);
+                    }
+                }
 
-            const V farSum = farSums[ch][0] + farSums[ch][1];
-            const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
-            // Phase by phase, so that only the near pairs stay in registers.
-            V nearSum[nearTaps], nearDiff[nearTaps];
-            for (int j = 0; j < nearTaps; ++j)
+            V bound{}, low{};
+            for (int ch = 0; ch < 2; ++ch)
             {
-                const int k = farTaps + j;
-                const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
-                nearSum[j] = a + b;
-                nearDiff[j] = a - b;
-            }
-            V estimate{};
-            for (int p = 0; p < 8; ++p)
-            {
-                V s = farSumScale[p] * farSum;
+                V largest = abs (load<V> (win[ch]));
+                for (int j = w; j <= numTaps; j += w)
+                    largest = max (largest, abs (load<V> (win[ch] + j)));
+                const float reach = largestLane (largest);
+
+                const V farSum = farSums[ch][0] + farSums[ch][1];
+                const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
+                // Phase by phase, so that only the near pairs stay in registers.
+                V nearSum[nearTaps], nearDiff[nearTaps];
                 for (int j = 0; j < nearTaps; ++j)
-                    s += mirrorSumTaps[farTaps + j][p] * nearSum[j];
-                if (p == 7)
                 {
-                    estimate = max (estimate, abs (s));
-                    continue;
+                    const int k = farTaps + j;
+                    const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
+                    nearSum[j] = a + b;
+                    nearDiff[j] = a - b;
                 }
-                V d = farDiffScale[p] * farDiff;
-                for (int j = 0; j < nearTaps; ++j)
-                    d += mirrorDiffTaps[farTaps + j][p] * nearDiff[j];
-                estimate = max (estimate, abs (s) + abs (d));
+                V estimate{};
+                for (int p = 0; p < 8; ++p)
+                {
+                    V s = farSumScale[p] * farSum;
+                    for (int j = 0; j < nearTaps; ++j)
+                        s += mirrorSumTaps[farTaps + j][p] * nearSum[j];
+                    if (p == 7)
+                    {
+                        estimate = max (estimate, abs (s));
+                        continue;
+                    }
+                    V d = farDiffScale[p] * farDiff;
+                    for (int j = 0; j < nearTaps; ++j)
+                        d += mirrorDiffTaps[farTaps + j][p] * nearDiff[j];
+                    estimate = max (estimate, abs (s) + abs (d));
+                }
+                const V slack = splat<V> (estimateSlack * reach);
+                bound = max (bound, max (sure[ch], estimate) + slack);
+                low = max (low, max (sure[ch], estimate) - slack);
             }
-            const V slack = splat<V> (estimateSlack * reach);
-            bound = max (bound, max (sure[ch], estimate) + slack);
-            low = max (low, max (sure[ch], estimate) - slack);
-        }
 
-        bool needed = false;
-        if (on)
-        {
-            const auto over = bound > aimV;
-            for (int lane = 0; lane < w; ++lane)
-                needed = needed || over[lane] != 0;
-        }
-        if (!needed)
-        {
-            // No target below 1; the peaks stay bounds until the highest asks for them.
-            store (peaks + i, -bound);
-            store (lows + i, low);
-            store (t + W - 1 + i, one);
-            continue;
+            bool needed = false;
+            if (on)
+            {
+                const auto over = bound > aimV;
+                for (int lane = 0; lane < w; ++lane)
+                    needed = needed || over[lane] != 0;
+            }
+            if (!needed)
+            {
+                // No target below 1; the peaks stay bounds until the highest asks for them.
+                store (peaks + i, -bound);
+                store (lows + i, low);
+                store (t + W - 1 + i, one);
+                continue;
+            }
         }
 
         V peak{};
@@ -353,8 +360,12 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 peak = max (peak, max (m, abs (s[c][7])));
             }
         }
+        const auto over = peak > aimV;
+        fineFirst = false;
+        for (int lane = 0; lane < w; ++lane)
+            fineFirst = fineFirst || over[lane] != 0;
         store (peaks + i, peak);
-        store (t + W - 1 + i, peak > aimV ? aimV / peak : one);
+        store (t + W - 1 + i, over ? aimV / peak : one);
     }
     // Mostly every target is 1 (none is above), and so is every window's smallest.
     V below{};
