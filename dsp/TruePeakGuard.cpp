@@ -121,8 +121,7 @@ void TruePeakGuard::prepare (double newSampleRate)
     }
 
     // The far pairs of every phase as a multiple of one shape (phase 8's sums, phase 4's
-    // differences), by least squares; what the fit misses, summed over the far pairs, bounds
-    // the estimate's error. The allowance covers the float rounding of both sums.
+    // differences), by least squares.
     auto fit = [] (const float (*mirror)[8], int shapeColumn, int columns, float* shape, float* scale)
     {
         double norm = 0.0;
@@ -138,19 +137,54 @@ void TruePeakGuard::prepare (double newSampleRate)
                 dot += (double) mirror[k][p] * shape[k];
             scale[p] = p < columns && norm > 0.0 ? (float) (dot / norm) : 0.0f;
         }
-        std::array<double, 8> residual{};
-        for (int p = 0; p < 8; ++p)
-            for (int k = 0; k < farTaps; ++k)
-                residual[(size_t) p] += std::abs ((double) mirror[k][p] - (double) scale[p] * shape[k]);
-        return residual;
     };
-    const auto sumResidual = fit (mirrorSumTaps, 7, 8, farSumShape, farSumScale);
-    const auto diffResidual = fit (mirrorDiffTaps, 3, 7, farDiffShape, farDiffScale);
+    fit (mirrorSumTaps, 7, 8, farSumShape, farSumScale);
+    fit (mirrorDiffTaps, 3, 7, farDiffShape, farDiffScale);
+
+    // Over the blocks, (-1)^k times each shape by a least-squares line per block; the shape as
+    // the estimate takes it, in double.
+    auto fitLines = [] (const float* shape, float (*lines)[3], double* taken)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const int first = blockStart[b], n = blockLength[b];
+            double si = 0.0, sz = 0.0, sii = 0.0, siz = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double z = ((first + i) % 2 == 0 ? 1.0 : -1.0) * shape[first + i];
+                si += i;
+                sz += z;
+                sii += (double) i * i;
+                siz += i * z;
+            }
+            const double slope = (n * siz - si * sz) / (n * sii - si * si);
+            const float a = (float) ((sz - slope * si) / n), bf = (float) slope;
+            lines[b][0] = a;
+            lines[b][1] = bf;
+            lines[b][2] = (float) (a + (double) bf * (n - 1));
+            for (int i = 0; i < n; ++i)
+                taken[first + i] = ((first + i) % 2 == 0 ? 1.0 : -1.0) * ((double) a + (double) bf * i);
+        }
+        for (int k = blockTaps; k < farTaps; ++k)
+            taken[k] = shape[k];
+    };
+    double sumTaken[farTaps], diffTaken[farTaps];
+    fitLines (farSumShape, blockSumLine, sumTaken);
+    fitLines (farDiffShape, blockDiffLine, diffTaken);
+
+    // What the estimate misses of phase p, summed over the far pairs, bounds its error; each
+    // pair's sum and difference is at most twice the window's largest magnitude. The allowance
+    // covers the float rounding of the sums and moments.
     double worstResidual = 0.0;
     for (int p = 0; p < 8; ++p)
-        worstResidual = std::max (worstResidual, sumResidual[(size_t) p] + diffResidual[(size_t) p]);
-    // Each pair's sum and difference is at most twice the window's largest magnitude.
-    estimateSlack = (float) (2.0 * worstResidual + 2.0e-4);
+    {
+        double residual = 0.0;
+        for (int k = 0; k < farTaps; ++k)
+            residual += std::abs ((double) mirrorSumTaps[k][p] - (double) farSumScale[p] * sumTaken[k]) +
+                        std::abs ((double) mirrorDiffTaps[k][p] - (double) farDiffScale[p] * diffTaken[k]);
+        worstResidual = std::max (worstResidual, residual);
+    }
+    estimateSlack = (float) (2.0 * worstResidual + 3.0e-4);
 
     // A Hann-windowed sinc over +-24 points of the meter's grid, as short meters design it (not
     // normalised: the meter's own gain is what it reads).
@@ -178,6 +212,7 @@ void TruePeakGuard::prepare (double newSampleRate)
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     lowRing.assign ((size_t) window, 0.0f);
+    moments.assign ((size_t) (2 * numMoments * momentLength), 0.0f);
     ringIndex = 0;
     avgSum = window;
     gain = 1.0f;
@@ -205,6 +240,49 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
     return highest;
 }
 
+// The sign-alternated input from the first window's start and its block sums and moments, as
+// far as the windows of the sub-block's vectors reach.
+template <typename V>
+QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
+{
+    constexpr int w = lanes<V>;
+    const int c8 = (n + w - 1) / w * w + numTaps, c4 = c8 + w, c2 = c4 + w, cy = c2 + w;
+    static_assert (subBlock + numTaps + 4 * 16 <= momentLength);
+    V laneSign;
+    for (int lane = 0; lane < w; ++lane)
+        laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
+    const int available = (int) historyL.size() - (window - 1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* x = line (ch) + window - 1;
+        float* const y = momentsOf (ch, alternated);
+        float* const s2 = momentsOf (ch, sum2);
+        float* const s4 = momentsOf (ch, sum4);
+        float* const m4 = momentsOf (ch, moment4);
+        float* const s8 = momentsOf (ch, sum8);
+        float* const m8 = momentsOf (ch, moment8);
+        int q = 0;
+        for (; q + w <= std::min (cy, available); q += w)
+            store (y + q, laneSign * load<V> (x + q));
+        for (; q < cy; ++q) // past the line only lanes nobody reads
+            y[q] = q >= available ? 0.0f : (q % 2 == 0 ? x[q] : -x[q]);
+        for (q = 0; q < c2; q += w)
+            store (s2 + q, load<V> (y + q) + load<V> (y + q + 1));
+        for (q = 0; q < c4; q += w)
+        {
+            const V later = load<V> (s2 + q + 2);
+            store (s4 + q, load<V> (s2 + q) + later);
+            store (m4 + q, load<V> (y + q + 1) + load<V> (y + q + 3) + 2.0f * later);
+        }
+        for (q = 0; q < c8; q += w)
+        {
+            const V later = load<V> (s4 + q + 4);
+            store (s8 + q, load<V> (s4 + q) + later);
+            store (m8 + q, load<V> (m4 + q) + load<V> (m4 + q + 4) + 4.0f * later);
+        }
+    }
+}
+
 // The largest interpolated magnitude of each sample of the sub-block over both channels, lanes
 // running over consecutive samples; then its target gain and the smallest target of its
 // window. Whole vectors: the lanes past numSamples compute values nobody reads.
@@ -216,7 +294,10 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     float* const t = targets.data();
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
-    bool fineFirst = false;
+    bool fineFirst = false, momentsReady = false;
+    V laneSign;
+    for (int lane = 0; lane < w; ++lane)
+        laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
     for (int i = 0; i < n; i += w)
     {
         // Where the previous group needed the interpolator, this one most likely does too
@@ -246,9 +327,38 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                         sure[ch] = max (sure[ch], abs (sum[p][ch]));
             }
 
+            if (!momentsReady)
+            {
+                takeMoments<V> (n);
+                momentsReady = true;
+            }
             V farSums[2][2]{}, farDiffs[2][2]{};
-            static_assert (farTaps % 2 == 0);
-            for (int k = 0; k < farTaps; k += 2)
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                const int first = blockStart[b], length = blockLength[b];
+                const V a = splat<V> (blockSumLine[b][0]), slope = splat<V> (blockSumLine[b][1]),
+                        end = splat<V> (blockSumLine[b][2]);
+                const V da = splat<V> (blockDiffLine[b][0]), dslope = splat<V> (blockDiffLine[b][1]),
+                        dend = splat<V> (blockDiffLine[b][2]);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    // The left pairs' block in order, the right pairs' block backwards.
+                    const float* sums = momentsOf (ch, length == 8 ? sum8 : sum4) + i;
+                    const float* firstMoments = momentsOf (ch, length == 8 ? moment8 : moment4) + i;
+                    const V sl = load<V> (sums + first), ml = load<V> (firstMoments + first);
+                    const V sr = load<V> (sums + numTaps - first - length);
+                    const V mr = load<V> (firstMoments + numTaps - first - length);
+                    farSums[ch][1] += a * sl + slope * (ml + mr) - end * sr;
+                    farDiffs[ch][1] += da * sl + dslope * (ml - mr) + dend * sr;
+                }
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                farSums[ch][1] *= laneSign;
+                farDiffs[ch][1] *= laneSign;
+            }
+            static_assert ((farTaps - blockTaps) % 2 == 0);
+            for (int k = blockTaps; k < farTaps; k += 2)
                 for (int j = 0; j < 2; ++j)
                 {
                     const V u = splat<V> (farSumShape[k + j]), v = splat<V> (farDiffShape[k + j]);

@@ -77,6 +77,8 @@ private:
     void guardSubBlock (float* left, float* right, int numSamples, bool on, float& highest) noexcept;
     template <typename V, size_t together>
     void analyse (int numSamples, bool on) noexcept;
+    template <typename V>
+    void takeMoments (int numSamples) noexcept;
     void analyseGeneric (int numSamples, bool on) noexcept;
 #if QX_SIMD_DISPATCH
     QX_TARGET_AVX2 void analyseAvx2 (int numSamples, bool on) noexcept;
@@ -107,6 +109,36 @@ private:
     alignas (64) float farDiffShape[farTaps]{};
     float farSumScale[8]{}, farDiffScale[8]{};
     float estimateSlack = 0.0f;
+
+    // The farthest pairs' shapes alternate in sign and change slowly: over each block of
+    // consecutive pairs, (-1)^k times a shape is close to a straight line a + b i (i the pair's
+    // place in the block). So the estimate takes them from the block's sum and first moment of
+    // the sign-alternated input, which every window shares: four loads a block instead of two
+    // a pair. The line's error is part of estimateSlack.
+    static constexpr int numBlocks = 8;
+    static constexpr int blockStart[numBlocks] = { 0, 8, 16, 24, 32, 36, 40, 44 };
+    static constexpr int blockLength[numBlocks] = { 8, 8, 8, 8, 4, 4, 4, 4 };
+    static constexpr int blockTaps = 48; // pairs below this come from the blocks
+    // Per block: the line's start a, slope b and end a + b (length - 1), sums then differences.
+    float blockSumLine[numBlocks][3]{}, blockDiffLine[numBlocks][3]{};
+    // Per channel: the sign-alternated input from the first window's start, its sums over 2, 4
+    // and 8 samples and first moments over 4 and 8 (sum of i x[j + i]).
+    static constexpr int momentLength = subBlock + numTaps + 64;
+    enum Moment
+    {
+        alternated,
+        sum2,
+        sum4,
+        moment4,
+        sum8,
+        moment8,
+        numMoments
+    };
+    std::vector<float> moments; // [channel][Moment][momentLength]
+    float* momentsOf (int channel, Moment m) noexcept
+    {
+        return moments.data() + ((size_t) channel * numMoments + (size_t) m) * momentLength;
+    }
 
     // The exact peak of the sample whose window starts at x in each channel's line.
     float exactPeakAt (const float* left, const float* right) const noexcept;
