@@ -627,22 +627,29 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
         std::fill (leavingGain, leavingGain + n, (float) std::min (1.0, avgSum / W));
     else
     {
-        // Only the release and the running sum wait on the previous sample.
+        // Only the release and the running sum wait on the previous sample; both stay in
+        // registers (the ring's stores could otherwise alias the members).
+        float g = gain;
+        double sum = avgSum;
+        const float coef = releaseCoef;
+        float* const ring = avgRing.data();
         for (int i = 0, at = ringIndex; i < n; ++i)
         {
             const float m = windowMin[i];
-            gain = gain > m ? m : m + (gain - m) * releaseCoef;
+            g = g > m ? m : m + (g - m) * coef;
 
             // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times
             // the ceiling) every partial sum is exact and equals the sum taken afresh; it is taken
             // afresh once a round as well, so nothing can drift.
-            avgSum += (double) gain - (double) avgRing[(size_t) at];
-            avgRing[(size_t) at] = gain;
+            sum += (double) g - (double) ring[at];
+            ring[at] = g;
             at = at + 1 == W ? 0 : at + 1;
             if (at == 0)
-                avgSum = sumOf (avgRing.data(), W);
-            leavingSum[i] = avgSum;
+                sum = sumOf (ring, W);
+            leavingSum[i] = sum;
         }
+        gain = g;
+        avgSum = sum;
         const double scale = W;
         int i = 0;
 #if defined(__SSE2__)
