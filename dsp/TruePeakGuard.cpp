@@ -62,6 +62,19 @@ QX_INLINE float largestLane (V x) noexcept
     return x[0];
 }
 
+// The sum of the lanes, halves first.
+template <typename V>
+QX_INLINE float sumOfLanes (V x) noexcept
+{
+    constexpr int w = lanes<V>;
+    float half[w];
+    store (half, x);
+    for (int n = w / 2; n >= 1; n /= 2)
+        for (int l = 0; l < n; ++l)
+            half[l] += half[l + n];
+    return half[0];
+}
+
 // Modified Bessel function of the first kind, order 0: the first 30 terms of its series.
 double besselI0 (double x) noexcept
 {
@@ -117,6 +130,8 @@ void TruePeakGuard::prepare (double newSampleRate)
                 const double a = h[k] / sum, b = h[numTaps - 1 - k] / sum;
                 mirrorSumTaps[k][p - 1] = (float) (0.5 * (a + b));
                 mirrorDiffTaps[k][p - 1] = p == numPhases / 2 ? 0.0f : (float) (0.5 * (a - b));
+                sumByPhase[p - 1][k] = mirrorSumTaps[k][p - 1];
+                diffByPhase[p - 1][k] = mirrorDiffTaps[k][p - 1];
             }
     }
 
@@ -504,28 +519,35 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
 template <typename V>
 QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right) const noexcept
 {
-    constexpr int parts = 8 / lanes<V>; // vectors per row of eight phases
+    constexpr int w = lanes<V>;
+    using I = typename IntOf<V>::type;
+    I reversed{};
+    for (int l = 0; l < w; ++l)
+        reversed[l] = w - 1 - l;
     float peak = 0.0f;
     for (const float* x : { left, right })
     {
-        // Two interleaved sums each, so the additions do not wait on one another.
-        V s[2][parts]{}, d[2][parts]{};
-        for (int k = 0; k < halfTaps; k += 2)
-            for (int j = 0; j < 2; ++j)
-            {
-                const float sum = x[k + j] + x[numTaps - 1 - k - j];
-                const float diff = x[k + j] - x[numTaps - 1 - k - j];
-                for (int h = 0; h < parts; ++h)
-                {
-                    s[j][h] += load<V> (mirrorSumTaps[k + j] + h * lanes<V>) * sum;
-                    d[j][h] += load<V> (mirrorDiffTaps[k + j] + h * lanes<V>) * diff;
-                }
-            }
-        float row[2][8];
-        for (int h = 0; h < parts; ++h)
+        // The pairs' sums and differences, then each phase's row of taps over them, taps in
+        // the lanes.
+        alignas (64) float sums[halfTaps], diffs[halfTaps];
+        for (int k = 0; k < halfTaps; k += w)
         {
-            store (row[0] + h * lanes<V>, s[0][h] + s[1][h]);
-            store (row[1] + h * lanes<V>, d[0][h] + d[1][h]);
+            const V a = load<V> (x + k), b = __builtin_shuffle (load<V> (x + numTaps - w - k), reversed);
+            store (sums + k, a + b);
+            store (diffs + k, a - b);
+        }
+        float row[2][8]{};
+        for (int p = 0; p < 8; ++p)
+        {
+            V s[2]{}, d[2]{};
+            for (int k = 0; k < halfTaps; k += 2 * w)
+                for (int j = 0; j < 2; ++j)
+                {
+                    s[j] += load<V> (sumByPhase[p] + k + j * w) * load<V> (sums + k + j * w);
+                    d[j] += load<V> (diffByPhase[p] + k + j * w) * load<V> (diffs + k + j * w);
+                }
+            row[0][p] = sumOfLanes (s[0] + s[1]);
+            row[1][p] = sumOfLanes (d[0] + d[1]);
         }
         float m = std::abs (x[centreTap]);
         for (int p = 0; p < 7; ++p)

@@ -95,6 +95,9 @@ private:
     // for phases 1 to 8 (phase 8 is its own mirror and has no difference part).
     alignas (64) float mirrorSumTaps[numTaps / 2][8]{};
     alignas (64) float mirrorDiffTaps[numTaps / 2][8]{};
+    // The same by phase (row p - 1, column k), for one sample at a time.
+    alignas (64) float sumByPhase[8][numTaps / 2]{};
+    alignas (64) float diffByPhase[8][numTaps / 2]{};
 
     // Most samples lie far below the ceiling. A cheap estimate decides whether a group of
     // samples needs the fine interpolator: the nearTaps central pairs exactly, and the far pairs
