@@ -298,6 +298,35 @@ QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
     }
 }
 
+// The largest input magnitude each vector's windows reach, over the chunks of w samples they
+// span: a running maximum over each run of that many chunks forwards and backwards gives every
+// span's in two lookups.
+template <typename V>
+QX_INLINE void TruePeakGuard::takeReaches (int n) noexcept
+{
+    constexpr int w = lanes<V>, span = numTaps / w + 1, most = subBlock / w + span;
+    const int vectors = (n + w - 1) / w, chunks = vectors + span - 1;
+    V chunk[most], forwards[most], backwards[most];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* x = line (ch) + window - 1;
+        for (int j = 0; j < chunks; ++j)
+            chunk[j] = abs (load<V> (x + j * w));
+        for (int first = 0; first < chunks; first += span)
+        {
+            const int last = std::min (first + span, chunks) - 1;
+            forwards[first] = chunk[first];
+            for (int j = first + 1; j <= last; ++j)
+                forwards[j] = max (forwards[j - 1], chunk[j]);
+            backwards[last] = chunk[last];
+            for (int j = last - 1; j >= first; --j)
+                backwards[j] = max (backwards[j + 1], chunk[j]);
+        }
+        for (int v = 0; v < vectors; ++v)
+            reaches[ch][v] = largestLane (max (backwards[v], forwards[v + span - 1]));
+    }
+}
+
 // The largest interpolated magnitude of each sample of the sub-block over both channels, lanes
 // running over consecutive samples; then its target gain and the smallest target of its
 // window. Whole vectors: the lanes past numSamples compute values nobody reads.
@@ -345,6 +374,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             if (!momentsReady)
             {
                 takeMoments<V> (n);
+                takeReaches<V> (n);
                 momentsReady = true;
             }
             V farSums[2][2]{}, farDiffs[2][2]{};
@@ -388,10 +418,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             V bound{}, low{};
             for (int ch = 0; ch < 2; ++ch)
             {
-                V largest = abs (load<V> (win[ch]));
-                for (int j = w; j <= numTaps; j += w)
-                    largest = max (largest, abs (load<V> (win[ch] + j)));
-                const float reach = largestLane (largest);
+                const float reach = reaches[ch][i / w];
 
                 const V farSum = farSums[ch][0] + farSums[ch][1];
                 const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];

@@ -79,6 +79,8 @@ private:
     void analyse (int numSamples, bool on) noexcept;
     template <typename V>
     void takeMoments (int numSamples) noexcept;
+    template <typename V>
+    void takeReaches (int numSamples) noexcept;
     void analyseGeneric (int numSamples, bool on) noexcept;
 #if QX_SIMD_DISPATCH
     QX_TARGET_AVX2 void analyseAvx2 (int numSamples, bool on) noexcept;
@@ -166,6 +168,8 @@ private:
     alignas (64) float leavingLow[subBlock]{};
     alignas (64) double leavingSum[subBlock]{};  // the average's sum as each sample leaves
     alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
-    alignas (64) float windowMin[subBlock]{};    // the smallest target of each sample's window
+    alignas (64) float windowMin[subBlock]{};
+    float reaches[2][subBlock / 4]{}; // per channel, the largest input magnitude each vector's windows reach
+                                      // // the smallest target of each sample's window
 };
 } // namespace qx
