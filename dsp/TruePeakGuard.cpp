@@ -26,6 +26,55 @@ double sumOf (const float* x, int n) noexcept
     return s;
 }
 
+// A scalar in every lane as one broadcast (V{} + x keeps a scalar addition: it must turn -0
+// into +0).
+template <typename V>
+QX_INLINE V splat (float x) noexcept
+{
+    V v{};
+    v[0] = x;
+    return __builtin_shuffle (v, typename IntOf<V>::type{});
+}
+
+// The largest lane.
+template <typename V>
+QX_INLINE float largestLane (V x) noexcept
+{
+    using I = typename IntOf<V>::type;
+    constexpr int w = lanes<V>;
+    if constexpr (w >= 16)
+        x = max (x, __builtin_shuffle (x, I{ 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 }));
+    if constexpr (w >= 8)
+    {
+        I half{};
+        for (int l = 0; l < w; ++l)
+            half[l] = (l + 4) % 8 + l / 8 * 8;
+        x = max (x, __builtin_shuffle (x, half));
+    }
+    I pair{}, next{};
+    for (int l = 0; l < w; ++l)
+    {
+        pair[l] = l ^ 2;
+        next[l] = l ^ 1;
+    }
+    x = max (x, __builtin_shuffle (x, pair));
+    x = max (x, __builtin_shuffle (x, next));
+    return x[0];
+}
+
+// The sum of the lanes, halves first.
+template <typename V>
+QX_INLINE float sumOfLanes (V x) noexcept
+{
+    constexpr int w = lanes<V>;
+    float half[w];
+    store (half, x);
+    for (int n = w / 2; n >= 1; n /= 2)
+        for (int l = 0; l < n; ++l)
+            half[l] += half[l + n];
+    return half[0];
+}
+
 // Modified Bessel function of the first kind, order 0: the first 30 terms of its series.
 double besselI0 (double x) noexcept
 {
@@ -81,12 +130,13 @@ void TruePeakGuard::prepare (double newSampleRate)
                 const double a = h[k] / sum, b = h[numTaps - 1 - k] / sum;
                 mirrorSumTaps[k][p - 1] = (float) (0.5 * (a + b));
                 mirrorDiffTaps[k][p - 1] = p == numPhases / 2 ? 0.0f : (float) (0.5 * (a - b));
+                sumByPhase[p - 1][k] = mirrorSumTaps[k][p - 1];
+                diffByPhase[p - 1][k] = mirrorDiffTaps[k][p - 1];
             }
     }
 
     // The far pairs of every phase as a multiple of one shape (phase 8's sums, phase 4's
-    // differences), by least squares; what the fit misses, summed over the far pairs, bounds
-    // the estimate's error. The allowance covers the float rounding of both sums.
+    // differences), by least squares.
     auto fit = [] (const float (*mirror)[8], int shapeColumn, int columns, float* shape, float* scale)
     {
         double norm = 0.0;
@@ -102,19 +152,54 @@ void TruePeakGuard::prepare (double newSampleRate)
                 dot += (double) mirror[k][p] * shape[k];
             scale[p] = p < columns && norm > 0.0 ? (float) (dot / norm) : 0.0f;
         }
-        std::array<double, 8> residual{};
-        for (int p = 0; p < 8; ++p)
-            for (int k = 0; k < farTaps; ++k)
-                residual[(size_t) p] += std::abs ((double) mirror[k][p] - (double) scale[p] * shape[k]);
-        return residual;
     };
-    const auto sumResidual = fit (mirrorSumTaps, 7, 8, farSumShape, farSumScale);
-    const auto diffResidual = fit (mirrorDiffTaps, 3, 7, farDiffShape, farDiffScale);
+    fit (mirrorSumTaps, 7, 8, farSumShape, farSumScale);
+    fit (mirrorDiffTaps, 3, 7, farDiffShape, farDiffScale);
+
+    // Over the blocks, (-1)^k times each shape by a least-squares line per block; the shape as
+    // the estimate takes it, in double.
+    auto fitLines = [] (const float* shape, float (*lines)[3], double* taken)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const int first = blockStart[b], n = blockLength[b];
+            double si = 0.0, sz = 0.0, sii = 0.0, siz = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double z = ((first + i) % 2 == 0 ? 1.0 : -1.0) * shape[first + i];
+                si += i;
+                sz += z;
+                sii += (double) i * i;
+                siz += i * z;
+            }
+            const double slope = (n * siz - si * sz) / (n * sii - si * si);
+            const float a = (float) ((sz - slope * si) / n), bf = (float) slope;
+            lines[b][0] = a;
+            lines[b][1] = bf;
+            lines[b][2] = (float) (a + (double) bf * (n - 1));
+            for (int i = 0; i < n; ++i)
+                taken[first + i] = ((first + i) % 2 == 0 ? 1.0 : -1.0) * ((double) a + (double) bf * i);
+        }
+        for (int k = blockTaps; k < farTaps; ++k)
+            taken[k] = shape[k];
+    };
+    double sumTaken[farTaps], diffTaken[farTaps];
+    fitLines (farSumShape, blockSumLine, sumTaken);
+    fitLines (farDiffShape, blockDiffLine, diffTaken);
+
+    // What the estimate misses of phase p, summed over the far pairs, bounds its error; each
+    // pair's sum and difference is at most twice the window's largest magnitude. The allowance
+    // covers the float rounding of the sums and moments.
     double worstResidual = 0.0;
     for (int p = 0; p < 8; ++p)
-        worstResidual = std::max (worstResidual, sumResidual[(size_t) p] + diffResidual[(size_t) p]);
-    // Each pair's sum and difference is at most twice the window's largest magnitude.
-    estimateSlack = (float) (2.0 * worstResidual + 2.0e-4);
+    {
+        double residual = 0.0;
+        for (int k = 0; k < farTaps; ++k)
+            residual += std::abs ((double) mirrorSumTaps[k][p] - (double) farSumScale[p] * sumTaken[k]) +
+                        std::abs ((double) mirrorDiffTaps[k][p] - (double) farDiffScale[p] * diffTaken[k]);
+        worstResidual = std::max (worstResidual, residual);
+    }
+    estimateSlack = (float) (2.0 * worstResidual + 3.0e-4);
 
     // A Hann-windowed sinc over +-24 points of the meter's grid, as short meters design it (not
     // normalised: the meter's own gain is what it reads).
@@ -142,7 +227,8 @@ void TruePeakGuard::prepare (double newSampleRate)
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     lowRing.assign ((size_t) window, 0.0f);
-    delayIndex = ringIndex = 0;
+    moments.assign ((size_t) (2 * numMoments * momentLength), 0.0f);
+    ringIndex = 0;
     avgSum = window;
     gain = 1.0f;
     releaseFor = -1.0f;
@@ -169,6 +255,78 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
     return highest;
 }
 
+// The sign-alternated input from the first window's start and its block sums and moments, as
+// far as the windows of the sub-block's vectors reach.
+template <typename V>
+QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
+{
+    constexpr int w = lanes<V>;
+    const int c8 = (n + w - 1) / w * w + numTaps, c4 = c8 + w, c2 = c4 + w, cy = c2 + w;
+    static_assert (subBlock + numTaps + 4 * 16 <= momentLength);
+    V laneSign;
+    for (int lane = 0; lane < w; ++lane)
+        laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
+    const int available = (int) historyL.size() - (window - 1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* x = line (ch) + window - 1;
+        float* const y = momentsOf (ch, alternated);
+        float* const s2 = momentsOf (ch, sum2);
+        float* const s4 = momentsOf (ch, sum4);
+        float* const m4 = momentsOf (ch, moment4);
+        float* const s8 = momentsOf (ch, sum8);
+        float* const m8 = momentsOf (ch, moment8);
+        int q = 0;
+        for (; q + w <= std::min (cy, available); q += w)
+            store (y + q, laneSign * load<V> (x + q));
+        for (; q < cy; ++q) // past the line only lanes nobody reads
+            y[q] = q >= available ? 0.0f : (q % 2 == 0 ? x[q] : -x[q]);
+        for (q = 0; q < c2; q += w)
+            store (s2 + q, load<V> (y + q) + load<V> (y + q + 1));
+        for (q = 0; q < c4; q += w)
+        {
+            const V later = load<V> (s2 + q + 2);
+            store (s4 + q, load<V> (s2 + q) + later);
+            store (m4 + q, load<V> (y + q + 1) + load<V> (y + q + 3) + 2.0f * later);
+        }
+        for (q = 0; q < c8; q += w)
+        {
+            const V later = load<V> (s4 + q + 4);
+            store (s8 + q, load<V> (s4 + q) + later);
+            store (m8 + q, load<V> (m4 + q) + load<V> (m4 + q + 4) + 4.0f * later);
+        }
+    }
+}
+
+// The largest input magnitude each vector's windows reach, over the chunks of w samples they
+// span: a running maximum over each run of that many chunks forwards and backwards gives every
+// span's in two lookups.
+template <typename V>
+QX_INLINE void TruePeakGuard::takeReaches (int n) noexcept
+{
+    constexpr int w = lanes<V>, span = numTaps / w + 1, most = subBlock / w + span;
+    const int vectors = (n + w - 1) / w, chunks = vectors + span - 1;
+    V chunk[most], forwards[most], backwards[most];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* x = line (ch) + window - 1;
+        for (int j = 0; j < chunks; ++j)
+            chunk[j] = abs (load<V> (x + j * w));
+        for (int first = 0; first < chunks; first += span)
+        {
+            const int last = std::min (first + span, chunks) - 1;
+            forwards[first] = chunk[first];
+            for (int j = first + 1; j <= last; ++j)
+                forwards[j] = max (forwards[j - 1], chunk[j]);
+            backwards[last] = chunk[last];
+            for (int j = last - 1; j >= first; --j)
+                backwards[j] = max (backwards[j + 1], chunk[j]);
+        }
+        for (int v = 0; v < vectors; ++v)
+            reaches[ch][v] = largestLane (max (backwards[v], forwards[v + span - 1]));
+    }
+}
+
 // The largest interpolated magnitude of each sample of the sub-block over both channels, lanes
 // running over consecutive samples; then its target gain and the smallest target of its
 // window. Whole vectors: the lanes past numSamples compute values nobody reads.
@@ -180,92 +338,135 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     float* const t = targets.data();
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
+    bool fineFirst = false, momentsReady = false;
+    V laneSign;
+    for (int lane = 0; lane < w; ++lane)
+        laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
     for (int i = 0; i < n; i += w)
     {
-        // Per channel: the sample itself and the short meter's points, exactly; the sixteen
-        // phases through the cheap estimate, raised by its slack. Both channels share each
-        // coefficient they load, and the sums run in independent parts (a single chain of
-        // dependent additions would wait on each one's latency); the order of the additions
-        // is covered by the slack.
-        const float* win[2] = { line (0) + W - 1 + i, line (1) + W - 1 + i };
-        V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
-        if (coverShortMeters && meterPhases > 0)
+        // Where the previous group needed the interpolator, this one most likely does too
+        // (loud full-band stretches): it goes there directly.
+        if (!(on && fineFirst))
         {
-            V sum[maxMeterPhases][2]{};
-            for (int j = 0; j < meterTaps; ++j)
+            // Per channel: the sample itself and the short meter's points, exactly; the sixteen
+            // phases through the cheap estimate, raised by its slack. Both channels share each
+            // coefficient they load, and the sums run in independent parts (a single chain of
+            // dependent additions would wait on each one's latency); the order of the additions
+            // is covered by the slack.
+            const float* win[2] = { line (0) + W - 1 + i, line (1) + W - 1 + i };
+            V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
+            if (coverShortMeters && meterPhases > 0)
+            {
+                V sum[maxMeterPhases][2]{};
+                for (int j = 0; j < meterTaps; ++j)
+                    for (int p = 0; p < maxMeterPhases; ++p)
+                    {
+                        const V c = splat<V> (meter[p][j]);
+                        sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
+                        sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
+                    }
+                // Phases the meter does not use have no taps and read 0.
                 for (int p = 0; p < maxMeterPhases; ++p)
-                {
-                    const V c = broadcast<V> (meter[p][j]);
-                    sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
-                    sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
-                }
-            for (int p = 0; p < meterPhases; ++p)
-                for (int ch = 0; ch < 2; ++ch)
-                    sure[ch] = max (sure[ch], abs (sum[p][ch]));
-        }
-
-        V farSums[2][2]{}, farDiffs[2][2]{};
-        static_assert (farTaps % 2 == 0);
-        for (int k = 0; k < farTaps; k += 2)
-            for (int j = 0; j < 2; ++j)
-            {
-                const V u = broadcast<V> (farSumShape[k + j]), v = broadcast<V> (farDiffShape[k + j]);
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
-                    farSums[ch][j] += u * (a + b);
-                    farDiffs[ch][j] += v * (a - b);
-                }
+                    for (int ch = 0; ch < 2; ++ch)
+                        sure[ch] = max (sure[ch], abs (sum[p][ch]));
             }
 
-        V bound{}, low{};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            V largest = abs (load<V> (win[ch]));
-            for (int j = w; j <= numTaps; j += w)
-                largest = max (largest, abs (load<V> (win[ch] + j)));
-            float reach = 0.0f;
-            for (int lane = 0; lane < w; ++lane)
-                reach = std::max (reach, largest[lane]);
-
-            const V farSum = farSums[ch][0] + farSums[ch][1];
-            const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
-            V s[8], d[7];
-            for (int p = 0; p < 8; ++p)
-                s[p] = farSumScale[p] * farSum;
-            for (int p = 0; p < 7; ++p)
-                d[p] = farDiffScale[p] * farDiff;
-            for (int k = farTaps; k < numTaps / 2; ++k)
+            if (!momentsReady)
             {
-                const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
-                const V sum = a + b, diff = a - b;
+                takeMoments<V> (n);
+                takeReaches<V> (n);
+                momentsReady = true;
+            }
+            V farSums[2][2]{}, farDiffs[2][2]{};
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                const int first = blockStart[b], length = blockLength[b];
+                const V a = splat<V> (blockSumLine[b][0]), slope = splat<V> (blockSumLine[b][1]),
+                        end = splat<V> (blockSumLine[b][2]);
+                const V da = splat<V> (blockDiffLine[b][0]), dslope = splat<V> (blockDiffLine[b][1]),
+                        dend = splat<V> (blockDiffLine[b][2]);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    // The left pairs' block in order, the right pairs' block backwards.
+                    const float* sums = momentsOf (ch, length == 8 ? sum8 : sum4) + i;
+                    const float* firstMoments = momentsOf (ch, length == 8 ? moment8 : moment4) + i;
+                    const V sl = load<V> (sums + first), ml = load<V> (firstMoments + first);
+                    const V sr = load<V> (sums + numTaps - first - length);
+                    const V mr = load<V> (firstMoments + numTaps - first - length);
+                    farSums[ch][1] += a * sl + slope * (ml + mr) - end * sr;
+                    farDiffs[ch][1] += da * sl + dslope * (ml - mr) + dend * sr;
+                }
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                farSums[ch][1] *= laneSign;
+                farDiffs[ch][1] *= laneSign;
+            }
+            static_assert ((farTaps - blockTaps) % 2 == 0);
+            for (int k = blockTaps; k < farTaps; k += 2)
+                for (int j = 0; j < 2; ++j)
+                {
+                    const V u = splat<V> (farSumShape[k + j]), v = splat<V> (farDiffShape[k + j]);
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const V a = load<V> (win[ch] + k + j), b = load<V> (win[ch] + numTaps - 1 - k - j);
+                        farSums[ch][j] += u * (a + b);
+                        farDiffs[ch][j] += v * (a - b);
+                    }
+                }
+
+            V bound{}, low{};
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float reach = reaches[ch][i / w];
+
+                const V farSum = farSums[ch][0] + farSums[ch][1];
+                const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
+                // Phase by phase, so that only the near pairs stay in registers.
+                V nearSum[nearTaps], nearDiff[nearTaps];
+                for (int j = 0; j < nearTaps; ++j)
+                {
+                    const int k = farTaps + j;
+                    const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
+                    nearSum[j] = a + b;
+                    nearDiff[j] = a - b;
+                }
+                V estimate{};
                 for (int p = 0; p < 8; ++p)
-                    s[p] += mirrorSumTaps[k][p] * sum;
-                for (int p = 0; p < 7; ++p)
-                    d[p] += mirrorDiffTaps[k][p] * diff;
+                {
+                    V s = farSumScale[p] * farSum;
+                    for (int j = 0; j < nearTaps; ++j)
+                        s += mirrorSumTaps[farTaps + j][p] * nearSum[j];
+                    if (p == 7)
+                    {
+                        estimate = max (estimate, abs (s));
+                        continue;
+                    }
+                    V d = farDiffScale[p] * farDiff;
+                    for (int j = 0; j < nearTaps; ++j)
+                        d += mirrorDiffTaps[farTaps + j][p] * nearDiff[j];
+                    estimate = max (estimate, abs (s) + abs (d));
+                }
+                const V slack = splat<V> (estimateSlack * reach);
+                bound = max (bound, max (sure[ch], estimate) + slack);
+                low = max (low, max (sure[ch], estimate) - slack);
             }
-            V estimate = abs (s[7]);
-            for (int p = 0; p < 7; ++p)
-                estimate = max (estimate, abs (s[p]) + abs (d[p]));
-            const V slack = broadcast<V> (estimateSlack * reach);
-            bound = max (bound, max (sure[ch], estimate) + slack);
-            low = max (low, max (sure[ch], estimate) - slack);
-        }
 
-        bool needed = false;
-        if (on)
-        {
-            const auto over = bound > aimV;
-            for (int lane = 0; lane < w; ++lane)
-                needed = needed || over[lane] != 0;
-        }
-        if (!needed)
-        {
-            // No target below 1; the peaks stay bounds until the highest asks for them.
-            store (peaks + i, -bound);
-            store (lows + i, low);
-            store (t + W - 1 + i, one);
-            continue;
+            bool needed = false;
+            if (on)
+            {
+                const auto over = bound > aimV;
+                for (int lane = 0; lane < w; ++lane)
+                    needed = needed || over[lane] != 0;
+            }
+            if (!needed)
+            {
+                // No target below 1; the peaks stay bounds until the highest asks for them.
+                store (peaks + i, -bound);
+                store (lows + i, low);
+                store (t + W - 1 + i, one);
+                continue;
+            }
         }
 
         V peak{};
@@ -311,8 +512,26 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 peak = max (peak, max (m, abs (s[c][7])));
             }
         }
+        const auto over = peak > aimV;
+        fineFirst = false;
+        for (int lane = 0; lane < w; ++lane)
+            fineFirst = fineFirst || over[lane] != 0;
         store (peaks + i, peak);
-        store (t + W - 1 + i, peak > aimV ? aimV / peak : one);
+        store (t + W - 1 + i, over ? aimV / peak : one);
+    }
+    // Mostly every target is 1 (none is above), and so is every window's smallest.
+    V below{};
+    int j = 0;
+    for (; j + w <= W - 1 + n; j += w)
+        below = max (below, one - load<V> (t + j));
+    float belowOne = largestLane (below);
+    for (; j < W - 1 + n; ++j)
+        belowOne = std::max (belowOne, 1.0f - t[j]);
+    if (belowOne == 0.0f)
+    {
+        for (int i = 0; i < n; i += w)
+            store (windowMin + i, one);
+        return;
     }
     for (int i = 0; i < n; i += w)
     {
@@ -324,27 +543,42 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
 }
 
 // The same sums as analyse, one sample at a time with the phases in the lanes.
-float TruePeakGuard::exactPeakAt (const float* left, const float* right) const noexcept
+template <typename V>
+QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right) const noexcept
 {
+    constexpr int w = lanes<V>;
+    using I = typename IntOf<V>::type;
+    I reversed{};
+    for (int l = 0; l < w; ++l)
+        reversed[l] = w - 1 - l;
     float peak = 0.0f;
     for (const float* x : { left, right })
     {
-        Float4 s[2]{}, d[2]{};
-        for (int k = 0; k < halfTaps; ++k)
+        // The pairs' sums and differences, then each phase's row of taps over them, taps in
+        // the lanes.
+        alignas (64) float sums[halfTaps], diffs[halfTaps];
+        for (int k = 0; k < halfTaps; k += w)
         {
-            const float sum = x[k] + x[numTaps - 1 - k];
-            s[0] += load<Float4> (mirrorSumTaps[k]) * sum;
-            s[1] += load<Float4> (mirrorSumTaps[k] + 4) * sum;
+            const V a = load<V> (x + k), b = __builtin_shuffle (load<V> (x + numTaps - w - k), reversed);
+            store (sums + k, a + b);
+            store (diffs + k, a - b);
         }
-        for (int k = 0; k < halfTaps; ++k)
+        float row[2][8]{};
+        for (int p = 0; p < 8; ++p)
         {
-            const float diff = x[k] - x[numTaps - 1 - k];
-            d[0] += load<Float4> (mirrorDiffTaps[k]) * diff;
-            d[1] += load<Float4> (mirrorDiffTaps[k] + 4) * diff;
+            V s[2]{}, d[2]{};
+            for (int k = 0; k < halfTaps; k += 2 * w)
+                for (int j = 0; j < 2; ++j)
+                {
+                    s[j] += load<V> (sumByPhase[p] + k + j * w) * load<V> (sums + k + j * w);
+                    d[j] += load<V> (diffByPhase[p] + k + j * w) * load<V> (diffs + k + j * w);
+                }
+            row[0][p] = sumOfLanes (s[0] + s[1]);
+            row[1][p] = sumOfLanes (d[0] + d[1]);
         }
         float m = std::abs (x[centreTap]);
         for (int p = 0; p < 7; ++p)
-            m = std::max (m, std::abs (s[p / 4][p % 4]) + std::abs (d[p / 4][p % 4]));
+            m = std::max (m, std::abs (row[0][p]) + std::abs (row[1][p]));
         for (int p = 0; p < (coverShortMeters ? meterPhases : 0); ++p)
         {
             float sum = 0.0f;
@@ -352,9 +586,18 @@ float TruePeakGuard::exactPeakAt (const float* left, const float* right) const n
                 sum += meter[p][j] * x[meterFirstTap + j];
             m = std::max (m, std::abs (sum));
         }
-        peak = std::max (peak, std::max (m, std::abs (s[1][3])));
+        peak = std::max (peak, std::max (m, std::abs (row[0][7])));
     }
     return peak;
+}
+
+float TruePeakGuard::exactPeakAt (const float* left, const float* right) const noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+        return exactPeakAvx2 (left, right);
+#endif
+    return exactPeak<Float4> (left, right);
 }
 
 void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
@@ -367,6 +610,11 @@ void TruePeakGuard::analyseGeneric (int n, bool on) noexcept
 void TruePeakGuard::analyseAvx2 (int n, bool on) noexcept
 {
     analyse<Float8, 1> (n, on);
+}
+
+float TruePeakGuard::exactPeakAvx2 (const float* left, const float* right) const noexcept
+{
+    return exactPeak<Float8> (left, right);
 }
 
 void TruePeakGuard::analyseAvx512 (int n, bool on) noexcept
@@ -391,59 +639,124 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
         analyseGeneric (n, on);
 
     const int W = window;
-    const int delayLength = W - 1;
     const float* const lineL = line (0);
     const float* const lineR = line (1);
+
+    // The estimated true peak of each sample leaving now, stored W - 1 samples before it: the
+    // oldest ones from the rings, the rest from this sub-block.
+    const int fromRing = std::min (n, W - 1);
+    for (int i = 0, at = ringIndex; i < fromRing; ++i)
+    {
+        at = at + 1 == W ? 0 : at + 1;
+        leavingPeak[i] = peakRing[(size_t) at];
+        leavingLow[i] = lowRing[(size_t) at];
+    }
+    for (int i = fromRing; i < n; ++i)
+    {
+        leavingPeak[i] = peaks[i - (W - 1)];
+        leavingLow[i] = lows[i - (W - 1)];
+    }
+    const int last = std::max (0, n - W);
+    for (int i = last, at = (ringIndex + last) % W; i < n; ++i)
+    {
+        peakRing[(size_t) at] = peaks[i];
+        lowRing[(size_t) at] = lows[i];
+        at = at + 1 == W ? 0 : at + 1;
+    }
+
+    // Mostly nothing is turned down: with every target of the windows at 1, a gain the release
+    // no longer moves (1, or where its steps round to nothing) and every gain of the average at
+    // it, nothing changes over the sub-block.
+    bool steady = gain == 1.0f + (gain - 1.0f) * releaseCoef;
+    for (int i = 0; i < n && steady; ++i)
+        steady = windowMin[i] == 1.0f;
+    for (int j = 0; j < W && steady; ++j)
+        steady = avgRing[(size_t) j] == gain;
+    if (steady)
+        std::fill (leavingGain, leavingGain + n, (float) std::min (1.0, avgSum / W));
+    else
+    {
+        // Only the release and the running sum wait on the previous sample; both stay in
+        // registers (the ring's stores could otherwise alias the members).
+        float g = gain;
+        double sum = avgSum;
+        const float coef = releaseCoef;
+        float* const ring = avgRing.data();
+        for (int i = 0, at = ringIndex; i < n; ++i)
+        {
+            const float m = windowMin[i];
+            g = g > m ? m : m + (g - m) * coef;
+
+            // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times
+            // the ceiling) every partial sum is exact and equals the sum taken afresh; it is taken
+            // afresh once a round as well, so nothing can drift.
+            sum += (double) g - (double) ring[at];
+            ring[at] = g;
+            at = at + 1 == W ? 0 : at + 1;
+            if (at == 0)
+                sum = sumOf (ring, W);
+            leavingSum[i] = sum;
+        }
+        gain = g;
+        avgSum = sum;
+        const double scale = W;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 2 <= n; i += 2)
+        {
+            const __m128d q = _mm_div_pd (_mm_load_pd (leavingSum + i), _mm_set1_pd (scale));
+            _mm_storel_pi ((__m64*) (leavingGain + i), _mm_cvtpd_ps (_mm_min_pd (q, _mm_set1_pd (1.0))));
+        }
+#endif
+        for (; i < n; ++i)
+            leavingGain[i] = (float) std::min (1.0, leavingSum[i] / scale);
+    }
+    ringIndex = (ringIndex + n) % W;
+
+    // Exact leaving peaks raise the highest; bounds raise it by their lower bound and are made
+    // exact below if they could still raise it.
+    float raised = highest;
     for (int i = 0; i < n; ++i)
     {
-        const float m = windowMin[i];
-        gain = gain > m ? m : m + (gain - m) * releaseCoef;
-
-        // A running sum in double: while the gains are at least 2^-24 (peaks below 2^24 times the
-        // ceiling) every partial sum is exact and equals the sum taken afresh; it is taken afresh
-        // once a round as well, so nothing can drift.
-        avgSum += (double) gain - (double) avgRing[(size_t) ringIndex];
-        avgRing[(size_t) ringIndex] = gain;
-        const int next = ringIndex + 1 == W ? 0 : ringIndex + 1;
-        if (next == 0)
-            avgSum = sumOf (avgRing.data(), W);
-        const float g = (float) std::min (1.0, avgSum / W);
-
-        // The estimated true peak of the sample leaving now, stored W - 1 samples ago: exact,
-        // or bounds that are made exact below if they could still raise the highest.
-        const float leaving = peakRing[(size_t) next];
-        leavingGain[i] = g;
-        if (leaving >= 0.0f)
-        {
-            highest = std::max (highest, leaving * g);
-            leavingBound[i] = -1.0f;
-        }
-        else
-        {
-            highest = std::max (highest, lowRing[(size_t) next] * g);
-            leavingBound[i] = -leaving * g;
-        }
-        peakRing[(size_t) ringIndex] = peaks[i];
-        lowRing[(size_t) ringIndex] = lows[i];
-        ringIndex = next;
-
-        // The sample centreTap + 1 steps back is the one the guard works on now.
-        left[i] = delayL[(size_t) delayIndex] * g;
-        right[i] = delayR[(size_t) delayIndex] * g;
-        delayL[(size_t) delayIndex] = lineL[W - 1 + i + centreTap];
-        delayR[(size_t) delayIndex] = lineR[W - 1 + i + centreTap];
-        delayIndex = delayIndex + 1 == delayLength ? 0 : delayIndex + 1;
+        const float g = leavingGain[i], leaving = leavingPeak[i];
+        const bool exact = leaving >= 0.0f;
+        const float sure = (exact ? leaving : leavingLow[i]) * g;
+        raised = raised < sure ? sure : raised;
+        leavingBound[i] = exact ? -1.0f : -leaving * g;
     }
+    highest = raised;
+
+    // The sample centreTap + 1 steps back is the one the guard works on now: the first W - 1
+    // wait in the delay lines, the rest are still in the lines.
+    const int fromDelay = std::min (n, W - 1);
+    for (int i = 0; i < fromDelay; ++i)
+    {
+        left[i] = delayL[(size_t) i] * leavingGain[i];
+        right[i] = delayR[(size_t) i] * leavingGain[i];
+    }
+    for (int i = fromDelay; i < n; ++i)
+    {
+        left[i] = lineL[i + centreTap] * leavingGain[i];
+        right[i] = lineR[i + centreTap] * leavingGain[i];
+    }
+    std::memcpy (delayL.data(), lineL + n + centreTap, sizeof (float) * (size_t) (W - 1));
+    std::memcpy (delayR.data(), lineR + n + centreTap, sizeof (float) * (size_t) (W - 1));
+
     // The leaving sample i came in W - 1 samples before the sub-block's sample i: its window
     // starts at i. Only a bound above every lower bound seen in the call needs the exact peak.
     // The largest bound first: its exact value usually settles the rest.
     for (;;)
     {
-        int best = 0;
-        for (int i = 1; i < n; ++i)
-            best = leavingBound[i] > leavingBound[best] ? i : best;
-        if (!(leavingBound[best] > highest))
+        Float4 tops = splat<Float4> (-1.0f);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            tops = max (tops, load<Float4> (leavingBound + i));
+        float top = largestLane (tops);
+        for (; i < n; ++i)
+            top = std::max (top, leavingBound[i]);
+        if (!(top > highest))
             break;
+        const int best = (int) (std::find (leavingBound, leavingBound + n, top) - leavingBound);
         highest = std::max (highest, exactPeakAt (lineL + best, lineR + best) * leavingGain[best]);
         leavingBound[best] = -1.0f;
     }

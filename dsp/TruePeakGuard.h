@@ -49,11 +49,11 @@ struct TruePeakGuard
     // first), then the sub-block being guarded: the sample leaving the guard now still has its
     // whole window here, so its exact peak can be taken late.
     std::vector<float> historyL, historyR;
-    std::vector<float> delayL, delayR;    // W - 1 samples
+    std::vector<float> delayL, delayR;    // the W - 1 samples to leave next, oldest first
     std::vector<float> targets;           // the W - 1 target gains before a sub-block, then its own
     std::vector<float> avgRing, peakRing; // W entries each
     std::vector<float> lowRing;           // W entries: a lower bound of each peak kept as a bound
-    int delayIndex = 0, ringIndex = 0;
+    int ringIndex = 0;
 
     void prepare (double newSampleRate);
     void setParameters (float ceilingLinear, float releaseMs) noexcept;
@@ -77,6 +77,10 @@ private:
     void guardSubBlock (float* left, float* right, int numSamples, bool on, float& highest) noexcept;
     template <typename V, size_t together>
     void analyse (int numSamples, bool on) noexcept;
+    template <typename V>
+    void takeMoments (int numSamples) noexcept;
+    template <typename V>
+    void takeReaches (int numSamples) noexcept;
     void analyseGeneric (int numSamples, bool on) noexcept;
 #if QX_SIMD_DISPATCH
     QX_TARGET_AVX2 void analyseAvx2 (int numSamples, bool on) noexcept;
@@ -93,6 +97,9 @@ private:
     // for phases 1 to 8 (phase 8 is its own mirror and has no difference part).
     alignas (64) float mirrorSumTaps[numTaps / 2][8]{};
     alignas (64) float mirrorDiffTaps[numTaps / 2][8]{};
+    // The same by phase (row p - 1, column k), for one sample at a time.
+    alignas (64) float sumByPhase[8][numTaps / 2]{};
+    alignas (64) float diffByPhase[8][numTaps / 2]{};
 
     // Most samples lie far below the ceiling. A cheap estimate decides whether a group of
     // samples needs the fine interpolator: the nearTaps central pairs exactly, and the far pairs
@@ -108,8 +115,43 @@ private:
     float farSumScale[8]{}, farDiffScale[8]{};
     float estimateSlack = 0.0f;
 
+    // The farthest pairs' shapes alternate in sign and change slowly: over each block of
+    // consecutive pairs, (-1)^k times a shape is close to a straight line a + b i (i the pair's
+    // place in the block). So the estimate takes them from the block's sum and first moment of
+    // the sign-alternated input, which every window shares: four loads a block instead of two
+    // a pair. The line's error is part of estimateSlack.
+    static constexpr int numBlocks = 8;
+    static constexpr int blockStart[numBlocks] = { 0, 8, 16, 24, 32, 36, 40, 44 };
+    static constexpr int blockLength[numBlocks] = { 8, 8, 8, 8, 4, 4, 4, 4 };
+    static constexpr int blockTaps = 48; // pairs below this come from the blocks
+    // Per block: the line's start a, slope b and end a + b (length - 1), sums then differences.
+    float blockSumLine[numBlocks][3]{}, blockDiffLine[numBlocks][3]{};
+    // Per channel: the sign-alternated input from the first window's start, its sums over 2, 4
+    // and 8 samples and first moments over 4 and 8 (sum of i x[j + i]).
+    static constexpr int momentLength = subBlock + numTaps + 64;
+    enum Moment
+    {
+        alternated,
+        sum2,
+        sum4,
+        moment4,
+        sum8,
+        moment8,
+        numMoments
+    };
+    std::vector<float> moments; // [channel][Moment][momentLength]
+    float* momentsOf (int channel, Moment m) noexcept
+    {
+        return moments.data() + ((size_t) channel * numMoments + (size_t) m) * momentLength;
+    }
+
     // The exact peak of the sample whose window starts at x in each channel's line.
     float exactPeakAt (const float* left, const float* right) const noexcept;
+    template <typename V>
+    float exactPeak (const float* left, const float* right) const noexcept;
+#if QX_SIMD_DISPATCH
+    QX_TARGET_AVX2 float exactPeakAvx2 (const float* left, const float* right) const noexcept;
+#endif
     int back() const noexcept
     {
         return numTaps - 1 + window - 1;
@@ -122,7 +164,12 @@ private:
     alignas (64) float peaks[subBlock]{}; // exact, or an upper bound negated
     alignas (64) float lows[subBlock]{};  // a lower bound where peaks holds an upper one
     alignas (64) float leavingGain[subBlock]{};
+    alignas (64) float leavingPeak[subBlock]{}; // as peaks, of the sample leaving
+    alignas (64) float leavingLow[subBlock]{};
+    alignas (64) double leavingSum[subBlock]{};  // the average's sum as each sample leaves
     alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
-    alignas (64) float windowMin[subBlock]{};    // the smallest target of each sample's window
+    alignas (64) float windowMin[subBlock]{};
+    float reaches[2][subBlock / 4]{}; // per channel, the largest input magnitude each vector's windows reach
+                                      // // the smallest target of each sample's window
 };
 } // namespace qx
