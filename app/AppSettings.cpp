@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "io/PropertiesFileReader.h"
 #include "io/SafeXml.h"
 
 #include <algorithm>
@@ -145,35 +146,20 @@ void AppSettings::load()
         return;
     }
 
-    quor::XmlLimits limits;
-    limits.maxBytes = maxBytes;
-    const auto read = SafeXml::readFile (file, limits);
-    if (read.status == SafeXml::Status::missing)
-        return;
-    if (read.xml == nullptr || read.xml->getTagName() != "PROPERTIES")
-    {
-        keepAside (true, "NOT READ",
-                   read.xml == nullptr ? SafeXml::describe (read.status)
-                                       : juce::String ("NOT A SETTINGS FILE"));
-        return;
-    }
-
     const juce::ScopedValueSetter<bool> quiet (loading, true);
-    juce::StringArray bad;
-    for (auto* e : read.xml->getChildIterator())
-    {
-        if (e->getTagName() != "VALUE")
-            continue;
-        const auto key = e->getStringAttribute ("name");
-        if (key.isEmpty())
-            continue;
-        if (const auto value = checked (key, e->getStringAttribute ("val"), e->getFirstChildElement()))
-            setValue (key, *value);
-        else
-            bad.addIfNotAlreadyThere (key.toUpperCase());
-    }
-    if (!bad.isEmpty())
-        keepAside (false, "BAD VALUE", bad.joinIntoString (", "));
+    const auto outcome = PropertiesFileReader::read (
+        file, maxBytes,
+        [this] (const juce::String& key, const juce::XmlElement& e)
+        {
+            const auto value = checked (key, e.getStringAttribute ("val"), e.getFirstChildElement());
+            if (value)
+                setValue (key, *value);
+            return value.has_value();
+        });
+    if (outcome.refusal.isNotEmpty())
+        keepAside (true, "NOT READ", outcome.refusal);
+    else if (!outcome.badKeys.isEmpty())
+        keepAside (false, "BAD VALUE", outcome.badKeys.joinIntoString (", "));
 }
 
 void AppSettings::keepAside (bool move, const juce::String& what, const juce::String& why)

@@ -162,20 +162,12 @@ void KWeightingLanes::runOne (const Signal& s, int n) noexcept
         double b0, b1, b2, a1, a2;
         Double2 z1, z2;
     };
-    Section shelf{ s.shelf.b0,
-                   s.shelf.b1,
-                   s.shelf.b2,
-                   s.shelf.a1,
-                   s.shelf.a2,
-                   Double2{ s.shelf.z1[0], s.shelf.z1[1] },
-                   Double2{ s.shelf.z2[0], s.shelf.z2[1] } };
-    Section high{ s.highPass.b0,
-                  s.highPass.b1,
-                  s.highPass.b2,
-                  s.highPass.a1,
-                  s.highPass.a2,
-                  Double2{ s.highPass.z1[0], s.highPass.z1[1] },
-                  Double2{ s.highPass.z2[0], s.highPass.z2[1] } };
+    const auto load = [] (const Biquad& q) {
+        return Section{
+            q.b0, q.b1, q.b2, q.a1, q.a2, Double2{ q.z1[0], q.z1[1] }, Double2{ q.z2[0], q.z2[1] }
+        };
+    };
+    Section shelf = load (s.shelf), high = load (s.highPass);
     double sum = s.sum;
     for (int i = 0; i < n; ++i)
     {

@@ -1,5 +1,6 @@
 #include "editor/EditorSettings.h"
 
+#include "io/PropertiesFileReader.h"
 #include "io/SafeXml.h"
 
 #include <optional>
@@ -54,42 +55,23 @@ EditorSettings::~EditorSettings()
 
 void EditorSettings::load()
 {
-    if (!file.exists())
-        return;
-    quor::XmlLimits limits;
-    limits.maxBytes = maxBytes;
-    const auto read = SafeXml::readFile (file, limits);
-    if (read.status == SafeXml::Status::missing)
-        return;
-    if (read.xml == nullptr)
-    {
-        problem = "NOT READ  |  " + SafeXml::describe (read.status);
-        return;
-    }
-    // Tag names match exactly: the framework's own test ignores case and asserts on a mismatch.
-    if (read.xml->getTagName() != "PROPERTIES")
-    {
-        problem = "NOT READ  |  NOT A SETTINGS FILE";
-        return;
-    }
-
     const juce::ScopedValueSetter<bool> quiet (loading, true);
-    juce::StringArray bad;
-    for (auto* e : read.xml->getChildIterator())
-    {
-        if (e->getTagName() != "VALUE")
-            continue;
-        const auto key = e->getStringAttribute ("name");
-        // A value held as an element is none of the editor's.
-        if (key.isEmpty() || !e->hasAttribute ("val"))
-            continue;
-        if (const auto value = checked (key, e->getStringAttribute ("val")))
-            setValue (key, *value);
-        else
-            bad.addIfNotAlreadyThere (key.toUpperCase());
-    }
-    if (!bad.isEmpty())
-        problem = "BAD VALUE  |  " + bad.joinIntoString (", ");
+    const auto outcome =
+        PropertiesFileReader::read (file, maxBytes,
+                                    [this] (const juce::String& key, const juce::XmlElement& e)
+                                    {
+                                        // A value held as an element is none of the editor's.
+                                        if (!e.hasAttribute ("val"))
+                                            return true;
+                                        const auto value = checked (key, e.getStringAttribute ("val"));
+                                        if (value)
+                                            setValue (key, *value);
+                                        return value.has_value();
+                                    });
+    if (outcome.refusal.isNotEmpty())
+        problem = "NOT READ  |  " + outcome.refusal;
+    else if (!outcome.badKeys.isEmpty())
+        problem = "BAD VALUE  |  " + outcome.badKeys.joinIntoString (", ");
 }
 
 void EditorSettings::propertyChanged()

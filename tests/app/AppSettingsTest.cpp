@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "tests/support/BadSettingsFiles.h"
 #include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -113,12 +114,7 @@ TEST_F (AppSettingsTest, GoodFileReadsAsTheFrameworkReadsItAndWritesBackTheSame)
 
 TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
 {
-    std::string deep = "<PROPERTIES>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "</a>";
-    deep += "</PROPERTIES>";
+    using namespace qdtest::badsettings;
     const std::string values =
         "<VALUE name=\"windowX\" val=\"5\"/><VALUE name=\"shouldMuteInput\" val=\"0\"/>";
     const struct
@@ -127,15 +123,11 @@ TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
         const char* problem; // after where the file was kept
     } rows[] = {
         // Kept the framework's parser from ever returning: the window never showed.
-        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "UNSUPPORTED XML" },
+        { instructionInRoot(), "UNSUPPORTED XML" },
         // Deeper than the framework's recursive parser has stack for.
-        { deep, "NESTED TOO DEEP" },
+        { deeplyNested(), "NESTED TOO DEEP" },
         // The framework's header parser reads past the end of its buffer on these 228 bytes.
-        { "<?x\xdal " + std::string (115, 'n') +
-              "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
-              "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
-              "0\" enco300\xff\xff",
-          "NOT UTF-8 TEXT" },
+        { headerOverread(), "NOT UTF-8 TEXT" },
         { "<properties>" + values + "</properties>", "NOT A SETTINGS FILE" },
         { "<SETTINGS>" + values + "</SETTINGS>", "NOT A SETTINGS FILE" },
         // The framework's binary form: never written by this application.

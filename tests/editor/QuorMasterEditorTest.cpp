@@ -3,6 +3,7 @@
 #include "editor/StarField.h"
 #include "engine/MasterProcessor.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/BadSettingsFiles.h"
 #include "tests/support/Render.h"
 #include "ui/look/Legible.h"
 
@@ -49,12 +50,7 @@ TEST_F (EditorTest, SettingsFileLivesApartFromTheWrappers)
 
 TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
 {
-    std::string deep = "<PROPERTIES>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "</a>";
-    deep += "</PROPERTIES>";
+    using namespace qdtest::badsettings;
     const std::string value = "<VALUE name=\"skin\" val=\"0\"/><VALUE name=\"masterDisplay\" val=\"0\"/>";
     const struct
     {
@@ -63,17 +59,13 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
         bool storedUsed;    // the sound values of the file still apply
     } rows[] = {
         // A processing instruction inside the root once kept the framework's parser from returning.
-        { "<PROPERTIES><?xml ?>x</PROPERTIES>", "NOT READ", false },
-        { deep, "NOT READ", false },
+        { instructionInRoot(), "NOT READ", false },
+        { deeplyNested(), "NOT READ", false },
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e \"0\">]>\n"
           "<PROPERTIES><VALUE name=\"skin\" val=\"&e;\"/></PROPERTIES>",
           "NOT READ", false },
         // Bytes on which the framework's parser reads past the end of its buffer.
-        { "<?x\xdal " + std::string (115, 'n') +
-              "=\"1?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS program=\"3\" factory=\"77\" "
-              "presetName=\"\xff\xff\xff\xff\xff\xff\xff\xff\xff"
-              "0\" enco300\xff\xff",
-          "NOT READ", false },
+        { headerOverread(), "NOT READ", false },
         { "skin=0\nscale=1.75\n", "NOT READ", false },
         { "<SETTINGS>" + value + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE", false },
         { "<properties>" + value + "</properties>", "NOT READ  |  NOT A SETTINGS FILE", false },
