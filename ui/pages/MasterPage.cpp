@@ -76,6 +76,10 @@ MasterPage::MasterPage (MasterProcessor& p)
         addAndMakeVisible (*section);
         sections.push_back (std::move (section));
     }
+    displaySection.drawPanelFromParent (true);
+    for (auto& section : sections)
+        section->drawPanelFromParent (true);
+    setOpaque (true);
     startTimer (100);
 }
 
@@ -99,6 +103,7 @@ void MasterPage::chooseDisplay (int choice)
 
 void MasterPage::resized()
 {
+    panels.invalidate();
     const int W = getWidth(), H = getHeight();
     const int T = juce::jmin (H, 216);
     displaySection.setBounds (0, 0, W, T);
@@ -120,6 +125,33 @@ void MasterPage::resized()
         x += juce::jmax (w, 0);
         x += juce::jmin (juce::jmax (W - x, 0), 12);
     }
+}
+
+void MasterPage::paintPanels (juce::Graphics& g)
+{
+    StaticLayer::paintBehind (*this, g);
+    auto panel = [&g] (Section& section)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (section.getPosition());
+        if (g.reduceClipRegion (section.getLocalBounds()))
+            section.paintPanel (g);
+    };
+    panel (displaySection);
+    for (auto& section : sections)
+        if (section->isVisible())
+            panel (*section);
+}
+
+void MasterPage::paint (juce::Graphics& g)
+{
+    // A lamp switched on or off changes its section's title, so the sections' keys are the
+    // picture's key.
+    auto key = (juce::uint64) displaySection.panelKey();
+    for (auto& section : sections)
+        key = key * 1099511628211ull + (juce::uint64) section->panelKey() + (section->isVisible() ? 1u : 0u);
+    panels.draw (
+        *this, g, [this] (juce::Graphics& lg) { paintPanels (lg); }, (juce::int64) key);
 }
 
 void MasterPage::paintOverChildren (juce::Graphics& g)

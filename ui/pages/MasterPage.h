@@ -19,13 +19,15 @@ namespace quor::master::ui
 {
 // The DAZURE page: the display panel (spectrum or dam scene, the loudness panel, A / B and the
 // monitor pills) over the six module sections, each with its lamp, mini view, knobs and
-// templates chip. The status line runs along the display panel's header.
+// templates chip. The status line runs along the display panel's header. The page is opaque: what
+// lies behind it and the panels of its sections are kept in one picture, drawn with one copy.
 class MasterPage : public juce::Component, private juce::Timer
 {
 public:
     explicit MasterPage (MasterProcessor& processor);
     ~MasterPage() override;
 
+    void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
@@ -52,7 +54,9 @@ public:
 
 private:
     void chooseDisplay (int choice);
+    void paintPanels (juce::Graphics& g);
 
+    StaticLayer panels;
     int shownSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPage)

@@ -122,9 +122,26 @@ void Section::resized()
     }
 }
 
-void Section::paint (juce::Graphics& g)
+void Section::drawPanelFromParent (bool fromParent)
+{
+    panelFromParent = fromParent;
+    setOpaque (!fromParent);
+    if (fromParent)
+        panel.invalidate();
+    repaint();
+}
+
+juce::int64 Section::panelKey() const
 {
     const bool lit = power == nullptr || power->lit;
+    return (juce::int64) ((juce::uint64) title.hashCode64() * 4u + (power != nullptr ? 2u : 0u) +
+                          (lit ? 1u : 0u));
+}
+
+void Section::paint (juce::Graphics& g)
+{
+    if (panelFromParent)
+        return;
     panel.draw (
         *this, g,
         [this] (juce::Graphics& lg)
@@ -132,8 +149,7 @@ void Section::paint (juce::Graphics& g)
             StaticLayer::paintBehind (*this, lg);
             paintPanel (lg);
         },
-        (juce::int64) ((juce::uint64) title.hashCode64() * 4u + (power != nullptr ? 2u : 0u) +
-                       (lit ? 1u : 0u)));
+        panelKey());
 }
 
 void Section::paintPanel (juce::Graphics& g)

@@ -27,7 +27,8 @@ public:
 // Knobs and view dim while the module is off. A right or ctrl click on its free area opens the
 // section menu: module off / on, and a reset of the section's settings. The panel is drawn
 // once, over what lies behind it, and kept: the section is opaque, so the views in it repaint
-// without repainting the backdrop.
+// without repainting the backdrop. A page may draw its sections' panels into one picture of its
+// own instead (drawPanelFromParent): fewer, larger copies per frame.
 class Section : public juce::Component
 {
 public:
@@ -60,6 +61,14 @@ public:
     // Carries out a menu choice; wasOn is the module's state when the menu opened.
     void chooseMenuItem (MasterProcessor& processor, int itemId, bool wasOn);
 
+    // On: the parent draws this panel (paintPanel, keyed by panelKey); the section is then
+    // transparent and paints nothing itself.
+    void drawPanelFromParent (bool fromParent);
+    // The panel alone, over the section's local bounds.
+    void paintPanel (juce::Graphics& g);
+    // What the panel's picture depends on beyond the section's size and the skin.
+    juce::int64 panelKey() const;
+
     std::vector<std::unique_ptr<Knob>> knobs;
     juce::String title;
     juce::String powerParam;
@@ -72,8 +81,8 @@ public:
 
 private:
     StaticLayer panel;
+    bool panelFromParent = false;
     void applyDimming();
-    void paintPanel (juce::Graphics& g);
     bool isOn (MasterProcessor& processor) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Section)
