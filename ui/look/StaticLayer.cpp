@@ -2,10 +2,14 @@
 
 #include "ui/look/Palette.h"
 
+#include <cmath>
+
 namespace quor::master::ui
 {
 namespace
 {
+constexpr int stripHeight = 32; // in the owner's units
+
 // Where the walk towards the backdrop ends: past an opaque ancestor nothing shows through, and
 // past a transformed one the offsets are no longer plain sums.
 bool endsBackdrop (const juce::Component& c)
@@ -105,7 +109,27 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
     juce::Graphics::ScopedSaveState state (g);
     g.setColour (juce::Colours::black.withAlpha (opacity)); // an image is drawn at the colour's alpha
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) w / (float) image.getWidth(),
-                                                                 (float) h / (float) image.getHeight()));
+    const auto placed = juce::AffineTransform::scale ((float) w / (float) image.getWidth(),
+                                                      (float) h / (float) image.getHeight());
+    // The framework clips an image by cutting every hole of the clip (each opaque child) out of
+    // every line the image covers, a cost that grows with the square of the holes in a line. In
+    // strips, each copy meets only the holes within its strip.
+    const auto clip = g.getClipBounds().getIntersection (owner.getLocalBounds());
+    const int rows = image.getHeight();
+    const int strip = juce::roundToInt ((float) stripHeight * (float) rows / (float) h);
+    const int top = juce::jlimit (0, rows, (int) std::floor ((float) clip.getY() * (float) rows / (float) h));
+    const int bottom =
+        juce::jlimit (0, rows, (int) std::ceil ((float) clip.getBottom() * (float) rows / (float) h));
+    if (bottom - top <= 2 * strip)
+    {
+        g.drawImageTransformed (image, placed);
+        return;
+    }
+    for (int y = top; y < bottom; y += strip)
+    {
+        const int n = juce::jmin (strip, bottom - y);
+        g.drawImageTransformed (image.getClippedImage ({ 0, y, image.getWidth(), n }),
+                                juce::AffineTransform::translation (0.0f, (float) y).followedBy (placed));
+    }
 }
 } // namespace quor::master::ui
