@@ -1,5 +1,6 @@
 #include "ui/look/MenuChip.h"
 
+#include "ui/look/CachedPicture.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/PopupClick.h"
@@ -9,6 +10,11 @@ namespace quor::master::ui
 MenuChip::MenuChip (const juce::String& text, int width) : caption (text)
 {
     setSize (width, 22);
+    // Drawn from a kept picture, as the views around it repaint many times a second. The caption
+    // can be set from outside, so it is part of the picture's key with the states it shows.
+    setCachedComponentImage (new CachedPicture (
+        *this,
+        [this] { return (juce::int64) caption.hashCode64() * 4 + (isEnabled() ? 2 : 0) + (hot ? 1 : 0); }));
 }
 
 MenuChip::~MenuChip() = default;
