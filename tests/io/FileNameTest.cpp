@@ -9,7 +9,7 @@ namespace
 const juce::File folder ("/tmp/qd-names/Presets");
 const juce::String ext (".quormaster");
 
-juce::String repeated (const char* utf8, int times)
+juce::String repeatedText (const char* utf8, int times)
 {
     return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times);
 }
@@ -62,12 +62,12 @@ TEST (FileName, LongNamesAreCutToWhatTheFileSystemTakesAtACharacterBoundary)
     } rows[] = {
         // 120 four-byte characters: 480 bytes; 228 bytes are left beside the extension and the
         // temporary file's longer name.
-        { repeated ("\xf0\x9d\x84\x9e", 120), 57 },
-        { repeated ("x", 300), 228 },
-        { repeated ("\xc3\xa9", 200), 114 },
+        { repeatedText ("\xf0\x9d\x84\x9e", 120), 57 },
+        { repeatedText ("x", 300), 228 },
+        { repeatedText ("\xc3\xa9", 200), 114 },
         // Encoded characters take three bytes each.
-        { repeated ("/", 100), 76 },
-        { repeated ("x", 228), 228 },
+        { repeatedText ("/", 100), 76 },
+        { repeatedText ("x", 228), 228 },
     };
     for (const auto& row : rows)
     {
@@ -80,8 +80,8 @@ TEST (FileName, LongNamesAreCutToWhatTheFileSystemTakesAtACharacterBoundary)
         EXPECT_EQ (FileName::nameOf (*file), fitted);
     }
     // A cut never leaves a blank at the end.
-    const auto spaced = repeated ("x", 227) + " yz";
-    EXPECT_EQ (FileName::fit (spaced, ext), repeated ("x", 227));
+    const auto spaced = repeatedText ("x", 227) + " yz";
+    EXPECT_EQ (FileName::fit (spaced, ext), repeatedText ("x", 227));
 }
 
 TEST (FileName, FilesNamedByHandOrBeforeKeepTheirBaseName)

@@ -9,10 +9,10 @@
 namespace
 {
 // Counts change gestures of one parameter as a host sees them.
-struct GestureCounter : juce::AudioProcessorParameter::Listener
+struct PadGestureCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
-    ~GestureCounter() override { param.removeListener (this); }
+    explicit PadGestureCounter (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~PadGestureCounter() override { param.removeListener (this); }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
     juce::AudioProcessorParameter& param;
@@ -192,7 +192,7 @@ TEST_F (PadMotion, CornersBlendFromWhereTheTargetsStoodWhenTheTouchBegan)
 TEST_F (PadMotion, ATouchIsOneGesturePerTargetAndTimesOut)
 {
     axes ({ "lowGain", "highGain", "lowGain" });
-    GestureCounter low (param ("lowGain")), high (param ("highGain"));
+    PadGestureCounter low (param ("lowGain")), high (param ("highGain"));
     for (int i = 1; i <= 5; ++i)
     {
         setNorm ("padX", 0.1f * (float) i);
@@ -400,7 +400,7 @@ TEST_F (PadMotion, ARestoredStateMovesNoTargetAndResynchronises)
     state.getChildWithProperty ("id", "padX").setProperty ("value", 0.8f, nullptr);
     state.getChildWithProperty ("id", "lowGain").setProperty ("value", -6.0f, nullptr);
 
-    GestureCounter low (param ("lowGain"));
+    PadGestureCounter low (param ("lowGain"));
     ASSERT_TRUE (processor->restoreStateTree (state));
     tick();
     EXPECT_FALSE (engine().touching);
