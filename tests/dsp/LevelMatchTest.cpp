@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double matchRate = 48000.0;
 constexpr int ramp = 14400; // 300 ms
 
 // Runs the ramp for n samples; returns the largest change from one sample to the next.
@@ -38,7 +38,7 @@ TEST (GainRamp, ReachesTheTargetWithin300MsWhileTheTargetWanders)
     for (const auto& c : cases)
     {
         qx::GainRamp g;
-        g.reset (rate, 0.3, 1.0f);
+        g.reset (matchRate, 0.3, 1.0f);
         ASSERT_EQ (g.getRampLength(), ramp);
         float last = 1.0f, target = c.first, steepest = 0.0f;
         g.setTargetValue (target);
@@ -60,7 +60,7 @@ TEST (GainRamp, ReachesTheTargetWithin300MsWhileTheTargetWanders)
 TEST (GainRamp, ALargeMoveNearTheDeadlineIsSpreadAndAnIdleRampStartsAfresh)
 {
     qx::GainRamp g;
-    g.reset (rate, 0.3, 1.0f);
+    g.reset (matchRate, 0.3, 1.0f);
     float last = 1.0f;
     g.setTargetValue (0.9f);
     run (g, ramp - 10, last);
@@ -78,8 +78,8 @@ TEST (GainRamp, ALargeMoveNearTheDeadlineIsSpreadAndAnIdleRampStartsAfresh)
 
     // fillNext gives what getNextValue would.
     qx::GainRamp a, b;
-    a.reset (rate, 0.3, 1.0f);
-    b.reset (rate, 0.3, 1.0f);
+    a.reset (matchRate, 0.3, 1.0f);
+    b.reset (matchRate, 0.3, 1.0f);
     a.setTargetValue (0.25f);
     b.setTargetValue (0.25f);
     std::vector<float> block (20000);

@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 
 struct Segment
 {
@@ -50,7 +49,8 @@ public:
             while (position >= ends[segment])
                 ++segment;
             const double cycles = std::fmod (frequency * (double) position / rate, 1.0);
-            left[n] = right[n] = (float) (gains[segment] * std::sin (twoPi * cycles));
+            left[n] = right[n] =
+                (float) (gains[segment] * std::sin (juce::MathConstants<double>::twoPi * cycles));
         }
         return n;
     }
@@ -89,7 +89,8 @@ public:
 private:
     static double levelDb (double t)
     {
-        double db = -10.0 + 5.0 * std::sin (twoPi * t / 6.5) + 2.0 * std::sin (twoPi * t / 1.7);
+        double db = -10.0 + 5.0 * std::sin (juce::MathConstants<double>::twoPi * t / 6.5) +
+                    2.0 * std::sin (juce::MathConstants<double>::twoPi * t / 1.7);
         for (double dip : { 7.0, 15.0 }) // 40 dB and 70 dB fades of 2 s each
         {
             const double x = std::abs (t - dip);
@@ -141,7 +142,8 @@ void feedTone (qx::LoudnessMeter& meter, double rate, double seconds, float peak
     std::vector<float> l ((size_t) n), r ((size_t) n);
     for (int i = 0; i < n; ++i)
     {
-        const float s = (float) std::sin (twoPi * std::fmod (frequency * i / rate, 1.0));
+        const float s =
+            (float) std::sin (juce::MathConstants<double>::twoPi * std::fmod (frequency * i / rate, 1.0));
         l[(size_t) i] = peakL * s;
         r[(size_t) i] = peakR * s;
     }

@@ -5,7 +5,7 @@
 
 namespace
 {
-struct Row
+struct ParamRow
 {
     const char* id;
     const char* name;
@@ -16,7 +16,7 @@ struct Row
 };
 
 // Host order. Skews are to four digits; the default text is what a user reads at the default.
-const Row rows[] = {
+const ParamRow rows[] = {
     { "inputGain", "Input", false, -12, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
     { "eqOn", "EQ On", true, 0, 1, 1, 1, 1, "", "On" },
     { "lowCut", "Low Cut", false, 10, 150, 0, 0.4377f, 20, "Hz", "20 Hz" },

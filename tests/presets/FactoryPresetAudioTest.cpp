@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double presetRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 3;
 
@@ -15,13 +15,13 @@ constexpr int seconds = 3;
 // inter-sample peaks sit above its samples.
 juce::AudioBuffer<float> loudProgramme()
 {
-    const int n = (int) rate * seconds;
+    const int n = (int) presetRate * seconds;
     juce::AudioBuffer<float> buffer (2, n);
     juce::Random random (7);
     const double twoPi = juce::MathConstants<double>::twoPi;
     for (int i = 0; i < n; ++i)
     {
-        const double t = i / rate;
+        const double t = i / presetRate;
         const double beat = std::fmod (t, 0.5);
         const double kick =
             std::exp (-beat * 18.0) * std::sin (twoPi * (45.0 + 90.0 * std::exp (-beat * 30.0)) * beat);
@@ -30,7 +30,7 @@ juce::AudioBuffer<float> loudProgramme()
                                      std::sin (twoPi * 329.6 * t));
         const double hatEnv = std::exp (-std::fmod (t + 0.25, 0.25) * 60.0);
         const double tone =
-            0.25 * std::sin (twoPi * rate * 0.25 * t + juce::MathConstants<double>::pi * 0.25);
+            0.25 * std::sin (twoPi * presetRate * 0.25 * t + juce::MathConstants<double>::pi * 0.25);
         for (int ch = 0; ch < 2; ++ch)
         {
             const double hat = 0.3 * hatEnv * (random.nextDouble() * 2.0 - 1.0);
@@ -65,7 +65,7 @@ TEST_P (FactoryPresetAudio, LoudProgrammeStaysFiniteAndUnderTheCeiling)
     static const auto programme = loudProgramme();
     MasterProcessor processor;
     processor.loadFactoryPreset (index);
-    processor.prepareToPlay (rate, blockSize);
+    processor.prepareToPlay (presetRate, blockSize);
 
     // Rows that leave the LIMITER switch out keep its default, which is on.
     const bool limiterOn = valueIn (row.params, "limOn", 1.0f) > 0.5f;

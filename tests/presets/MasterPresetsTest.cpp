@@ -87,16 +87,16 @@ void expectLegal (MasterProcessor& processor, const qm::PairList& list, const ju
     }
 }
 
-struct Row
+struct PresetRow
 {
     const char* name;
     const char* category;
     int genre;
 };
 
-const std::vector<Row>& expectedRows()
+const std::vector<PresetRow>& expectedRows()
 {
-    static const std::vector<Row> rows{
+    static const std::vector<PresetRow> rows{
         { "Flat", "TARGETS", 0 },
         { "Weight", "TARGETS", 1 },
         { "Lustre", "TARGETS", 2 },

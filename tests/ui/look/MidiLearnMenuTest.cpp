@@ -11,22 +11,22 @@ namespace ui = quor::master::ui;
 
 namespace
 {
-struct Row
+struct MenuRow
 {
     int id;
     juce::String text;
     bool header;
-    bool operator== (const Row& o) const { return id == o.id && text == o.text && header == o.header; }
+    bool operator== (const MenuRow& o) const { return id == o.id && text == o.text && header == o.header; }
 };
 
-std::ostream& operator<< (std::ostream& os, const Row& r)
+std::ostream& operator<< (std::ostream& os, const MenuRow& r)
 {
     return os << (r.header ? "[header] " : "") << r.id << " \"" << r.text << "\"";
 }
 
-std::vector<Row> rowsOf (const juce::PopupMenu& menu)
+std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
 {
-    std::vector<Row> rows;
+    std::vector<MenuRow> rows;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
@@ -83,23 +83,24 @@ TEST_F (MidiLearnMenu, ItemsFollowLinksAndPendingLearn)
     link (3, 10, lowGain);
 
     // Unlinked, nothing pending: header and learn only.
-    EXPECT_EQ (rowsOf (ui::makeMidiMenu (*processor, ceiling)),
-               (std::vector<Row>{ { 0, "CEILING  |  MIDI", true }, { 1, "MIDI LEARN" + learnHint, false } }));
+    EXPECT_EQ (
+        rowsOf (ui::makeMidiMenu (*processor, ceiling)),
+        (std::vector<MenuRow>{ { 0, "CEILING  |  MIDI", true }, { 1, "MIDI LEARN" + learnHint, false } }));
 
     // The first link (lowest key) is shown; a learn pending for another control offers cancel.
     map().startLearn (ceiling);
     EXPECT_EQ (rowsOf (ui::makeMidiMenu (*processor, lowGain)),
-               (std::vector<Row>{ { 0, "LOW GAIN  |  MIDI", true },
-                                  { 1, "MIDI LEARN" + learnHint, false },
-                                  { 2, "FORGET MIDI  (CC 74, channel 1)", false },
-                                  { 3, "CANCEL MIDI LEARN", false } }));
+               (std::vector<MenuRow>{ { 0, "LOW GAIN  |  MIDI", true },
+                                      { 1, "MIDI LEARN" + learnHint, false },
+                                      { 2, "FORGET MIDI  (CC 74, channel 1)", false },
+                                      { 3, "CANCEL MIDI LEARN", false } }));
 
     link (16, 127, 100002);
     EXPECT_EQ (rowsOf (ui::makeMidiMenu (*processor, 100002)),
-               (std::vector<Row>{ { 0, "A / B  |  MIDI", true },
-                                  { 1, "MIDI LEARN" + learnHint, false },
-                                  { 2, "FORGET MIDI  (CC 127, channel 16)", false },
-                                  { 3, "CANCEL MIDI LEARN", false } }));
+               (std::vector<MenuRow>{ { 0, "A / B  |  MIDI", true },
+                                      { 1, "MIDI LEARN" + learnHint, false },
+                                      { 2, "FORGET MIDI  (CC 127, channel 16)", false },
+                                      { 3, "CANCEL MIDI LEARN", false } }));
 }
 
 TEST_F (MidiLearnMenu, LearnMovesThePendingLearnAndCancelClearsIt)
@@ -196,16 +197,16 @@ TEST_F (MidiLearnMenu, ListMenuItemsAndIds)
     link (1, 9, pad[2]);
 
     EXPECT_EQ (rowsOf (ui::makeMidiMenuFor (*processor, pad, "PAD")),
-               (std::vector<Row>{ { 0, "PAD  |  MIDI", true },
-                                  { 100, "MIDI LEARN PAD X" + learnHint, false },
-                                  { 102, "MIDI LEARN PAD Y" + learnHint, false },
-                                  { 104, "MIDI LEARN PAD Z" + learnHint, false },
-                                  { 105, "FORGET MIDI PAD Z  (CC 9, channel 1)", false },
-                                  { 106, "MIDI LEARN PAD W" + learnHint, false } }));
+               (std::vector<MenuRow>{ { 0, "PAD  |  MIDI", true },
+                                      { 100, "MIDI LEARN PAD X" + learnHint, false },
+                                      { 102, "MIDI LEARN PAD Y" + learnHint, false },
+                                      { 104, "MIDI LEARN PAD Z" + learnHint, false },
+                                      { 105, "FORGET MIDI PAD Z  (CC 9, channel 1)", false },
+                                      { 106, "MIDI LEARN PAD W" + learnHint, false } }));
 
     map().startLearn (pad[0]);
     EXPECT_EQ (rowsOf (ui::makeMidiMenuFor (*processor, pad, "PAD")).back(),
-               (Row{ 3, "CANCEL MIDI LEARN", false }));
+               (MenuRow{ 3, "CANCEL MIDI LEARN", false }));
 }
 
 TEST_F (MidiLearnMenu, ListMenuChoicesActOnTheRightTarget)

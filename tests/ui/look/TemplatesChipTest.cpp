@@ -18,7 +18,7 @@ using qm::ui::TemplatesChip;
 
 namespace
 {
-struct Row
+struct ChipRow
 {
     int id;
     juce::String text;
@@ -26,9 +26,9 @@ struct Row
     int subItems; // -1: no submenu
 };
 
-std::vector<Row> rowsOf (const juce::PopupMenu& menu)
+std::vector<ChipRow> chipRowsOf (const juce::PopupMenu& menu)
 {
-    std::vector<Row> rows;
+    std::vector<ChipRow> rows;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
@@ -100,7 +100,7 @@ TEST_F (TemplatesChipTest, MenuOfEveryModule)
     {
         const auto module = (qm::Module) m;
         juce::Array<juce::File> files;
-        const auto rows = rowsOf (chip (module).makeMenu (files));
+        const auto rows = chipRowsOf (chip (module).makeMenu (files));
         EXPECT_TRUE (files.isEmpty());
 
         ASSERT_GE (rows.size(), 5u);
@@ -108,7 +108,7 @@ TEST_F (TemplatesChipTest, MenuOfEveryModule)
         EXPECT_EQ (rows.front().text, qm::moduleLabel (module));
 
         // Factory rows: this module's templates in table order, id = position in the whole table + 1.
-        std::vector<Row> expected;
+        std::vector<ChipRow> expected;
         const auto& all = qm::getModuleTemplates();
         for (size_t i = 0; i < all.size(); ++i)
             if (all[i].module == module)

@@ -1,18 +1,17 @@
 #include "ui/pages/AnimaLight.h"
 
+#include "tests/ui/pages/LightAlpha.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using quor::anima::Light;
 
+using qdtest::alphaAt;
+
 namespace
 {
-float alphaAt (const Light& light, int x, int y)
-{
-    return light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
-}
-
 // Sum of alpha over a row or a column of the buffer.
 float rowSum (const Light& light, int y)
 {

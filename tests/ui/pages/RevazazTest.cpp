@@ -5,6 +5,8 @@
 #include "tests/support/SyntheticMouse.h"
 #include "ui/look/LookAndFeel.h"
 
+#include "tests/ui/pages/LightAlpha.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,8 @@ using quor::master::currentSkin;
 using quor::master::getPalette;
 using quor::master::Skin;
 using quor::master::ui::Revazaz;
+
+using qdtest::alphaAt;
 
 namespace
 {
@@ -91,11 +95,6 @@ protected:
     MasterProcessor processor;
     std::unique_ptr<Revazaz> scene;
 };
-
-float alphaAt (const quor::anima::Light& light, int x, int y)
-{
-    return light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
-}
 
 // Counts change gestures per parameter index.
 struct GestureLog : juce::AudioProcessorListener
