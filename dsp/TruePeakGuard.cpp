@@ -26,6 +26,21 @@ double sumOf (const float* x, int n) noexcept
     return s;
 }
 
+// Lanes of v in the order of mask. Clang lacks GCC's shuffle by a vector of indices; its builds
+// (the sanitizers') take the lanes one by one.
+template <typename V, typename I>
+QX_INLINE V permute (V v, I mask) noexcept
+{
+#if defined(__clang__)
+    V r{};
+    for (int l = 0; l < (int) (sizeof (V) / sizeof (float)); ++l)
+        r[l] = v[mask[l]];
+    return r;
+#else
+    return __builtin_shuffle (v, mask);
+#endif
+}
+
 // A scalar in every lane as one broadcast (V{} + x keeps a scalar addition: it must turn -0
 // into +0).
 template <typename V>
@@ -33,7 +48,7 @@ QX_INLINE V splat (float x) noexcept
 {
     V v{};
     v[0] = x;
-    return __builtin_shuffle (v, typename IntOf<V>::type{});
+    return permute (v, typename IntOf<V>::type{});
 }
 
 // The largest lane.
@@ -43,13 +58,13 @@ QX_INLINE float largestLane (V x) noexcept
     using I = typename IntOf<V>::type;
     constexpr int w = lanes<V>;
     if constexpr (w >= 16)
-        x = max (x, __builtin_shuffle (x, I{ 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 }));
+        x = max (x, permute (x, I{ 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 }));
     if constexpr (w >= 8)
     {
         I half{};
         for (int l = 0; l < w; ++l)
             half[l] = (l + 4) % 8 + l / 8 * 8;
-        x = max (x, __builtin_shuffle (x, half));
+        x = max (x, permute (x, half));
     }
     I pair{}, next{};
     for (int l = 0; l < w; ++l)
@@ -57,8 +72,8 @@ QX_INLINE float largestLane (V x) noexcept
         pair[l] = l ^ 2;
         next[l] = l ^ 1;
     }
-    x = max (x, __builtin_shuffle (x, pair));
-    x = max (x, __builtin_shuffle (x, next));
+    x = max (x, permute (x, pair));
+    x = max (x, permute (x, next));
     return x[0];
 }
 
@@ -263,7 +278,7 @@ QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
     constexpr int w = lanes<V>;
     const int c8 = (n + w - 1) / w * w + numTaps, c4 = c8 + w, c2 = c4 + w, cy = c2 + w;
     static_assert (subBlock + numTaps + 4 * 16 <= momentLength);
-    V laneSign;
+    V laneSign{};
     for (int lane = 0; lane < w; ++lane)
         laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
     const int available = (int) historyL.size() - (window - 1);
@@ -339,7 +354,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
     bool fineFirst = false, momentsReady = false;
-    V laneSign;
+    V laneSign{};
     for (int lane = 0; lane < w; ++lane)
         laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
     for (int i = 0; i < n; i += w)
@@ -559,7 +574,7 @@ QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right)
         alignas (64) float sums[halfTaps], diffs[halfTaps];
         for (int k = 0; k < halfTaps; k += w)
         {
-            const V a = load<V> (x + k), b = __builtin_shuffle (load<V> (x + numTaps - w - k), reversed);
+            const V a = load<V> (x + k), b = permute (load<V> (x + numTaps - w - k), reversed);
             store (sums + k, a + b);
             store (diffs + k, a - b);
         }
