@@ -161,9 +161,23 @@ click "${TITLE[@]}";   sleep 2; shot 09-credits; keys Escape
 # The wrapper's own options: the audio / MIDI settings, then "Reset to default state". The
 # options menu opens below its key; its items are clicked where they lie.
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
+settings_dialog() { xdotool search --onlyvisible --name "Audio/MIDI Settings"; }
+menu_or_dialog() { menus_at_least 1 || settings_dialog; }
 options_item() { # the item's row in the window, a name for the shot
-    click_for_menu xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1 ||
-        fail "no options menu"
+    local try
+    for try in 1 2 3; do
+        if (( try > 1 )) && menu_or_dialog > /dev/null; then break; fi
+        xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1
+        wait_for $(( 5 * try )) menu_or_dialog && break
+    done
+    # A menu shown late on a loaded machine can take the click's release as a choice of its
+    # first item: the settings dialog is then already open, which is what row 28 asks for.
+    if settings_dialog > /dev/null; then
+        (( $1 == 28 )) || fail "the settings dialog opened instead of the options menu"
+        shot "$2"
+        return
+    fi
+    menus_at_least 1 || fail "no options menu"
     shot "$2"
     xdotool mousemove $(( X + 100 )) $(( Y + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( Y + $1 )) sleep 0.5 click 1
 }
