@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock before;
     const bool existed = file.loadFileAsData (before);
 
-    juce::StringPairArray read;
+    // Keys compare by case, as the store compares them (a default pair array would ignore case).
+    juce::StringPairArray read (false);
     {
         quor::master::EditorSettings settings (file);
         for (const char* key : { "skin", "masterDisplay" })
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // A change writes everything that was read; read again it is the same, with nothing refused.
     {
         quor::master::EditorSettings settings (file);
-        settings.setValue ("skin", 0);
+        settings.setValue ("skin", juce::var (0)); // a bare 0 would pick the XML overload: an empty value
         fuzz::check (settings.saveIfNeeded(), "settings not saved");
     }
     quor::master::EditorSettings again (file);
