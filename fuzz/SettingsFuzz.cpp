@@ -50,14 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                  "reading rewrote the settings file");
 
     // A change writes everything that was read; read again it is the same, with nothing refused.
+    juce::String skin;
     {
         quor::master::EditorSettings settings (file);
-        settings.setValue ("skin", juce::var (0)); // a bare 0 would pick the XML overload: an empty value
+        // A value other than the one read, so that it is a change (a bare int would pick the XML
+        // overload and store an empty value).
+        skin = settings.getValue ("skin") == "0" ? "1" : "0";
+        settings.setValue ("skin", juce::var (skin));
         fuzz::check (settings.saveIfNeeded(), "settings not saved");
     }
     quor::master::EditorSettings again (file);
     fuzz::check (again.readProblem().isEmpty(), "a saved settings file was refused");
-    read.set ("skin", "0");
+    read.set ("skin", skin);
     fuzz::check (again.getAllProperties() == read, "saved settings read back differently");
     // Written through a temporary file that is gone again.
     fuzz::check (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1,
