@@ -22,18 +22,6 @@ void LoudnessBlockTap::prepare (double sampleRate)
     fill = 0;
 }
 
-void LoudnessBlockTap::process (const float* inL, const float* inR, const float* outL, const float* outR,
-                                int numSamples, int64_t position, bool listening) noexcept
-{
-    for (int done = 0; done < numSamples;)
-    {
-        const int run = std::min (numSamples - done, room());
-        KWeightingLanes::runTwo (input (inL + done, inR + done), output (outL + done, outR + done), run);
-        done += run;
-        advance (run, position + done, listening);
-    }
-}
-
 void LoudnessBlockTap::advance (int numSamples, int64_t endPosition, bool listening) noexcept
 {
     fill += numSamples;

@@ -30,14 +30,10 @@ public:
 
     LoudnessBlockTap();
 
-    // Designs the weighting and starts a new block; never while process may run. The queue
+    // Designs the weighting and starts a new block; never while it may be weighing. The queue
     // keeps what the message thread has not taken yet.
     void prepare (double sampleRate);
-    // Real-time safe. position is the rendered position of the first sample.
-    void process (const float* inL, const float* inR, const float* outL, const float* outR, int numSamples,
-                  int64_t position, bool listening) noexcept;
-
-    // process in steps, for weighing beside other signals (KWeightingLanes): runs of at most
+    // Weighed beside other signals (KWeightingLanes, weighLoudness): runs of at most
     // room() samples, each weighed through input() and output() and counted by advance(), which
     // takes the rendered position just after the run.
     int room() const noexcept { return blockSize - fill; }

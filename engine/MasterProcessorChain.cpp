@@ -3,12 +3,12 @@
 
 #include "dsp/BandSplit.h"
 #include "dsp/LevelMatch.h"
+#include "dsp/LoudnessWeighing.h"
 #include "dsp/Oversampler.h"
 #include "dsp/Saturation.h"
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace
@@ -134,26 +134,6 @@ float magnitudeOf (const float* x, int n) noexcept
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (x, n);
     return std::max (-range.getStart(), range.getEnd());
-}
-
-// The input's and the output's meters and the block tap (the delayed input and the output):
-// their six signals in one pass, cut where any of them completes a block.
-void weighLoudness (qx::LoudnessMeter& inMeter, qx::LoudnessMeter& outMeter, qx::LoudnessBlockTap& tap,
-                    const std::array<const float*, 6>& x, int n, int64_t position, bool listening) noexcept
-{
-    inMeter.takeResetRequest();
-    outMeter.takeResetRequest();
-    for (int done = 0; done < n;)
-    {
-        const int run = std::min ({ n - done, inMeter.room(), outMeter.room(), tap.room() });
-        const auto at = [&] (int k) { return x[(size_t) k] + done; };
-        qx::KWeightingLanes::runFour (inMeter.signal (at (0), at (1)), outMeter.signal (at (4), at (5)),
-                                      tap.input (at (2), at (3)), tap.output (at (4), at (5)), run);
-        done += run;
-        inMeter.advance (run);
-        outMeter.advance (run);
-        tap.advance (run, position + done, listening);
-    }
 }
 
 // A device can hand over NaN or infinity; one such sample would poison every filter state
@@ -495,8 +475,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
     }
     // The input's meter runs here, beside the output's and the tap's: nothing reads it before.
-    weighLoudness (inputLoudness, outputLoudness, loudnessTap, { dryL, dryR, delayed[0], delayed[1], L, R },
-                   c, chunkPosition, listeningNow);
+    qx::weighLoudness (inputLoudness, outputLoudness, loudnessTap,
+                       { dryL, dryR, delayed[0], delayed[1], L, R }, c, chunkPosition, listeningNow);
 
     // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
     qx::LevelMatch match;

@@ -3,6 +3,7 @@
 // counted twice) in one pass. Items are sample frames; "xRealTime" is the multiple of real time,
 // "perFrame" the time per stereo sample frame of the chain.
 #include "dsp/LoudnessBlockTap.h"
+#include "dsp/LoudnessWeighing.h"
 #include "dsp/LoudnessMeter.h"
 
 #include <benchmark/benchmark.h>
@@ -85,17 +86,7 @@ void BM_ChainLoudnessWeighing (benchmark::State& state)
         const size_t offset = (size_t) b * block, other = (size_t) ((b + 7) % sourceBlocks) * block;
         const float *dryL = source.left.data() + offset, *dryR = source.right.data() + offset;
         const float *outL = source.left.data() + other, *outR = source.right.data() + other;
-        for (int done = 0; done < block;)
-        {
-            const int run = std::min ({ block - done, in.room(), out.room(), tap.room() });
-            qx::KWeightingLanes::runFour (
-                in.signal (dryL + done, dryR + done), out.signal (outL + done, outR + done),
-                tap.input (dryL + done, dryR + done), tap.output (outL + done, outR + done), run);
-            done += run;
-            in.advance (run);
-            out.advance (run);
-            tap.advance (run, position + done, false);
-        }
+        qx::weighLoudness (in, out, tap, { dryL, dryR, dryL, dryR, outL, outR }, block, position, false);
         position += block;
         b = (b + 1) % sourceBlocks;
     }
