@@ -4,26 +4,11 @@
 // working settings. x_realtime is seconds of audio per second of CPU on one core.
 #include "bench/engine/ProcessorLoop.h"
 #include "engine/MasterProcessor.h"
-#include "tests/dsp/ProgrammeSignal.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 512;
-
-// Quiet verse, loud chorus, breakdown: 6 s, rendered once for every set-up.
-const juce::AudioBuffer<float>& songProgramme()
-{
-    static const auto song = programme::render (rate,
-                                                { { 2.0, -12.0f, programme::chords | programme::hats },
-                                                  { 2.0, 0.0f, programme::all },
-                                                  { 2.0, -6.0f, programme::kick | programme::bass } },
-                                                -6.0f);
-    return song;
-}
-
 void BM_ChainThroughput (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -43,10 +28,10 @@ void BM_ChainThroughput (benchmark::State& state)
         set ("width", 120.0f);
         set ("satDrive", 6.0f);
     }
-    processor.prepareToPlay (rate, block);
+    processor.prepareToPlay (qdbench::songRate, qdbench::songBlock);
 
     state.SetLabel (setUp == 0 ? "limiter only" : (setUp == 1 ? "default chain" : "every module on"));
-    qdbench::playBlocks (state, processor, songProgramme(), rate, block);
+    qdbench::playBlocks (state, processor, qdbench::songProgramme(), qdbench::songRate, qdbench::songBlock);
 }
 } // namespace
 

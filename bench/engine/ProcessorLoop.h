@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/engine/SongProgramme.h"
 #include "engine/MasterProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,7 @@ inline void setPlain (MasterProcessor& processor, const char* id, float value)
 }
 
 // Plays the source through the prepared processor in blocks, round and round, one block per
-// iteration. Items are frames; x_realtime is seconds of audio per second of CPU on one core,
-// ns_per_frame the cost of one stereo frame.
+// iteration, reported as reportRealtime says.
 inline void playBlocks (benchmark::State& state, MasterProcessor& processor,
                         const juce::AudioBuffer<float>& source, double rate, int block)
 {
@@ -26,14 +26,10 @@ inline void playBlocks (benchmark::State& state, MasterProcessor& processor,
     {
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, source, ch, position, block);
-        position = (position + block) % (source.getNumSamples() - block);
+        position = nextBlockStart (position, source, block);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.SetItemsProcessed (state.iterations() * block);
-    state.counters["x_realtime"] =
-        benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns_per_frame"] = benchmark::Counter (
-        block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportRealtime (state, rate, block);
 }
 } // namespace qdbench
