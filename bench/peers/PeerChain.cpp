@@ -30,6 +30,9 @@ void PeerChain::activate()
 
 const juce::AudioBuffer<float>& PeerChain::run (int frames)
 {
+    // Denormals flushed, as a host's audio thread runs its plug-ins and as the chain's own block
+    // runs.
+    juce::ScopedNoDenormals noDenormals;
     for (auto& plugin : plugins)
         plugin->run (frames);
     return buffers.back();
