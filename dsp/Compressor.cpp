@@ -59,10 +59,14 @@ inline void mapVectors (float* x, int n, F&& f) noexcept
     }
 }
 
+// Vectors of peaks all below the knee (quiet passages, quiet bands) skip the logarithm: their
+// reductions are 0 either way.
 template <typename V>
 inline void reductions (const Curve& curve, float* x, int n) noexcept
 {
-    mapVectors<V> (x, n, [&curve] (const V& p) { return reductionOf (p, curve); });
+    mapVectors<V> (x, n,
+                   [&curve] (const V& p)
+                   { return simd::allOf (p < curve.kneeStartPeak) ? V{} : reductionOf (p, curve); });
 }
 
 template <typename V>
