@@ -55,12 +55,11 @@ QX_INLINE void averagesWith (const double* sums, float* avgs, int window, int n)
         avgs[i] = (float) std::min (sums[i] / size, 1.0);
 }
 
-// (avg - 1) x amount + 1, written so that amount 1 gives the average exactly (small gains would
-// otherwise lose relative precision and let loud peaks pass the ceiling), applied to the delayed
-// audio; returns the smallest gain applied while amount was above 0 (1 if none).
+// The gain of each sample, (avg - 1) x amount + 1 written so that amount 1 gives the average
+// exactly (small gains would otherwise lose relative precision and let loud peaks pass the
+// ceiling), in place of the averages; returns the smallest while amount was above 0 (1 if none).
 template <typename V>
-QX_INLINE float gainsWith (float* left, float* right, const float* lineL, const float* lineR,
-                           const float* avgs, const float* amounts, int n) noexcept
+QX_INLINE float gainsWith (float* avgs, const float* amounts, int n) noexcept
 {
     constexpr int w = simd::lanes<V>;
     V low = simd::broadcast<V> (1.0f);
@@ -69,8 +68,7 @@ QX_INLINE float gainsWith (float* left, float* right, const float* lineL, const 
     {
         const V a = simd::load<V> (amounts + i);
         const V g = simd::load<V> (avgs + i) * a + (1.0f - a);
-        simd::store (left + i, simd::load<V> (lineL + i) * g);
-        simd::store (right + i, simd::load<V> (lineR + i) * g);
+        simd::store (avgs + i, g);
         low = simd::min (low, a > 0.0f ? g : low);
     }
     float smallest = 1.0f;
@@ -80,12 +78,30 @@ QX_INLINE float gainsWith (float* left, float* right, const float* lineL, const 
     {
         const float a = amounts[i];
         const float g = avgs[i] * a + (1.0f - a);
-        left[i] = lineL[i] * g;
-        right[i] = lineR[i] * g;
+        avgs[i] = g;
         if (g < smallest && a > 0.0f)
             smallest = g;
     }
     return smallest;
+}
+
+// One channel leaves the delay: x[i] := (the audio `delay` samples before it) x g[i], where the
+// first `delay` of those are line's (the delay's old content in time order) and the rest x's
+// own. From the end down, so x[i - delay] is read before it is written.
+template <typename V>
+QX_INLINE void delayedWith (float* x, const float* line, int delay, const float* g, int n) noexcept
+{
+    constexpr int w = simd::lanes<V>;
+    int i = n;
+    for (; i - w >= delay; i -= w)
+        simd::store (x + i - w, simd::load<V> (x + i - w - delay) * simd::load<V> (g + i - w));
+    for (; i > delay; --i)
+        x[i - 1] = x[i - 1 - delay] * g[i - 1];
+    int j = 0;
+    for (; j + w <= i; j += w)
+        simd::store (x + j, simd::load<V> (line + j) * simd::load<V> (g + j));
+    for (; j < i; ++j)
+        x[j] = line[j] * g[j];
 }
 
 #if QX_SIMD_DISPATCH
@@ -102,11 +118,16 @@ QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void averagesAvx2 (const double* 
     averagesWith<simd::Double4> (sums, avgs, window, n);
 }
 
-QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) float gainsAvx2 (float* left, float* right, const float* lineL,
-                                                                const float* lineR, const float* avgs,
-                                                                const float* amounts, int n) noexcept
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) float gainsAvx2 (float* avgs, const float* amounts,
+                                                                int n) noexcept
 {
-    return gainsWith<simd::Float8> (left, right, lineL, lineR, avgs, amounts, n);
+    return gainsWith<simd::Float8> (avgs, amounts, n);
+}
+
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void delayedAvx2 (float* x, const float* line, int delay,
+                                                                 const float* g, int n) noexcept
+{
+    delayedWith<simd::Float8> (x, line, delay, g, n);
 }
 #endif
 
@@ -134,14 +155,33 @@ void averagesOf (const double* sums, float* avgs, int window, int n) noexcept
     averagesWith<simd::Double2> (sums, avgs, window, n);
 }
 
-float applyGains (float* left, float* right, const float* lineL, const float* lineR, const float* avgs,
-                  const float* amounts, int n) noexcept
+float gainsOf (float* avgs, const float* amounts, int n) noexcept
 {
 #if QX_SIMD_DISPATCH
     if (simd::cpuTier != simd::Tier::generic)
-        return gainsAvx2 (left, right, lineL, lineR, avgs, amounts, n);
+        return gainsAvx2 (avgs, amounts, n);
 #endif
-    return gainsWith<simd::Float4> (left, right, lineL, lineR, avgs, amounts, n);
+    return gainsWith<simd::Float4> (avgs, amounts, n);
+}
+
+void delayed (float* x, const float* line, int delay, const float* g, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+    {
+        delayedAvx2 (x, line, delay, g, n);
+        return;
+    }
+#endif
+    delayedWith<simd::Float4> (x, line, delay, g, n);
+}
+
+// Copies len values to the ring of the given length from index at on, wrapping.
+void toRing (float* ring, int length, int at, const float* from, int len) noexcept
+{
+    const int first = std::min (len, length - at);
+    std::memcpy (ring + at, from, sizeof (float) * (size_t) first);
+    std::memcpy (ring, from + first, sizeof (float) * (size_t) (len - first));
 }
 } // namespace
 
@@ -159,7 +199,7 @@ void LookaheadLimiter::prepare (double newSampleRate, int newLookahead)
     delayL.assign ((size_t) lookahead, 0.0f);
     delayR.assign ((size_t) lookahead, 0.0f);
     for (auto& line : delayLine)
-        line.assign ((size_t) (lookahead + subBlock), 0.0f);
+        line.assign ((size_t) lookahead, 0.0f);
     delayIndex = 0;
     gain = 1.0f;
     runMin = -1.0f;
@@ -239,7 +279,14 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
         sums[i] = avgSum;
     }
 
-    // The audio in time order from `lookahead` samples back: sample i leaves the delay now.
+    float* const g = windowMin; // free again: the averages, then the gains
+    averagesOf (sums, g, window, n);
+    const float smallest = gainsOf (g, amounts, n);
+
+    // The audio in time order from `lookahead` samples back: sample i leaves the delay now. The
+    // ring's part goes to a line; the sub-block's own part is read where it is.
+    const int nextIndex = (delayIndex + n) % lookahead;
+    const int fromLine = std::max (0, lookahead - n);
     for (int ch = 0; ch < 2; ++ch)
     {
         float* const ring = (ch == 0 ? delayL : delayR).data();
@@ -248,23 +295,13 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
         const int older = lookahead - delayIndex;
         std::memcpy (line, ring + delayIndex, sizeof (float) * (size_t) older);
         std::memcpy (line + older, ring, sizeof (float) * (size_t) delayIndex);
-        std::memcpy (line + lookahead, x, sizeof (float) * (size_t) n);
-    }
-    delayIndex = (delayIndex + n) % lookahead;
-    for (int ch = 0; ch < 2; ++ch)
-    {
         // The newest `lookahead` samples back into the ring, the read position where it was.
-        float* const ring = (ch == 0 ? delayL : delayR).data();
-        const float* newest = delayLine[ch].data() + n;
-        const int older = lookahead - delayIndex;
-        std::memcpy (ring + delayIndex, newest, sizeof (float) * (size_t) older);
-        std::memcpy (ring, newest + older, sizeof (float) * (size_t) delayIndex);
+        toRing (ring, lookahead, nextIndex, line + std::min (n, lookahead), fromLine);
+        toRing (ring, lookahead, (nextIndex + fromLine) % lookahead, x + n - (lookahead - fromLine),
+                lookahead - fromLine);
+        delayed (x, line, lookahead, g, n);
     }
-
-    float* const avgs = windowMin; // free again
-    averagesOf (sums, avgs, window, n);
-    const float smallest =
-        applyGains (left, right, delayLine[0].data(), delayLine[1].data(), avgs, amounts, n);
+    delayIndex = nextIndex;
     // The targets of the last window - 1 samples open the next sub-block's windows.
     std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (window - 1));
     return smallest;
