@@ -438,9 +438,13 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     float* a = scratch[rampA];
     float* b = scratch[rampB];
 
-    qx::fillNext (rp.inputGainSmooth, a, c);
-    scaleBy (L, a, c);
-    scaleBy (R, a, c);
+    // At rest at unity (0 dB, the default) the input gain changes nothing.
+    if (rp.inputGainSmooth.isSmoothing() || rp.inputGainSmooth.getTargetValue() != 1.0f)
+    {
+        qx::fillNext (rp.inputGainSmooth, a, c);
+        scaleBy (L, a, c);
+        scaleBy (R, a, c);
+    }
 
     qx::Biquad* const eq[] = { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter };
     if (fadeOf (rp.eqFade) == Fade::on)
