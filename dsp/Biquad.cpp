@@ -116,8 +116,21 @@ void cascadeOne (Biquad* const* s, float* x, int channel, int n) noexcept
 }
 } // namespace
 
-void Biquad::processCascade (Biquad* const* sections, int count, float* left, float* right, int n) noexcept
+// The sections of a cascade that change their input: one that passes it through unchanged
+// (passesThrough) has no effect on the output or on its own state, so it need not run.
+int Biquad::activeSections (Biquad* const* sections, int count, Biquad** active) noexcept
 {
+    int k = 0;
+    for (int i = 0; i < count; ++i)
+        if (!sections[i]->passesThrough())
+            active[k++] = sections[i];
+    return k;
+}
+
+void Biquad::processCascade (Biquad* const* all, int total, float* left, float* right, int n) noexcept
+{
+    Biquad* sections[maxCascade];
+    const int count = activeSections (all, total, sections);
     for (int k = 0; k < count; k += 4)
     {
         Biquad* const* s = sections + k;
@@ -139,8 +152,10 @@ void Biquad::processCascade (Biquad* const* sections, int count, float* left, fl
     }
 }
 
-void Biquad::processCascade (Biquad* const* sections, int count, float* x, int channel, int n) noexcept
+void Biquad::processCascade (Biquad* const* all, int total, float* x, int channel, int n) noexcept
 {
+    Biquad* sections[maxCascade];
+    const int count = activeSections (all, total, sections);
     for (int k = 0; k < count; k += 4)
     {
         Biquad* const* s = sections + k;

@@ -37,8 +37,19 @@ struct Biquad
 
     void reset() noexcept;
 
+    // True when the section gives out exactly what it takes in and stays at rest: the design of
+    // a flat band (0 dB shelf or peak: b0 = 1, b1 = a1, b2 = a2) with no state left. Then
+    // b1 x - a1 y and b2 x - a2 y are exactly 0 for y = x.
+    bool passesThrough() const noexcept
+    {
+        return b0 == 1.0 && b1 == a1 && b2 == a2 && z1[0] == 0.0 && z1[1] == 0.0 && z2[0] == 0.0 &&
+               z2[1] == 0.0;
+    }
+
     // A cascade of sections over a block in place, each sample through the sections in order,
     // with exactly the arithmetic of process(): both channels (left 0, right 1), or one.
+    // Sections that pass through (see passesThrough) are skipped. At most maxCascade sections.
+    static constexpr int maxCascade = 16;
     static void processCascade (Biquad* const* sections, int count, float* left, float* right,
                                 int n) noexcept;
     static void processCascade (Biquad* const* sections, int count, float* x, int channel, int n) noexcept;
@@ -55,6 +66,7 @@ struct Biquad
     static double limitFrequency (double sampleRate, double frequency) noexcept;
 
 private:
+    static int activeSections (Biquad* const* sections, int count, Biquad** active) noexcept;
     void store (double nb0, double nb1, double nb2, double na0, double na1, double na2) noexcept;
 };
 } // namespace qx

@@ -59,10 +59,14 @@ inline void mapVectors (float* x, int n, F&& f) noexcept
     }
 }
 
+// Vectors of peaks all below the knee (quiet passages, quiet bands) skip the logarithm: their
+// reductions are 0 either way.
 template <typename V>
 inline void reductions (const Curve& curve, float* x, int n) noexcept
 {
-    mapVectors<V> (x, n, [&curve] (const V& p) { return reductionOf (p, curve); });
+    mapVectors<V> (x, n,
+                   [&curve] (const V& p)
+                   { return simd::allOf (p < curve.kneeStartPeak) ? V{} : reductionOf (p, curve); });
 }
 
 template <typename V>
@@ -168,16 +172,38 @@ void Compressor::computeGains (Compressor* const* compressors, const float* cons
     switch (count)
     {
     case 1:
-        run<1> (compressors, peaks, gains, numSamples);
+        run<1, true> (compressors, peaks, gains, numSamples);
         break;
     case 2:
-        run<2> (compressors, peaks, gains, numSamples);
+        run<2, true> (compressors, peaks, gains, numSamples);
         break;
     case 3:
-        run<3> (compressors, peaks, gains, numSamples);
+        run<3, true> (compressors, peaks, gains, numSamples);
         break;
     case 4:
-        run<4> (compressors, peaks, gains, numSamples);
+        run<4, true> (compressors, peaks, gains, numSamples);
+        break;
+    default:
+        break;
+    }
+}
+
+void Compressor::advanceEnvelopes (Compressor* const* compressors, const float* const* peaks,
+                                   float* const* work, int count, int numSamples) noexcept
+{
+    switch (count)
+    {
+    case 1:
+        run<1, false> (compressors, peaks, work, numSamples);
+        break;
+    case 2:
+        run<2, false> (compressors, peaks, work, numSamples);
+        break;
+    case 3:
+        run<3, false> (compressors, peaks, work, numSamples);
+        break;
+    case 4:
+        run<4, false> (compressors, peaks, work, numSamples);
         break;
     default:
         break;
@@ -186,7 +212,7 @@ void Compressor::computeGains (Compressor* const* compressors, const float* cons
 
 // The levels and the curve, and at the end the exponentials, depend on the input alone and run
 // over whole vectors; only the envelopes run sample by sample.
-template <size_t N>
+template <size_t N, bool withGains>
 void Compressor::run (Compressor* const* comps, const float* const* peaks, float* const* gains,
                       int n) noexcept
 {
@@ -218,7 +244,8 @@ void Compressor::run (Compressor* const* comps, const float* const* peaks, float
     {
         comps[k]->envelope = env[k];
         comps[k]->maxReduction = maxRed[k];
-        gainsOf (gains[k], n);
+        if constexpr (withGains)
+            gainsOf (gains[k], n);
     }
 }
 } // namespace qx

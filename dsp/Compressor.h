@@ -37,8 +37,13 @@ struct Compressor
     static void computeGains (Compressor* const* compressors, const float* const* peaks, float* const* gains,
                               int count, int numSamples) noexcept;
 
+    // computeGains without the gains: the envelopes and maxReduction advance exactly as there,
+    // for a module switched off that still meters. work receives values of no further use.
+    static void advanceEnvelopes (Compressor* const* compressors, const float* const* peaks,
+                                  float* const* work, int count, int numSamples) noexcept;
+
 private:
-    template <size_t N>
+    template <size_t N, bool withGains>
     static void run (Compressor* const* compressors, const float* const* peaks, float* const* gains,
                      int numSamples) noexcept;
     void updateKnee() noexcept;

@@ -11,6 +11,180 @@
 
 namespace qx
 {
+namespace
+{
+// Each sample's target gain: the ceiling over the louder channel's magnitude where that is above
+// the ceiling, else 1.
+template <typename V>
+QX_INLINE void targetsWith (const float* left, const float* right, float* t, float ceiling, int n) noexcept
+{
+    constexpr int w = simd::lanes<V>;
+    const V c = simd::broadcast<V> (ceiling), one = simd::broadcast<V> (1.0f);
+    int i = 0;
+    for (; i + w <= n; i += w)
+    {
+        const V peak =
+            simd::max (simd::abs (simd::load<V> (left + i)), simd::abs (simd::load<V> (right + i)));
+        simd::store (t + i, peak > c ? c / peak : one);
+    }
+    for (; i < n; ++i)
+    {
+        const float peak = std::max (std::abs (left[i]), std::abs (right[i]));
+        t[i] = peak > ceiling ? ceiling / peak : 1.0f;
+    }
+}
+
+// The moving average of each sample, min (sum / window, 1), in double and then rounded to float.
+template <typename D>
+QX_INLINE void averagesWith (const double* sums, float* avgs, int window, int n) noexcept
+{
+    constexpr int w = (int) (sizeof (D) / sizeof (double));
+    const double size = window;
+    const D one = D{} + 1.0;
+    int i = 0;
+    for (; i + w <= n; i += w)
+    {
+        D q;
+        std::memcpy (&q, sums + i, sizeof (q));
+        q = q / size;
+        q = one < q ? one : q;
+        for (int k = 0; k < w; ++k)
+            avgs[i + k] = (float) q[k];
+    }
+    for (; i < n; ++i)
+        avgs[i] = (float) std::min (sums[i] / size, 1.0);
+}
+
+// The gain of each sample, (avg - 1) x amount + 1 written so that amount 1 gives the average
+// exactly (small gains would otherwise lose relative precision and let loud peaks pass the
+// ceiling), in place of the averages; returns the smallest while amount was above 0 (1 if none).
+template <typename V>
+QX_INLINE float gainsWith (float* avgs, const float* amounts, int n) noexcept
+{
+    constexpr int w = simd::lanes<V>;
+    V low = simd::broadcast<V> (1.0f);
+    int i = 0;
+    for (; i + w <= n; i += w)
+    {
+        const V a = simd::load<V> (amounts + i);
+        const V g = simd::load<V> (avgs + i) * a + (1.0f - a);
+        simd::store (avgs + i, g);
+        low = simd::min (low, a > 0.0f ? g : low);
+    }
+    float smallest = 1.0f;
+    for (int k = 0; k < w; ++k)
+        smallest = std::min (smallest, low[k]);
+    for (; i < n; ++i)
+    {
+        const float a = amounts[i];
+        const float g = avgs[i] * a + (1.0f - a);
+        avgs[i] = g;
+        if (g < smallest && a > 0.0f)
+            smallest = g;
+    }
+    return smallest;
+}
+
+// One channel leaves the delay: x[i] := (the audio `delay` samples before it) x g[i], where the
+// first `delay` of those are line's (the delay's old content in time order) and the rest x's
+// own. From the end down, so x[i - delay] is read before it is written.
+template <typename V>
+QX_INLINE void delayedWith (float* x, const float* line, int delay, const float* g, int n) noexcept
+{
+    constexpr int w = simd::lanes<V>;
+    int i = n;
+    for (; i - w >= delay; i -= w)
+        simd::store (x + i - w, simd::load<V> (x + i - w - delay) * simd::load<V> (g + i - w));
+    for (; i > delay; --i)
+        x[i - 1] = x[i - 1 - delay] * g[i - 1];
+    int j = 0;
+    for (; j + w <= i; j += w)
+        simd::store (x + j, simd::load<V> (line + j) * simd::load<V> (g + j));
+    for (; j < i; ++j)
+        x[j] = line[j] * g[j];
+}
+
+#if QX_SIMD_DISPATCH
+// Eight and four lanes; no fused multiply-add, so every lane rounds as the narrower steps do.
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void targetsAvx2 (const float* left, const float* right,
+                                                                 float* t, float ceiling, int n) noexcept
+{
+    targetsWith<simd::Float8> (left, right, t, ceiling, n);
+}
+
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void averagesAvx2 (const double* sums, float* avgs, int window,
+                                                                  int n) noexcept
+{
+    averagesWith<simd::Double4> (sums, avgs, window, n);
+}
+
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) float gainsAvx2 (float* avgs, const float* amounts,
+                                                                int n) noexcept
+{
+    return gainsWith<simd::Float8> (avgs, amounts, n);
+}
+
+QX_TARGET_AVX2_EXACT __attribute__ ((flatten)) void delayedAvx2 (float* x, const float* line, int delay,
+                                                                 const float* g, int n) noexcept
+{
+    delayedWith<simd::Float8> (x, line, delay, g, n);
+}
+#endif
+
+void targetsOf (const float* left, const float* right, float* t, float ceiling, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+    {
+        targetsAvx2 (left, right, t, ceiling, n);
+        return;
+    }
+#endif
+    targetsWith<simd::Float4> (left, right, t, ceiling, n);
+}
+
+void averagesOf (const double* sums, float* avgs, int window, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+    {
+        averagesAvx2 (sums, avgs, window, n);
+        return;
+    }
+#endif
+    averagesWith<simd::Double2> (sums, avgs, window, n);
+}
+
+float gainsOf (float* avgs, const float* amounts, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+        return gainsAvx2 (avgs, amounts, n);
+#endif
+    return gainsWith<simd::Float4> (avgs, amounts, n);
+}
+
+void delayed (float* x, const float* line, int delay, const float* g, int n) noexcept
+{
+#if QX_SIMD_DISPATCH
+    if (simd::cpuTier != simd::Tier::generic)
+    {
+        delayedAvx2 (x, line, delay, g, n);
+        return;
+    }
+#endif
+    delayedWith<simd::Float4> (x, line, delay, g, n);
+}
+
+// Copies len values to the ring of the given length from index at on, wrapping.
+void toRing (float* ring, int length, int at, const float* from, int len) noexcept
+{
+    const int first = std::min (len, length - at);
+    std::memcpy (ring + at, from, sizeof (float) * (size_t) first);
+    std::memcpy (ring, from + first, sizeof (float) * (size_t) (len - first));
+}
+} // namespace
+
 void LookaheadLimiter::prepare (double newSampleRate, int newLookahead)
 {
     sampleRate = newSampleRate;
@@ -25,7 +199,7 @@ void LookaheadLimiter::prepare (double newSampleRate, int newLookahead)
     delayL.assign ((size_t) lookahead, 0.0f);
     delayR.assign ((size_t) lookahead, 0.0f);
     for (auto& line : delayLine)
-        line.assign ((size_t) (lookahead + subBlock), 0.0f);
+        line.assign ((size_t) lookahead, 0.0f);
     delayIndex = 0;
     gain = 1.0f;
     runMin = -1.0f;
@@ -55,23 +229,8 @@ float LookaheadLimiter::process (float* left, float* right, int numSamples, bool
 
 float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on) noexcept
 {
-    using simd::Float4;
     float* const t = targets.data() + window - 1;
-    {
-        const Float4 c = simd::broadcast<Float4> (ceiling), one = simd::broadcast<Float4> (1.0f);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const Float4 peak = simd::max (simd::abs (simd::load<Float4> (left + i)),
-                                           simd::abs (simd::load<Float4> (right + i)));
-            simd::store (t + i, peak > c ? c / peak : one);
-        }
-        for (; i < n; ++i)
-        {
-            const float peak = std::max (std::abs (left[i]), std::abs (right[i]));
-            t[i] = peak > ceiling ? ceiling / peak : 1.0f;
-        }
-    }
+    targetsOf (left, right, t, ceiling, n);
 
     findWindowMinima (n);
 
@@ -120,7 +279,14 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
         sums[i] = avgSum;
     }
 
-    // The audio in time order from `lookahead` samples back: sample i leaves the delay now.
+    float* const g = windowMin; // free again: the averages, then the gains
+    averagesOf (sums, g, window, n);
+    const float smallest = gainsOf (g, amounts, n);
+
+    // The audio in time order from `lookahead` samples back: sample i leaves the delay now. The
+    // ring's part goes to a line; the sub-block's own part is read where it is.
+    const int nextIndex = (delayIndex + n) % lookahead;
+    const int fromLine = std::max (0, lookahead - n);
     for (int ch = 0; ch < 2; ++ch)
     {
         float* const ring = (ch == 0 ? delayL : delayR).data();
@@ -129,64 +295,13 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
         const int older = lookahead - delayIndex;
         std::memcpy (line, ring + delayIndex, sizeof (float) * (size_t) older);
         std::memcpy (line + older, ring, sizeof (float) * (size_t) delayIndex);
-        std::memcpy (line + lookahead, x, sizeof (float) * (size_t) n);
-    }
-    delayIndex = (delayIndex + n) % lookahead;
-    for (int ch = 0; ch < 2; ++ch)
-    {
         // The newest `lookahead` samples back into the ring, the read position where it was.
-        float* const ring = (ch == 0 ? delayL : delayR).data();
-        const float* newest = delayLine[ch].data() + n;
-        const int older = lookahead - delayIndex;
-        std::memcpy (ring + delayIndex, newest, sizeof (float) * (size_t) older);
-        std::memcpy (ring, newest + older, sizeof (float) * (size_t) delayIndex);
+        toRing (ring, lookahead, nextIndex, line + std::min (n, lookahead), fromLine);
+        toRing (ring, lookahead, (nextIndex + fromLine) % lookahead, x + n - (lookahead - fromLine),
+                lookahead - fromLine);
+        delayed (x, line, lookahead, g, n);
     }
-
-    // (avg - 1) x amount + 1, written so that amount 1 gives the average exactly: small gains
-    // would otherwise lose relative precision and let loud peaks pass the ceiling.
-    float* const avgs = windowMin; // free again
-    {
-        using simd::Double2;
-        const double w = window;
-        int i = 0;
-        for (; i + 2 <= n; i += 2)
-        {
-            Double2 q;
-            std::memcpy (&q, sums + i, sizeof (q));
-            q = q / w;
-            q = 1.0 < q ? Double2{ 1.0, 1.0 } : q;
-            avgs[i] = (float) q[0];
-            avgs[i + 1] = (float) q[1];
-        }
-        for (; i < n; ++i)
-            avgs[i] = (float) std::min (sums[i] / w, 1.0);
-    }
-    const float* lineL = delayLine[0].data();
-    const float* lineR = delayLine[1].data();
-    float smallest = 1.0f;
-    {
-        using simd::Float4;
-        Float4 low = simd::broadcast<Float4> (1.0f);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const Float4 a = simd::load<Float4> (amounts + i);
-            const Float4 g = simd::load<Float4> (avgs + i) * a + (1.0f - a);
-            simd::store (left + i, simd::load<Float4> (lineL + i) * g);
-            simd::store (right + i, simd::load<Float4> (lineR + i) * g);
-            low = simd::min (low, a > 0.0f ? g : low);
-        }
-        smallest = std::min (std::min (low[0], low[1]), std::min (low[2], low[3]));
-        for (; i < n; ++i)
-        {
-            const float a = amounts[i];
-            const float g = avgs[i] * a + (1.0f - a);
-            left[i] = lineL[i] * g;
-            right[i] = lineR[i] * g;
-            if (g < smallest && a > 0.0f)
-                smallest = g;
-        }
-    }
+    delayIndex = nextIndex;
     // The targets of the last window - 1 samples open the next sub-block's windows.
     std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (window - 1));
     return smallest;

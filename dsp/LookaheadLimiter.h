@@ -53,7 +53,7 @@ private:
     float runMin = -1.0f, runBase = 1.0f;
     int runStep = 0;
     std::vector<float> minimaScratch; // as long as targets
-    std::vector<float> delayLine[2];  // the delayed audio and the sub-block, in time order
+    std::vector<float> delayLine[2];  // the delay's content in time order
     alignas (64) double sums[subBlock]{};
     alignas (64) float windowMin[subBlock]{};
     alignas (64) float amounts[subBlock]{};

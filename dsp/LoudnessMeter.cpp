@@ -27,7 +27,7 @@ double meanOfLast (const double* ring, int ringSize, int newest, int count) noex
 LoudnessMeter::LoudnessMeter()
     : gateCount ((size_t) gateBins, 0), gateEnergy ((size_t) gateBins, 0.0),
       listedEnergy ((size_t) listedBlocks, 0.0), nextInBin ((size_t) listedBlocks, -1),
-      binHead ((size_t) gateBins, -1)
+      binHead ((size_t) gateBins, -1), usedBins ((size_t) ((gateBins + 63) / 64), 0)
 {
 }
 
@@ -86,6 +86,7 @@ void LoudnessMeter::reset()
     gatedBlocks = 0;
     gatedEnergy = 0.0;
     std::fill (binHead.begin(), binHead.end(), -1);
+    std::fill (usedBins.begin(), usedBins.end(), uint64_t{ 0 });
     listed = 0;
     integrated.store (-100.0f);
     shortTerm.store (-100.0f);
@@ -173,6 +174,7 @@ void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) no
     const int bin = std::clamp ((int) ((momentaryLufs + 70.0f) / gateBinWidth), 0, gateBins - 1);
     ++gateCount[(size_t) bin];
     gateEnergy[(size_t) bin] += meanEnergy;
+    usedBins[(size_t) bin / 64] |= uint64_t{ 1 } << (bin % 64);
     ++gatedBlocks;
     gatedEnergy += meanEnergy;
     if (listed < listedBlocks)
@@ -187,11 +189,20 @@ void LoudnessMeter::updateIntegrated (float momentaryLufs, double meanEnergy) no
     const double position = (gate + 70.0) / gateBinWidth;
     const int gateBin = (int) std::floor (position);
 
+    // The bins above the gate's, in ascending order; empty bins would add 0 and are skipped.
     double count = 0.0, energy = 0.0;
-    for (int c = std::max (0, gateBin + 1); c < gateBins; ++c)
+    const int first = std::max (0, gateBin + 1);
+    for (int word = first / 64; word < (int) usedBins.size(); ++word)
     {
-        count += (double) gateCount[(size_t) c];
-        energy += gateEnergy[(size_t) c];
+        uint64_t bits = usedBins[(size_t) word];
+        if (word == first / 64)
+            bits &= ~uint64_t{ 0 } << (first % 64);
+        for (; bits != 0; bits &= bits - 1)
+        {
+            const int c = word * 64 + __builtin_ctzll (bits);
+            count += (double) gateCount[(size_t) c];
+            energy += gateEnergy[(size_t) c];
+        }
     }
     if (gateBin >= 0 && gateBin < gateBins)
     {

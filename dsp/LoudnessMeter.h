@@ -76,6 +76,7 @@ private:
     std::vector<double> listedEnergy; // exact energies of the first listedBlocks gating blocks
     std::vector<int32_t> nextInBin;   // chains them by bin, newest first
     std::vector<int32_t> binHead;     // per bin: its newest listed block, -1 for none
+    std::vector<uint64_t> usedBins;   // a bit per bin that holds a block
     int32_t listed = 0;
 };
 } // namespace qx

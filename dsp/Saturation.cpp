@@ -81,9 +81,10 @@ void saturate (float* x, const float* mix, const float* limGain, float drive, in
     // run (the chain's samples are finite).
     if (std::all_of (mix, mix + numBase, [] (float m) { return m == 0.0f; }))
     {
+        if (std::all_of (limGain, limGain + numBase, [] (float g) { return g == 1.0f; }))
+            return; // and unity gain: nothing to do
         for (int i = 0; i < numBase; ++i)
-            for (int k = 0; k < 4; ++k)
-                x[4 * i + k] *= limGain[i];
+            store (x + 4 * i, load<Float4> (x + 4 * i) * limGain[i]);
         return;
     }
 #if QX_SIMD_DISPATCH

@@ -145,6 +145,19 @@ QX_INLINE V min (const V& a, const V& b) noexcept
     return b < a ? b : a;
 }
 
+// True when every lane of a comparison's result is set.
+QX_INLINE bool allOf (const Int4& m) noexcept
+{
+    const Int4 half = m & __builtin_shufflevector (m, m, 2, 3, 0, 1);
+    return (half[0] & half[1]) != 0;
+}
+
+QX_INLINE bool allOf (const Int8& m) noexcept
+{
+    return allOf (
+        Int4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
+}
+
 #pragma GCC diagnostic pop
 
 enum class Tier

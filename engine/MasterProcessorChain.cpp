@@ -115,10 +115,84 @@ void blendToWidth (float* __restrict l, float* __restrict r, const float* __rest
     }
 }
 
-void clampTo (const float* __restrict in, float* __restrict out, float ceiling, int n) noexcept
+// x := the bands, each times its gain, summed from 0 in band order (blendToBands at fade 1)
+void sumBands (float* __restrict x, const float* __restrict low, const float* __restrict mid,
+               const float* __restrict high, const float* __restrict lowGain, const float* __restrict midGain,
+               const float* __restrict highGain, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] = std::clamp (in[i], -ceiling, ceiling);
+    {
+        float sum = 0.0f;
+        sum += low[i] * lowGain[i];
+        sum += mid[i] * midGain[i];
+        sum += high[i] * highGain[i];
+        x[i] = sum;
+    }
+}
+
+// blendToWidth at fade 1
+void widen (float* __restrict l, float* __restrict r, const float* __restrict side,
+            const float* __restrict width, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float mid = (l[i] + r[i]) * 0.5f;
+        const float s = side[i] * width[i];
+        l[i] = mid + s;
+        r[i] = mid - s;
+    }
+}
+
+// A module's fade over a chunk: resting at 0, resting at 1, or moving.
+enum class Fade
+{
+    off,
+    on,
+    moving
+};
+
+Fade fadeOf (const qx::Smoother& fade) noexcept
+{
+    if (fade.isSmoothing())
+        return Fade::moving;
+    const float v = fade.getTargetValue();
+    return v == 0.0f ? Fade::off : (v == 1.0f ? Fade::on : Fade::moving);
+}
+
+// Moves a smoother on by n values nobody reads; one at rest stays where it is.
+void advance (qx::Smoother& smoother, float* scratch, int n) noexcept
+{
+    if (smoother.isSmoothing())
+        qx::fillNext (smoother, scratch, n);
+}
+
+// One channel of the dry delay: out[i] is the ring's entry at index + i, which takes in[i] in
+// its place, the index wrapping at length; in place of n steps, block copies.
+void delayThroughRing (float* ring, const float* in, float* out, int length, int index, int n) noexcept
+{
+    const int fromRing = std::min (n, length);
+    for (int done = 0, at = index; done < fromRing;)
+    {
+        const int run = std::min (fromRing - done, length - at);
+        std::copy (ring + at, ring + at + run, out + done);
+        done += run;
+        at = 0;
+    }
+    std::copy (in, in + (n - fromRing), out + fromRing);
+    // The last fromRing inputs are what the ring keeps, from (index + n - fromRing) on.
+    for (int done = 0, at = (int) ((index + (int64_t) (n - fromRing)) % length); done < fromRing;)
+    {
+        const int run = std::min (fromRing - done, length - at);
+        std::copy (in + n - fromRing + done, in + n - fromRing + done + run, ring + at);
+        done += run;
+        at = 0;
+    }
+}
+
+void clampTo (float* x, float ceiling, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = std::clamp (x[i], -ceiling, ceiling);
 }
 
 // The monitor: x := x x wet x (1 - bypass) + dry x dryGain x bypass
@@ -356,31 +430,63 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
 
     // Base-rate modules, one after the other over the chunk. Every module computes while it is
     // off and every smoother advances once per sample, so the result equals a per-sample loop.
-    // The smoothers' values go to arrays first, so the loops over the samples vectorise.
+    // The smoothers' values go to arrays first, so the loops over the samples vectorise. A fade
+    // that rests at 0 or 1 for the whole chunk makes its blend the module's input or its output
+    // (to the sign of a zero), so neither the blend nor the gains it would discard run; the
+    // state the module keeps warm and meters (filters, envelopes) still advances.
     float* const* scratch = scratchBuffer.getArrayOfWritePointers();
     float* a = scratch[rampA];
     float* b = scratch[rampB];
-    float* eqL = scratch[bandLowL];
-    float* eqR = scratch[bandLowR];
 
-    qx::fillNext (rp.inputGainSmooth, a, c);
-    scaleBy (L, a, c);
-    scaleBy (R, a, c);
+    // At rest at unity (0 dB, the default) the input gain changes nothing.
+    if (rp.inputGainSmooth.isSmoothing() || rp.inputGainSmooth.getTargetValue() != 1.0f)
+    {
+        qx::fillNext (rp.inputGainSmooth, a, c);
+        scaleBy (L, a, c);
+        scaleBy (R, a, c);
+    }
 
-    std::copy (L, L + c, eqL);
-    std::copy (R, R + c, eqR);
     qx::Biquad* const eq[] = { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter };
-    qx::Biquad::processCascade (eq, 4, eqL, eqR, c);
-    qx::fillNext (rp.eqFade, a, c);
-    blendTo (L, eqL, a, c);
-    blendTo (R, eqR, a, c);
+    if (fadeOf (rp.eqFade) == Fade::on)
+        qx::Biquad::processCascade (eq, 4, L, R, c);
+    else
+    {
+        float* eqL = scratch[bandLowL];
+        float* eqR = scratch[bandLowR];
+        std::copy (L, L + c, eqL);
+        std::copy (R, R + c, eqR);
+        qx::Biquad::processCascade (eq, 4, eqL, eqR, c);
+        if (fadeOf (rp.eqFade) == Fade::moving)
+        {
+            qx::fillNext (rp.eqFade, a, c);
+            blendTo (L, eqL, a, c);
+            blendTo (R, eqR, a, c);
+        }
+    }
 
     float* glue = scratch[bandGain0];
     linkedPeaks (L, R, glue, c);
-    glueComp.computeGains (glue, glue, c);
-    qx::fillNext (rp.compFade, a, c);
-    blendToScaled (L, glue, a, c);
-    blendToScaled (R, glue, a, c);
+    switch (fadeOf (rp.compFade))
+    {
+    case Fade::off:
+    {
+        qx::Compressor* comp = &glueComp;
+        const float* peaks = glue;
+        qx::Compressor::advanceEnvelopes (&comp, &peaks, &glue, 1, c);
+        break;
+    }
+    case Fade::on:
+        glueComp.computeGains (glue, glue, c);
+        scaleBy (L, glue, c);
+        scaleBy (R, glue, c);
+        break;
+    case Fade::moving:
+        glueComp.computeGains (glue, glue, c);
+        qx::fillNext (rp.compFade, a, c);
+        blendToScaled (L, glue, a, c);
+        blendToScaled (R, glue, a, c);
+        break;
+    }
 
     {
         float* const bands[6] = { scratch[bandLowL], scratch[bandLowR],  scratch[bandMidL],
@@ -392,36 +498,61 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         for (int k = 0; k < 3; ++k)
             linkedPeaks (bands[2 * k], bands[2 * k + 1], gains[k], c);
         qx::Compressor* const comps[3] = { &bandComp[0], &bandComp[1], &bandComp[2] };
-        qx::Compressor::computeGains (comps, gains, gains, 3, c);
-        for (int k = 0; k < 3; ++k)
+        const Fade fade = fadeOf (rp.mbFade);
+        if (fade == Fade::off)
         {
-            qx::fillNext (rp.bandGainSmooth[k], a, c);
-            scaleBy (gains[k], a, c);
+            qx::Compressor::advanceEnvelopes (comps, gains, gains, 3, c);
+            for (auto& smoother : rp.bandGainSmooth)
+                advance (smoother, a, c);
         }
-        qx::fillNext (rp.mbFade, a, c);
-        blendToBands (L, bands[0], bands[2], bands[4], gains[0], gains[1], gains[2], a, c);
-        blendToBands (R, bands[1], bands[3], bands[5], gains[0], gains[1], gains[2], a, c);
+        else
+        {
+            qx::Compressor::computeGains (comps, gains, gains, 3, c);
+            for (int k = 0; k < 3; ++k)
+            {
+                qx::fillNext (rp.bandGainSmooth[k], a, c);
+                scaleBy (gains[k], a, c);
+            }
+            if (fade == Fade::on)
+            {
+                sumBands (L, bands[0], bands[2], bands[4], gains[0], gains[1], gains[2], c);
+                sumBands (R, bands[1], bands[3], bands[5], gains[0], gains[1], gains[2], c);
+            }
+            else
+            {
+                qx::fillNext (rp.mbFade, a, c);
+                blendToBands (L, bands[0], bands[2], bands[4], gains[0], gains[1], gains[2], a, c);
+                blendToBands (R, bands[1], bands[3], bands[5], gains[0], gains[1], gains[2], a, c);
+            }
+        }
     }
 
     {
+        const Fade fade = fadeOf (rp.stereoFade);
         float* side = scratch[bandGain0];
-        for (int i = 0; i < c; ++i)
-            side[i] = (L[i] - R[i]) * 0.5f;
+        if (fade != Fade::off || monoBass)
+            for (int i = 0; i < c; ++i)
+                side[i] = (L[i] - R[i]) * 0.5f;
         if (monoBass)
         {
             qx::Biquad* const sections[] = { &bassMonoFilter[0], &bassMonoFilter[1] };
             qx::Biquad::processCascade (sections, 2, side, 0, c);
         }
         qx::fillNext (rp.widthSmooth, a, c);
-        qx::fillNext (rp.stereoFade, b, c);
-        blendToWidth (L, R, side, a, b, c);
+        if (fade == Fade::on)
+            widen (L, R, side, a, c);
+        else if (fade == Fade::moving)
+        {
+            qx::fillNext (rp.stereoFade, b, c);
+            blendToWidth (L, R, side, a, b, c);
+        }
     }
 
-    // Saturation and limiter at four times the rate (the oversampler's fixed factor).
-    workBuffer.copyFrom (0, 0, L, c);
-    workBuffer.copyFrom (1, 0, R, c);
-    juce::dsp::AudioBlock<float> work (workBuffer.getArrayOfWritePointers(), 2, (size_t) c);
-    auto up = oversampler->processSamplesUp (work);
+    // Saturation and limiter at four times the rate (the oversampler's fixed factor), straight
+    // from the chunk and back into it.
+    float* const chunk[2] = { L, R };
+    const juce::dsp::AudioBlock<const float> input (chunk, 2, (size_t) c);
+    auto up = oversampler->processSamplesUp (input);
     const int upN = (int) up.getNumSamples();
     float* ul = up.getChannelPointer (0);
     float* ur = up.getChannelPointer (1);
@@ -443,37 +574,27 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         qx::saturate (ur, mix, limGain, drive, c);
     }
     blockLimiterGain = std::min (blockLimiterGain, limiter.process (ul, ur, upN, limiterOn));
-    oversampler->processSamplesDown (work);
+    juce::dsp::AudioBlock<float> output (chunk, 2, (size_t) c);
+    oversampler->processSamplesDown (output);
 
-    float* wl = workBuffer.getWritePointer (0);
-    float* wr = workBuffer.getWritePointer (1);
-    const float truePeakDb = gainToDb (truePeakGuard.process (wl, wr, c, limiterOn));
+    const float truePeakDb = gainToDb (truePeakGuard.process (L, R, c, limiterOn));
     if (truePeakDb > truePeakHoldDb.load())
         truePeakHoldDb.store (truePeakDb);
 
     if (limiterOn)
     {
         const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
-        clampTo (wl, L, ceiling, c);
-        clampTo (wr, R, ceiling, c);
-    }
-    else
-    {
-        std::copy (wl, wl + c, L);
-        std::copy (wr, wr + c, R);
+        clampTo (L, ceiling, c);
+        clampTo (R, ceiling, c);
     }
 
     outputAnalyzer.push (L, R, c);
 
-    float* const delayed[2] = { scratch[bandLowL], scratch[bandLowR] };
-    for (int i = 0; i < c; ++i)
-    {
-        delayed[0][i] = dryDelayL[(size_t) dryDelayIndex];
-        delayed[1][i] = dryDelayR[(size_t) dryDelayIndex];
-        dryDelayL[(size_t) dryDelayIndex] = dryL[i];
-        dryDelayR[(size_t) dryDelayIndex] = dryR[i];
-        dryDelayIndex = dryDelayIndex + 1 == dryDelayLength ? 0 : dryDelayIndex + 1;
-    }
+    // The dry input delayed by the reported latency, for the monitor and the block tap.
+    float* const delayed[2] = { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
+    delayThroughRing (dryDelayL.data(), dryL, delayed[0], dryDelayLength, dryDelayIndex, c);
+    delayThroughRing (dryDelayR.data(), dryR, delayed[1], dryDelayLength, dryDelayIndex, c);
+    dryDelayIndex = (int) ((dryDelayIndex + (int64_t) c) % dryDelayLength);
     // The input's meter runs here, beside the output's and the tap's: nothing reads it before.
     qx::weighLoudness (inputLoudness, outputLoudness, loudnessTap,
                        { dryL, dryR, delayed[0], delayed[1], L, R }, c, chunkPosition, listeningNow);
@@ -497,12 +618,23 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
 
     blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
     blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
-    int s = scopeWriteIndex.load (std::memory_order_relaxed);
+    float* const mono[2] = { scratch[rampA], scratch[rampB] };
     for (int i = 0; i < c; ++i)
     {
-        scope[0][s].store ((dryL[i] + dryR[i]) * 0.5f, std::memory_order_relaxed);
-        scope[1][s].store ((L[i] + R[i]) * 0.5f, std::memory_order_relaxed);
-        s = (s + 1) & 4095;
+        mono[0][i] = (dryL[i] + dryR[i]) * 0.5f;
+        mono[1][i] = (L[i] + R[i]) * 0.5f;
+    }
+    int s = scopeWriteIndex.load (std::memory_order_relaxed);
+    for (int done = 0; done < c;)
+    {
+        const int run = std::min (c - done, 4096 - s);
+        for (int i = 0; i < run; ++i)
+        {
+            scope[0][s + i].store (mono[0][done + i], std::memory_order_relaxed);
+            scope[1][s + i].store (mono[1][done + i], std::memory_order_relaxed);
+        }
+        done += run;
+        s = (s + run) & 4095;
     }
     scopeWriteIndex.store (s);
 }

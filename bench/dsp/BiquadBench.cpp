@@ -22,7 +22,8 @@ void BM_Biquad (benchmark::State& state)
 }
 
 // The equaliser's four sections in cascade over the block, both channels, as the chain runs
-// them; and the bass-mono pair on one channel.
+// them (0: every band working, 2: the default, a low cut and three flat bands); and (1) the
+// bass-mono pair on one channel.
 void BM_BiquadCascade (benchmark::State& state)
 {
     qx::Biquad lowCut, lowShelf, mid, highShelf;
@@ -30,6 +31,12 @@ void BM_BiquadCascade (benchmark::State& state)
     lowShelf.setLowShelf (benchsig::rate, 120.0, 2.0, 0.7071);
     mid.setPeak (benchsig::rate, 1000.0, -1.5, 0.7);
     highShelf.setHighShelf (benchsig::rate, 8000.0, 1.0, 0.7071);
+    if (state.range (0) == 2)
+    {
+        lowShelf.setLowShelf (benchsig::rate, 100.0, 0.0, 0.7071);
+        mid.setPeak (benchsig::rate, 1000.0, 0.0, 0.7);
+        highShelf.setHighShelf (benchsig::rate, 10000.0, 0.0, 0.7071);
+    }
     qx::Biquad* const eq[] = { &lowCut, &lowShelf, &mid, &highShelf };
     qx::Biquad side[2];
     for (auto& s : side)
@@ -39,7 +46,7 @@ void BM_BiquadCascade (benchmark::State& state)
     benchsig::fillNoise (buffer, 0.5f);
     for (auto _ : state)
     {
-        if (state.range (0) == 0)
+        if (state.range (0) != 1)
             qx::Biquad::processCascade (eq, 4, buffer.getWritePointer (0), buffer.getWritePointer (1),
                                         benchsig::block);
         else
@@ -51,4 +58,4 @@ void BM_BiquadCascade (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Biquad);
-BENCHMARK (BM_BiquadCascade)->Arg (0)->Arg (1);
+BENCHMARK (BM_BiquadCascade)->Arg (0)->Arg (1)->Arg (2);

@@ -253,3 +253,49 @@ TEST (Biquad, CascadeOverABlockEqualsSectionBySection)
         EXPECT_EQ (gotMono, expectedR) << count << " sections, one channel";
     }
 }
+
+// Flat bands (0 dB shelves and peak) at rest pass their input through and a cascade leaves them
+// out; a band made flat while it still rings keeps running on its state, as process() would.
+TEST (Biquad, FlatSectionsAtRestChangeNothing)
+{
+    const double rate = 48000.0;
+    qx::Biquad designs[4];
+    designs[0].setLowShelf (rate, 100.0, 0.0, 0.7071);
+    designs[1].setPeak (rate, 1000.0, 0.0, 0.7);
+    designs[2].setHighShelf (rate, 10000.0, 0.0, 0.7071);
+    designs[3].setPeak (rate, 300.0, 6.0, 2.0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE (designs[k].passesThrough()) << k;
+    EXPECT_FALSE (designs[3].passesThrough());
+
+    qx::Biquad reference[4] = { designs[0], designs[1], designs[2], designs[3] };
+    qx::Biquad tested[4] = { designs[0], designs[1], designs[2], designs[3] };
+    qx::Biquad* sections[4] = { &tested[0], &tested[1], &tested[2], &tested[3] };
+    juce::Random rng (9);
+    std::vector<float> expectedL, expectedR, gotL, gotR;
+    for (int block = 0; block < 12; ++block)
+    {
+        if (block == 4) // the ringing peak goes flat
+            for (auto* s : { &reference[3], &tested[3] })
+                s->setPeak (rate, 300.0, 0.0, 2.0);
+        const float level = block < 4 || block > 8 ? 1.0f : 0.0f;
+        for (int i = 0; i < 4800; ++i)
+        {
+            float l = level * (rng.nextFloat() * 2.0f - 1.0f), r = level * (rng.nextFloat() * 2.0f - 1.0f);
+            gotL.push_back (l);
+            gotR.push_back (r);
+            for (auto& s : reference)
+            {
+                volatile float yl = s.process (l, 0), yr = s.process (r, 1);
+                l = yl;
+                r = yr;
+            }
+            expectedL.push_back (l);
+            expectedR.push_back (r);
+        }
+        const size_t from = gotL.size() - 4800;
+        qx::Biquad::processCascade (sections, 4, gotL.data() + from, gotR.data() + from, 4800);
+    }
+    EXPECT_EQ (gotL, expectedL);
+    EXPECT_EQ (gotR, expectedR);
+}

@@ -172,3 +172,53 @@ TEST (Compressor, BlockEqualsSampleBySample)
             }
         });
 }
+
+// A module switched off still meters: its envelopes alone advance exactly as with the gains,
+// chunk after chunk, whatever the peaks were.
+TEST (Compressor, EnvelopesAloneAdvanceAsWithTheGains)
+{
+    auto make = [] (float threshold, float ratio, float attackMs)
+    {
+        qx::Compressor c;
+        c.sampleRate = 48000.0;
+        c.threshold = threshold;
+        c.ratio = ratio;
+        c.setTimes (attackMs, 80.0f);
+        return c;
+    };
+    qx::Compressor withGains[3] = { make (-18.0f, 2.0f, 10.0f), make (-30.0f, 8.0f, 0.0f),
+                                    make (-6.0f, 4.0f, 1.0f) };
+    qx::Compressor alone[3] = { withGains[0], withGains[1], withGains[2] };
+    qx::Compressor* a[3] = { &withGains[0], &withGains[1], &withGains[2] };
+    qx::Compressor* b[3] = { &alone[0], &alone[1], &alone[2] };
+    juce::Random rng (5);
+    std::vector<float> peaks[3], work[3];
+    for (int chunk = 0; chunk < 20; ++chunk)
+    {
+        const int n = 1 + rng.nextInt (600);
+        const float loud = chunk % 4 == 0 ? 0.0f : rng.nextFloat();
+        const float* in[3];
+        float* gains[3];
+        float* out[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            peaks[k].resize ((size_t) n);
+            work[k].resize ((size_t) n);
+            for (auto& p : peaks[k])
+                p = loud * rng.nextFloat();
+            in[k] = peaks[k].data();
+            out[k] = work[k].data();
+        }
+        std::vector<float> g[3] = { peaks[0], peaks[1], peaks[2] };
+        for (int k = 0; k < 3; ++k)
+            gains[k] = g[k].data();
+        qx::Compressor::computeGains (a, in, gains, 3, n);
+        qx::Compressor::advanceEnvelopes (b, in, out, 3, n);
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_EQ (alone[k].envelope, withGains[k].envelope) << "chunk " << chunk << " compressor " << k;
+            ASSERT_EQ (alone[k].maxReduction, withGains[k].maxReduction) << "chunk " << chunk;
+        }
+    }
+    EXPECT_GT (withGains[1].envelope, 0.0f);
+}
