@@ -239,6 +239,7 @@ void TruePeakGuard::prepare (double newSampleRate)
     delayL.assign ((size_t) window - 1, 0.0f);
     delayR.assign ((size_t) window - 1, 0.0f);
     targets.assign ((size_t) (window - 1 + subBlock + 16), 1.0f);
+    rawTargets.assign ((size_t) (window + subBlock + 16), 1.0f);
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     lowRing.assign ((size_t) window, 0.0f);
@@ -351,6 +352,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     constexpr int w = lanes<V>;
     const int W = window;
     float* const t = targets.data();
+    float* const raw = rawTargets.data() + W; // sample i's target before the ramp allowance
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
     bool fineFirst = false, momentsReady = false;
@@ -479,7 +481,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 // No target below 1; the peaks stay bounds until the highest asks for them.
                 store (peaks + i, -bound);
                 store (lows + i, low);
-                store (t + W - 1 + i, one);
+                store (raw + i, one);
                 continue;
             }
         }
@@ -532,7 +534,44 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         for (int lane = 0; lane < w; ++lane)
             fineFirst = fineFirst || over[lane] != 0;
         store (peaks + i, peak);
-        store (t + W - 1 + i, over ? aimV / peak : one);
+        store (raw + i, over ? aimV / peak : one);
+        if (fineFirst)
+        {
+            // The alternating sum of the W samples before each one, the larger channel's.
+            V pull{};
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float* centre = line (ch) + W - 1 + i + centreTap;
+                V sum{};
+                for (int j = 1; j <= W; ++j)
+                    sum += (j % 2 == 0 ? 1.0f : -1.0f) * load<V> (centre - j);
+                pull = max (pull, abs (sum));
+            }
+            store (rampPull + i, pull * broadcast<V> (rampCover / (3.14159265f * (float) W)));
+        }
+    }
+    // Where a target lies below those of the W samples before it, the gain falls towards it
+    // over them: the target is lowered so that the peak and the ramp's pull together stay at
+    // the aim, t P + (before - t) pull <= aim (by at most half).
+    for (int i = 0; i < n; i += w)
+    {
+        const V own = load<V> (raw + i);
+        const auto below = own < one;
+        bool any = false;
+        for (int lane = 0; lane < w; ++lane)
+            any = any || below[lane] != 0;
+        if (!any)
+        {
+            store (t + W - 1 + i, one);
+            continue;
+        }
+        V before = load<V> (raw + i - W);
+        for (int j = 1; j < W; ++j)
+            before = min (before, load<V> (raw + i - W + j));
+        const V p = load<V> (peaks + i), pull = load<V> (rampPull + i);
+        const V half = broadcast<V> (0.5f);
+        const V lowered = (aimV - before * pull) / max (p - pull, half * p);
+        store (t + W - 1 + i, before > own ? min (own, max (lowered, half * own)) : own);
     }
     // Mostly every target is 1 (none is above), and so is every window's smallest.
     V below{};
@@ -779,6 +818,7 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
     // The targets of the last W - 1 samples open the next sub-block's windows, and the inputs
     // its windows reach back to move to the front of the lines.
     std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (W - 1));
+    std::memmove (rawTargets.data(), rawTargets.data() + n, sizeof (float) * (size_t) W);
     std::memmove (line (0), line (0) + n, sizeof (float) * (size_t) older);
     std::memmove (line (1), line (1) + n, sizeof (float) * (size_t) older);
 }

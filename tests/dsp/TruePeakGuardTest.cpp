@@ -233,51 +233,78 @@ TEST (TruePeakGuard, HoldsTheCeilingByAFineReferenceUpToNearTheNyquistFrequency)
 namespace
 {
 // The guard as its steps read, one sample at a time, with the interpolation table itself: 16
-// dot products of 128 taps per channel, the window's minimum and sum taken afresh.
+// dot products of 128 taps per channel, the target lowered for the ramp before it, the window's
+// minimum and sum taken afresh.
 struct StepByStepGuard
 {
     static constexpr size_t N = qx::TruePeakGuard::numTaps, C = qx::TruePeakGuard::centreTap;
+    static constexpr size_t H = 2 * N; // the history also holds the W samples before a window's centre
     const qx::TruePeakGuard& table;
     int W;
     float gain = 1.0f;
-    std::vector<float> histL, histR, gains, avgs, peaks, delayL, delayR;
+    std::vector<float> histL, histR, gains, raws, avgs, peaks, delayL, delayR;
 
     explicit StepByStepGuard (const qx::TruePeakGuard& prepared)
-        : table (prepared), W (prepared.window), histL (N, 0.0f), histR (N, 0.0f), gains ((size_t) W, 1.0f),
-          avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f), delayL ((size_t) W - 1, 0.0f),
-          delayR ((size_t) W - 1, 0.0f)
+        : table (prepared), W (prepared.window), histL (H, 0.0f), histR (H, 0.0f), gains ((size_t) W, 1.0f),
+          raws ((size_t) W, 1.0f), avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f),
+          delayL ((size_t) W - 1, 0.0f), delayR ((size_t) W - 1, 0.0f)
     {
     }
 
+    // Input sample t - back.
+    static float at (const std::vector<float>& h, size_t t, size_t back) { return h[(t + H - back) % H]; }
+
     float truePeakOf (const std::vector<float>& h, size_t t) const
     {
-        float tp = std::abs (h[(t + 1 + C) % N]);
+        // The window of taps ends at t; its centre is sample t - (N - 1 - C).
+        float tp = std::abs (at (h, t, N - 1 - C));
         for (int p = 1; p < 16; ++p)
         {
             float sum = 0.0f;
             for (size_t k = 0; k < N; ++k)
-                sum += table.taps[k][p] * h[(t + 1 + k) % N];
+                sum += table.taps[k][p] * at (h, t, N - 1 - k);
             tp = std::max (tp, std::abs (sum));
         }
         for (int p = 0; p < table.meterPhases; ++p)
         {
             float sum = 0.0f;
             for (int j = 0; j < table.meterTaps; ++j)
-                sum += table.meter[p][j] * h[(t + 1 + (size_t) (table.meterFirstTap + j)) % N];
+                sum += table.meter[p][j] * at (h, t, N - 1 - (size_t) (table.meterFirstTap + j));
             tp = std::max (tp, std::abs (sum));
         }
         return tp;
     }
 
+    // The alternating sum of the W samples before the window's centre.
+    float pullOf (const std::vector<float>& h, size_t t) const
+    {
+        float sum = 0.0f;
+        for (int j = 1; j <= W; ++j)
+            sum += (j % 2 == 0 ? 1.0f : -1.0f) * at (h, t, N - 1 - C + (size_t) j);
+        return std::abs (sum);
+    }
+
     float process (float& l, float& r, bool on, size_t t)
     {
-        histL[t % N] = l;
-        histR[t % N] = r;
-        const float dL = histL[(t + N - C - 1) % N], dR = histR[(t + N - C - 1) % N];
+        histL[t % H] = l;
+        histR[t % H] = r;
+        const float dL = at (histL, t, C + 1), dR = at (histR, t, C + 1);
         const float peak = std::max (truePeakOf (histL, t), truePeakOf (histR, t));
         const size_t i = t % (size_t) W, next = (t + 1) % (size_t) W;
         const float aim = table.ceiling * std::pow (10.0f, -table.headroomDb * 0.05f);
-        gains[i] = on && peak > aim ? aim / peak : 1.0f;
+        // The target, lowered where the gain falls towards it over the W samples before.
+        const float raw = on && peak > aim ? aim / peak : 1.0f;
+        const float before = *std::min_element (raws.begin(), raws.end());
+        float target = raw;
+        if (raw < 1.0f && before > raw)
+        {
+            const float pull = std::max (pullOf (histL, t), pullOf (histR, t)) *
+                               (qx::TruePeakGuard::rampCover / (3.14159265f * (float) W));
+            const float lowered = (aim - before * pull) / std::max (peak - pull, 0.5f * peak);
+            target = std::min (raw, std::max (lowered, 0.5f * raw));
+        }
+        raws[i] = raw;
+        gains[i] = target;
         const float m = *std::min_element (gains.begin(), gains.end());
         gain = gain > m ? m : m + (gain - m) * table.releaseCoef;
         avgs[i] = gain;
