@@ -1,6 +1,8 @@
 #include "dsp/TruePeakGuard.h"
 #include "tests/dsp/DspTestSignals.h"
+#include "tests/dsp/ProgrammeSignal.h"
 #include "tests/dsp/SimdTiers.h"
+#include "tests/support/Ebur128.h"
 
 #include <juce_core/juce_core.h>
 
@@ -227,6 +229,119 @@ TEST (TruePeakGuard, HoldsTheCeilingByAFineReferenceUpToNearTheNyquistFrequency)
             EXPECT_LE (toDb (fine), toDb (ceiling)) << row.name << " at " << rate;
             EXPECT_GT (toDb (fine), toDb (ceiling) - 0.5)
                 << row.name << " at " << rate; // guarded, not crushed
+        }
+}
+
+// Loud material fed straight into the guard, where its gain moves from sample to sample: a gain
+// falling over the samples before a peak weighs them more than the peak's own gain, and on
+// content near the Nyquist frequency their alternating sum adds to the peak (steady noise at
+// +40 dBFS read up to 0.1 dB over the ceiling before the targets allowed for it; the abrupt end
+// of a loud bright tone 0.44 dB). By the 16-point and the 4-point references and by libebur128,
+// the output holds the ceiling at every rate; the level, release and ceiling jump at random
+// every block in two rows.
+TEST (TruePeakGuard, HoldsTheCeilingOnLoudMaterialFedStraightIn)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (std::vector<float>& l, std::vector<float>& r, double rate)> make;
+        bool jumps;
+        bool by4x; // the 4-point reference's own image reads a steady tone at 0.49 of the rate high
+    };
+    auto noise = [] (float tilt, uint32_t seed)
+    {
+        return [tilt, seed] (std::vector<float>& l, std::vector<float>& r, double)
+        {
+            juce::Random rng ((juce::int64) seed);
+            float previous[2]{};
+            for (size_t i = 0; i < l.size(); ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float w = rng.nextFloat() * 2.0f - 1.0f;
+                    (ch == 0 ? l : r)[i] = 100.0f * (w - tilt * previous[ch]) / (1.0f + tilt);
+                    previous[ch] = w;
+                }
+        };
+    };
+    auto song = [] (std::vector<float>& l, std::vector<float>& r, double rate)
+    {
+        const double seconds = (double) l.size() / rate;
+        const auto b = programme::render (rate,
+                                          { { 0.3 * seconds, -12.0f, programme::chords | programme::hats },
+                                            { 0.4 * seconds, 0.0f, programme::all | programme::lead },
+                                            { 0.3 * seconds, -6.0f, programme::hats | programme::bass } },
+                                          12.0f);
+        for (size_t i = 0; i < l.size() && (int) i < b.getNumSamples(); ++i)
+        {
+            l[i] = b.getSample (0, (int) i);
+            r[i] = b.getSample (1, (int) i);
+        }
+    };
+    const Row rows[] = {
+        { "white noise at +40 dBFS", noise (0.0f, 29), false, true },
+        { "bright noise at +40 dBFS", noise (0.8f, 17), false, true },
+        { "song pushed 12 dB, quiet and loud sections", song, false, true },
+        { "song with jumps", song, true, true },
+        { "bright noise with jumps", noise (0.8f, 5), true, true },
+        { "tone at 0.49 of the rate, +10 dB, ending abruptly",
+          [] (std::vector<float>& l, std::vector<float>& r, double)
+          {
+              for (size_t i = 0; i < l.size(); ++i)
+              {
+                  l[i] = 3.0f * (float) std::sin (2.0 * dsptest::pi * 0.49 * (double) i + 1.0);
+                  r[i] = 3.0f * (float) std::sin (2.0 * dsptest::pi * 0.49 * (double) i + 2.0);
+              }
+          },
+          false, false },
+    };
+    const float ceilingDb = -1.0f;
+    const float ceiling = std::pow (10.0f, ceilingDb / 20.0f);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& row : rows)
+        {
+            const int n = 20000, tail = 1000;
+            std::vector<float> l ((size_t) n), r ((size_t) n);
+            row.make (l, r, rate);
+            std::fill (l.end() - tail, l.end(), 0.0f);
+            std::fill (r.end() - tail, r.end(), 0.0f);
+            qx::TruePeakGuard g;
+            g.prepare (rate);
+            g.setParameters (ceiling, 100.0f);
+            juce::Random rng (41);
+            float highest = 0.0f;
+            for (int start = 0; start < n; start += 512)
+            {
+                const int len = std::min (512, n - start);
+                if (row.jumps)
+                {
+                    // The lower ceiling reaches the output a latency late: checked against the higher.
+                    const float level = std::pow (10.0f, (24.0f * rng.nextFloat() - 12.0f) / 20.0f);
+                    for (int i = start; i < start + len; ++i)
+                    {
+                        l[(size_t) i] *= level;
+                        r[(size_t) i] *= level;
+                    }
+                    g.setParameters (rng.nextBool() ? ceiling : 0.5f * ceiling,
+                                     10.0f + 490.0f * rng.nextFloat());
+                }
+                highest = std::max (highest, g.process (l.data() + start, r.data() + start, len, true));
+            }
+            const std::string what = std::string (row.name) + " at " + std::to_string ((int) rate);
+            EXPECT_LE (highest, ceiling * (1.0f + 1e-6f)) << what;
+            const float floor = 0.5f * ceiling;
+            const double fine = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
+            EXPECT_LE (toDb (fine), ceilingDb) << what;
+            EXPECT_GT (toDb (fine), ceilingDb - 0.5) << what; // guarded, not crushed
+            if (row.by4x)
+            {
+                const double coarse =
+                    std::max (dsptest::truePeak4x (l, 0, 0, floor), dsptest::truePeak4x (r, 0, 0, floor));
+                EXPECT_LE (toDb (coarse), ceilingDb) << what;
+            }
+#if QD_HAVE_EBUR128
+            const double meter = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate).truePeak;
+            EXPECT_LE (toDb (meter), ceilingDb) << what;
+#endif
         }
 }
 
