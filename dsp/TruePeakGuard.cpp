@@ -232,6 +232,20 @@ void TruePeakGuard::prepare (double newSampleRate)
             meter[p][j] = (float) (std::sin (pi * t) / (pi * t) * w);
         }
 
+    std::memset (meterMiddle, 0, sizeof (meterMiddle));
+    std::memset (meterOuterSum, 0, sizeof (meterOuterSum));
+    std::memset (meterOuterDiff, 0, sizeof (meterOuterDiff));
+    for (int j = 0; j < meterTaps / 2; ++j)
+    {
+        const int mirror = meterTaps - 1 - j;
+        meterMiddle[j] = meter[factor / 2 - 1][j];
+        if (factor == 4)
+        {
+            meterOuterSum[j] = 0.5f * (meter[0][j] + meter[0][mirror]);
+            meterOuterDiff[j] = 0.5f * (meter[0][j] - meter[0][mirror]);
+        }
+    }
+
     // Room for a sub-block and a whole vector past it (lanes past the sub-block read there).
     const size_t lineLength = (size_t) std::max (2 * numTaps, back() + subBlock + 16);
     historyL.assign (lineLength, 0.0f);
@@ -374,18 +388,24 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
             if (coverShortMeters && meterPhases > 0)
             {
-                V sum[maxMeterPhases][2]{};
-                for (int j = 0; j < meterTaps; ++j)
-                    for (int p = 0; p < maxMeterPhases; ++p)
-                    {
-                        const V c = splat<V> (meter[p][j]);
-                        sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
-                        sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
-                    }
-                // Phases the meter does not use have no taps and read 0.
-                for (int p = 0; p < maxMeterPhases; ++p)
+                V middle[2]{}, outerSum[2]{}, outerDiff[2]{};
+                for (int j = 0; j < meterTaps / 2; ++j)
+                {
+                    const V c = splat<V> (meterMiddle[j]), u = splat<V> (meterOuterSum[j]),
+                            v = splat<V> (meterOuterDiff[j]);
                     for (int ch = 0; ch < 2; ++ch)
-                        sure[ch] = max (sure[ch], abs (sum[p][ch]));
+                    {
+                        const V a = load<V> (win[ch] + meterFirstTap + j);
+                        const V b = load<V> (win[ch] + meterFirstTap + meterTaps - 1 - j);
+                        middle[ch] += c * (a + b);
+                        outerSum[ch] += u * (a + b);
+                        outerDiff[ch] += v * (a - b);
+                    }
+                }
+                // At 2 points the outer taps are 0 and read 0.
+                for (int ch = 0; ch < 2; ++ch)
+                    sure[ch] =
+                        max (sure[ch], max (abs (middle[ch]), abs (outerSum[ch]) + abs (outerDiff[ch])));
             }
 
             if (!momentsReady)

@@ -120,6 +120,11 @@ private:
     alignas (64) float farSumShape[farTaps]{};
     alignas (64) float farDiffShape[farTaps]{};
     float farSumScale[8]{}, farDiffScale[8]{};
+    // The short meter's phases for the estimate, over its mirrored pairs of taps: its middle
+    // phase (half a sample on) is its own mirror image, and at 4 points its first and last phase
+    // are each other's, read as |S| + |D| like the fine phases.
+    float meterMiddle[maxMeterTaps / 2]{}, meterOuterSum[maxMeterTaps / 2]{},
+        meterOuterDiff[maxMeterTaps / 2]{};
     float estimateSlack = 0.0f;
 
     // The farthest pairs' shapes alternate in sign and change slowly: over each block of
