@@ -246,7 +246,9 @@ TEST (TruePeakGuard, HoldsTheCeilingOnLoudMaterialFedStraightIn)
         const char* name;
         std::function<void (std::vector<float>& l, std::vector<float>& r, double rate)> make;
         bool jumps;
-        bool by4x; // the 4-point reference's own image reads a steady tone at 0.49 of the rate high
+        // The 4-point reference's 255 taps reach further into the ringing after the abrupt end of
+        // a tone near the Nyquist frequency than the guard's 128 can (it reads up to 0.04 dB over).
+        bool by4x;
     };
     auto noise = [] (float tilt, uint32_t seed)
     {
