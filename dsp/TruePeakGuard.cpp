@@ -555,20 +555,6 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             fineFirst = fineFirst || over[lane] != 0;
         store (peaks + i, peak);
         store (raw + i, over ? aimV / peak : one);
-        if (fineFirst)
-        {
-            // The alternating sum of the W samples before each one, the larger channel's.
-            V pull{};
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float* centre = line (ch) + W - 1 + i + centreTap;
-                V sum{};
-                for (int j = 1; j <= W; ++j)
-                    sum += (j % 2 == 0 ? 1.0f : -1.0f) * load<V> (centre - j);
-                pull = max (pull, abs (sum));
-            }
-            store (rampPull + i, pull * broadcast<V> (rampCover / (3.14159265f * (float) W)));
-        }
     }
     // Where a target lies below those of the W samples before it, the gain falls towards it
     // over them: the target is lowered so that the peak and the ramp's pull together stay at
@@ -588,10 +574,30 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         V before = load<V> (raw + i - W);
         for (int j = 1; j < W; ++j)
             before = min (before, load<V> (raw + i - W + j));
-        const V p = load<V> (peaks + i), pull = load<V> (rampPull + i);
+        const auto falls = before > own;
+        bool anyFalls = false;
+        for (int lane = 0; lane < w; ++lane)
+            anyFalls = anyFalls || falls[lane] != 0;
+        if (!anyFalls)
+        {
+            store (t + W - 1 + i, own);
+            continue;
+        }
+        // The alternating sum of the W samples before each one, the larger channel's.
+        V pull{};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* centre = line (ch) + W - 1 + i + centreTap;
+            V sum{};
+            for (int j = 1; j <= W; ++j)
+                sum += (j % 2 == 0 ? 1.0f : -1.0f) * load<V> (centre - j);
+            pull = max (pull, abs (sum));
+        }
+        pull *= broadcast<V> (rampCover / (3.14159265f * (float) W));
+        const V p = load<V> (peaks + i);
         const V half = broadcast<V> (0.5f);
         const V lowered = (aimV - before * pull) / max (p - pull, half * p);
-        store (t + W - 1 + i, before > own ? min (own, max (lowered, half * own)) : own);
+        store (t + W - 1 + i, falls ? min (own, max (lowered, half * own)) : own);
     }
     // Mostly every target is 1 (none is above), and so is every window's smallest.
     V below{};
