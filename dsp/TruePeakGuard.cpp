@@ -232,6 +232,20 @@ void TruePeakGuard::prepare (double newSampleRate)
             meter[p][j] = (float) (std::sin (pi * t) / (pi * t) * w);
         }
 
+    std::memset (meterMiddle, 0, sizeof (meterMiddle));
+    std::memset (meterOuterSum, 0, sizeof (meterOuterSum));
+    std::memset (meterOuterDiff, 0, sizeof (meterOuterDiff));
+    for (int j = 0; j < meterTaps / 2; ++j)
+    {
+        const int mirror = meterTaps - 1 - j;
+        meterMiddle[j] = meter[factor / 2 - 1][j];
+        if (factor == 4)
+        {
+            meterOuterSum[j] = 0.5f * (meter[0][j] + meter[0][mirror]);
+            meterOuterDiff[j] = 0.5f * (meter[0][j] - meter[0][mirror]);
+        }
+    }
+
     // Room for a sub-block and a whole vector past it (lanes past the sub-block read there).
     const size_t lineLength = (size_t) std::max (2 * numTaps, back() + subBlock + 16);
     historyL.assign (lineLength, 0.0f);
@@ -239,6 +253,7 @@ void TruePeakGuard::prepare (double newSampleRate)
     delayL.assign ((size_t) window - 1, 0.0f);
     delayR.assign ((size_t) window - 1, 0.0f);
     targets.assign ((size_t) (window - 1 + subBlock + 16), 1.0f);
+    rawTargets.assign ((size_t) (window + subBlock + 16), 1.0f);
     avgRing.assign ((size_t) window, 1.0f);
     peakRing.assign ((size_t) window, 0.0f);
     lowRing.assign ((size_t) window, 0.0f);
@@ -351,6 +366,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     constexpr int w = lanes<V>;
     const int W = window;
     float* const t = targets.data();
+    float* const raw = rawTargets.data() + W; // sample i's target before the ramp allowance
     const V aimV = broadcast<V> (aim);
     const V one = broadcast<V> (1.0f);
     bool fineFirst = false, momentsReady = false;
@@ -372,18 +388,24 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
             V sure[2] = { abs (load<V> (win[0] + centreTap)), abs (load<V> (win[1] + centreTap)) };
             if (coverShortMeters && meterPhases > 0)
             {
-                V sum[maxMeterPhases][2]{};
-                for (int j = 0; j < meterTaps; ++j)
-                    for (int p = 0; p < maxMeterPhases; ++p)
-                    {
-                        const V c = splat<V> (meter[p][j]);
-                        sum[p][0] += c * load<V> (win[0] + meterFirstTap + j);
-                        sum[p][1] += c * load<V> (win[1] + meterFirstTap + j);
-                    }
-                // Phases the meter does not use have no taps and read 0.
-                for (int p = 0; p < maxMeterPhases; ++p)
+                V middle[2]{}, outerSum[2]{}, outerDiff[2]{};
+                for (int j = 0; j < meterTaps / 2; ++j)
+                {
+                    const V c = splat<V> (meterMiddle[j]), u = splat<V> (meterOuterSum[j]),
+                            v = splat<V> (meterOuterDiff[j]);
                     for (int ch = 0; ch < 2; ++ch)
-                        sure[ch] = max (sure[ch], abs (sum[p][ch]));
+                    {
+                        const V a = load<V> (win[ch] + meterFirstTap + j);
+                        const V b = load<V> (win[ch] + meterFirstTap + meterTaps - 1 - j);
+                        middle[ch] += c * (a + b);
+                        outerSum[ch] += u * (a + b);
+                        outerDiff[ch] += v * (a - b);
+                    }
+                }
+                // At 2 points the outer taps are 0 and read 0.
+                for (int ch = 0; ch < 2; ++ch)
+                    sure[ch] =
+                        max (sure[ch], max (abs (middle[ch]), abs (outerSum[ch]) + abs (outerDiff[ch])));
             }
 
             if (!momentsReady)
@@ -479,7 +501,7 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 // No target below 1; the peaks stay bounds until the highest asks for them.
                 store (peaks + i, -bound);
                 store (lows + i, low);
-                store (t + W - 1 + i, one);
+                store (raw + i, one);
                 continue;
             }
         }
@@ -532,7 +554,50 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
         for (int lane = 0; lane < w; ++lane)
             fineFirst = fineFirst || over[lane] != 0;
         store (peaks + i, peak);
-        store (t + W - 1 + i, over ? aimV / peak : one);
+        store (raw + i, over ? aimV / peak : one);
+    }
+    // Where a target lies below those of the W samples before it, the gain falls towards it
+    // over them: the target is lowered so that the peak and the ramp's pull together stay at
+    // the aim, t P + (before - t) pull <= aim (by at most half).
+    for (int i = 0; i < n; i += w)
+    {
+        const V own = load<V> (raw + i);
+        const auto below = own < one;
+        bool any = false;
+        for (int lane = 0; lane < w; ++lane)
+            any = any || below[lane] != 0;
+        if (!any)
+        {
+            store (t + W - 1 + i, one);
+            continue;
+        }
+        V before = load<V> (raw + i - W);
+        for (int j = 1; j < W; ++j)
+            before = min (before, load<V> (raw + i - W + j));
+        const auto falls = before > own;
+        bool anyFalls = false;
+        for (int lane = 0; lane < w; ++lane)
+            anyFalls = anyFalls || falls[lane] != 0;
+        if (!anyFalls)
+        {
+            store (t + W - 1 + i, own);
+            continue;
+        }
+        // The alternating sum of the W samples before each one, the larger channel's.
+        V pull{};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* centre = line (ch) + W - 1 + i + centreTap;
+            V sum{};
+            for (int j = 1; j <= W; ++j)
+                sum += (j % 2 == 0 ? 1.0f : -1.0f) * load<V> (centre - j);
+            pull = max (pull, abs (sum));
+        }
+        pull *= broadcast<V> (rampCover / (3.14159265f * (float) W));
+        const V p = load<V> (peaks + i);
+        const V half = broadcast<V> (0.5f);
+        const V lowered = (aimV - before * pull) / max (p - pull, half * p);
+        store (t + W - 1 + i, falls ? min (own, max (lowered, half * own)) : own);
     }
     // Mostly every target is 1 (none is above), and so is every window's smallest.
     V below{};
@@ -779,6 +844,7 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
     // The targets of the last W - 1 samples open the next sub-block's windows, and the inputs
     // its windows reach back to move to the front of the lines.
     std::memmove (targets.data(), targets.data() + n, sizeof (float) * (size_t) (W - 1));
+    std::memmove (rawTargets.data(), rawTargets.data() + n, sizeof (float) * (size_t) W);
     std::memmove (line (0), line (0) + n, sizeof (float) * (size_t) older);
     std::memmove (line (1), line (1) + n, sizeof (float) * (size_t) older);
 }

@@ -45,12 +45,19 @@ struct TruePeakGuard
     // whether the estimate covers the short meter; read by setParameters.
     float headroomDb = 0.05f;
     bool coverShortMeters = true;
+    // A gain that falls towards a sample's target over the W samples before it weighs those
+    // samples more than the target assumes; on content near the Nyquist frequency their
+    // alternating sum then adds to the peak (steady tones and songs barely ramp; loud full-band
+    // noise and the ends of loud bright passages do). The target allows for rampCover times that
+    // sum over the window, scaled by how far the gain falls.
+    static constexpr float rampCover = 1.5f;
     // Per channel the inputs the windows reach back to (numTaps - 1 + W - 1 of them, oldest
     // first), then the sub-block being guarded: the sample leaving the guard now still has its
     // whole window here, so its exact peak can be taken late.
     std::vector<float> historyL, historyR;
     std::vector<float> delayL, delayR;    // the W - 1 samples to leave next, oldest first
     std::vector<float> targets;           // the W - 1 target gains before a sub-block, then its own
+    std::vector<float> rawTargets;        // the same before the ramp allowance, W of them before a sub-block
     std::vector<float> avgRing, peakRing; // W entries each
     std::vector<float> lowRing;           // W entries: a lower bound of each peak kept as a bound
     int ringIndex = 0;
@@ -113,6 +120,11 @@ private:
     alignas (64) float farSumShape[farTaps]{};
     alignas (64) float farDiffShape[farTaps]{};
     float farSumScale[8]{}, farDiffScale[8]{};
+    // The short meter's phases for the estimate, over its mirrored pairs of taps: its middle
+    // phase (half a sample on) is its own mirror image, and at 4 points its first and last phase
+    // are each other's, read as |S| + |D| like the fine phases.
+    float meterMiddle[maxMeterTaps / 2]{}, meterOuterSum[maxMeterTaps / 2]{},
+        meterOuterDiff[maxMeterTaps / 2]{};
     float estimateSlack = 0.0f;
 
     // The farthest pairs' shapes alternate in sign and change slowly: over each block of
@@ -161,8 +173,10 @@ private:
         return (channel == 0 ? historyL : historyR).data();
     }
 
-    alignas (64) float peaks[subBlock]{}; // exact, or an upper bound negated
-    alignas (64) float lows[subBlock]{};  // a lower bound where peaks holds an upper one
+    alignas (64) float peaks[subBlock]{};    // exact, or an upper bound negated
+    alignas (64) float lows[subBlock]{};     // a lower bound where peaks holds an upper one
+    alignas (64) float rampPull[subBlock]{}; // the ramp allowance per unit of gain fall, where the target is
+                                             // below 1
     alignas (64) float leavingGain[subBlock]{};
     alignas (64) float leavingPeak[subBlock]{}; // as peaks, of the sample leaving
     alignas (64) float leavingLow[subBlock]{};

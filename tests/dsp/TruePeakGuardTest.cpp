@@ -1,6 +1,8 @@
 #include "dsp/TruePeakGuard.h"
 #include "tests/dsp/DspTestSignals.h"
+#include "tests/dsp/ProgrammeSignal.h"
 #include "tests/dsp/SimdTiers.h"
+#include "tests/support/Ebur128.h"
 
 #include <juce_core/juce_core.h>
 
@@ -230,54 +232,196 @@ TEST (TruePeakGuard, HoldsTheCeilingByAFineReferenceUpToNearTheNyquistFrequency)
         }
 }
 
+// Loud material fed straight into the guard, where its gain moves from sample to sample: a gain
+// falling over the samples before a peak weighs them more than the peak's own gain, and on
+// content near the Nyquist frequency their alternating sum adds to the peak (steady noise at
+// +40 dBFS read up to 0.1 dB over the ceiling before the targets allowed for it; the abrupt end
+// of a loud bright tone 0.44 dB). By the 16-point and the 4-point references and by libebur128,
+// the output holds the ceiling at every rate; the level, release and ceiling jump at random
+// every block in two rows.
+TEST (TruePeakGuard, HoldsTheCeilingOnLoudMaterialFedStraightIn)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (std::vector<float>& l, std::vector<float>& r, double rate)> make;
+        bool jumps;
+        // The 4-point reference's 255 taps reach further into the ringing after the abrupt end of
+        // a tone near the Nyquist frequency than the guard's 128 can (it reads up to 0.04 dB over).
+        bool by4x;
+    };
+    auto noise = [] (float tilt, uint32_t seed)
+    {
+        return [tilt, seed] (std::vector<float>& l, std::vector<float>& r, double)
+        {
+            juce::Random rng ((juce::int64) seed);
+            float previous[2]{};
+            for (size_t i = 0; i < l.size(); ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float w = rng.nextFloat() * 2.0f - 1.0f;
+                    (ch == 0 ? l : r)[i] = 100.0f * (w - tilt * previous[ch]) / (1.0f + tilt);
+                    previous[ch] = w;
+                }
+        };
+    };
+    auto song = [] (std::vector<float>& l, std::vector<float>& r, double rate)
+    {
+        const double seconds = (double) l.size() / rate;
+        const auto b = programme::render (rate,
+                                          { { 0.3 * seconds, -12.0f, programme::chords | programme::hats },
+                                            { 0.4 * seconds, 0.0f, programme::all | programme::lead },
+                                            { 0.3 * seconds, -6.0f, programme::hats | programme::bass } },
+                                          12.0f);
+        for (size_t i = 0; i < l.size() && (int) i < b.getNumSamples(); ++i)
+        {
+            l[i] = b.getSample (0, (int) i);
+            r[i] = b.getSample (1, (int) i);
+        }
+    };
+    const Row rows[] = {
+        { "white noise at +40 dBFS", noise (0.0f, 29), false, true },
+        { "bright noise at +40 dBFS", noise (0.8f, 17), false, true },
+        { "song pushed 12 dB, quiet and loud sections", song, false, true },
+        { "song with jumps", song, true, true },
+        { "bright noise with jumps", noise (0.8f, 5), true, true },
+        { "tone at 0.49 of the rate, +10 dB, ending abruptly",
+          [] (std::vector<float>& l, std::vector<float>& r, double)
+          {
+              for (size_t i = 0; i < l.size(); ++i)
+              {
+                  l[i] = 3.0f * (float) std::sin (2.0 * dsptest::pi * 0.49 * (double) i + 1.0);
+                  r[i] = 3.0f * (float) std::sin (2.0 * dsptest::pi * 0.49 * (double) i + 2.0);
+              }
+          },
+          false, false },
+    };
+    const float ceilingDb = -1.0f;
+    const float ceiling = std::pow (10.0f, ceilingDb / 20.0f);
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& row : rows)
+        {
+            const int n = 20000, tail = 1000;
+            std::vector<float> l ((size_t) n), r ((size_t) n);
+            row.make (l, r, rate);
+            std::fill (l.end() - tail, l.end(), 0.0f);
+            std::fill (r.end() - tail, r.end(), 0.0f);
+            qx::TruePeakGuard g;
+            g.prepare (rate);
+            g.setParameters (ceiling, 100.0f);
+            juce::Random rng (41);
+            float highest = 0.0f;
+            for (int start = 0; start < n; start += 512)
+            {
+                const int len = std::min (512, n - start);
+                if (row.jumps)
+                {
+                    // The lower ceiling reaches the output a latency late: checked against the higher.
+                    const float level = std::pow (10.0f, (24.0f * rng.nextFloat() - 12.0f) / 20.0f);
+                    for (int i = start; i < start + len; ++i)
+                    {
+                        l[(size_t) i] *= level;
+                        r[(size_t) i] *= level;
+                    }
+                    g.setParameters (rng.nextBool() ? ceiling : 0.5f * ceiling,
+                                     10.0f + 490.0f * rng.nextFloat());
+                }
+                highest = std::max (highest, g.process (l.data() + start, r.data() + start, len, true));
+            }
+            const std::string what = std::string (row.name) + " at " + std::to_string ((int) rate);
+            EXPECT_LE (highest, ceiling * (1.0f + 1e-6f)) << what;
+            const float floor = 0.5f * ceiling;
+            const double fine = std::max (dsptest::truePeak16x (l, floor), dsptest::truePeak16x (r, floor));
+            EXPECT_LE (toDb (fine), ceilingDb) << what;
+            EXPECT_GT (toDb (fine), ceilingDb - 0.5) << what; // guarded, not crushed
+            if (row.by4x)
+            {
+                const double coarse =
+                    std::max (dsptest::truePeak4x (l, 0, 0, floor), dsptest::truePeak4x (r, 0, 0, floor));
+                EXPECT_LE (toDb (coarse), ceilingDb) << what;
+            }
+#if QD_HAVE_EBUR128
+            const double meter = qdtest::ebur128Measure (l.data(), r.data(), l.size(), rate).truePeak;
+            EXPECT_LE (toDb (meter), ceilingDb) << what;
+#endif
+        }
+}
+
 namespace
 {
 // The guard as its steps read, one sample at a time, with the interpolation table itself: 16
-// dot products of 128 taps per channel, the window's minimum and sum taken afresh.
+// dot products of 128 taps per channel, the target lowered for the ramp before it, the window's
+// minimum and sum taken afresh.
 struct StepByStepGuard
 {
     static constexpr size_t N = qx::TruePeakGuard::numTaps, C = qx::TruePeakGuard::centreTap;
+    static constexpr size_t H = 2 * N; // the history also holds the W samples before a window's centre
     const qx::TruePeakGuard& table;
     int W;
     float gain = 1.0f;
-    std::vector<float> histL, histR, gains, avgs, peaks, delayL, delayR;
+    std::vector<float> histL, histR, gains, raws, avgs, peaks, delayL, delayR;
 
     explicit StepByStepGuard (const qx::TruePeakGuard& prepared)
-        : table (prepared), W (prepared.window), histL (N, 0.0f), histR (N, 0.0f), gains ((size_t) W, 1.0f),
-          avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f), delayL ((size_t) W - 1, 0.0f),
-          delayR ((size_t) W - 1, 0.0f)
+        : table (prepared), W (prepared.window), histL (H, 0.0f), histR (H, 0.0f), gains ((size_t) W, 1.0f),
+          raws ((size_t) W, 1.0f), avgs ((size_t) W, 1.0f), peaks ((size_t) W, 0.0f),
+          delayL ((size_t) W - 1, 0.0f), delayR ((size_t) W - 1, 0.0f)
     {
     }
 
+    // Input sample t - back.
+    static float at (const std::vector<float>& h, size_t t, size_t back) { return h[(t + H - back) % H]; }
+
     float truePeakOf (const std::vector<float>& h, size_t t) const
     {
-        float tp = std::abs (h[(t + 1 + C) % N]);
+        // The window of taps ends at t; its centre is sample t - (N - 1 - C).
+        float tp = std::abs (at (h, t, N - 1 - C));
         for (int p = 1; p < 16; ++p)
         {
             float sum = 0.0f;
             for (size_t k = 0; k < N; ++k)
-                sum += table.taps[k][p] * h[(t + 1 + k) % N];
+                sum += table.taps[k][p] * at (h, t, N - 1 - k);
             tp = std::max (tp, std::abs (sum));
         }
         for (int p = 0; p < table.meterPhases; ++p)
         {
             float sum = 0.0f;
             for (int j = 0; j < table.meterTaps; ++j)
-                sum += table.meter[p][j] * h[(t + 1 + (size_t) (table.meterFirstTap + j)) % N];
+                sum += table.meter[p][j] * at (h, t, N - 1 - (size_t) (table.meterFirstTap + j));
             tp = std::max (tp, std::abs (sum));
         }
         return tp;
     }
 
+    // The alternating sum of the W samples before the window's centre.
+    float pullOf (const std::vector<float>& h, size_t t) const
+    {
+        float sum = 0.0f;
+        for (int j = 1; j <= W; ++j)
+            sum += (j % 2 == 0 ? 1.0f : -1.0f) * at (h, t, N - 1 - C + (size_t) j);
+        return std::abs (sum);
+    }
+
     float process (float& l, float& r, bool on, size_t t)
     {
-        histL[t % N] = l;
-        histR[t % N] = r;
-        const float dL = histL[(t + N - C - 1) % N], dR = histR[(t + N - C - 1) % N];
+        histL[t % H] = l;
+        histR[t % H] = r;
+        const float dL = at (histL, t, C + 1), dR = at (histR, t, C + 1);
         const float peak = std::max (truePeakOf (histL, t), truePeakOf (histR, t));
         const size_t i = t % (size_t) W, next = (t + 1) % (size_t) W;
         const float aim = table.ceiling * std::pow (10.0f, -table.headroomDb * 0.05f);
-        gains[i] = on && peak > aim ? aim / peak : 1.0f;
+        // The target, lowered where the gain falls towards it over the W samples before.
+        const float raw = on && peak > aim ? aim / peak : 1.0f;
+        const float before = *std::min_element (raws.begin(), raws.end());
+        float target = raw;
+        if (raw < 1.0f && before > raw)
+        {
+            const float pull = std::max (pullOf (histL, t), pullOf (histR, t)) *
+                               (qx::TruePeakGuard::rampCover / (3.14159265f * (float) W));
+            const float lowered = (aim - before * pull) / std::max (peak - pull, 0.5f * peak);
+            target = std::min (raw, std::max (lowered, 0.5f * raw));
+        }
+        raws[i] = raw;
+        gains[i] = target;
         const float m = *std::min_element (gains.begin(), gains.end());
         gain = gain > m ? m : m + (gain - m) * table.releaseCoef;
         avgs[i] = gain;
