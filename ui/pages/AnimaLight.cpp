@@ -48,7 +48,8 @@ public:
     {
     }
 
-    void write (const float* src, juce::uint8* dst, int width) const noexcept
+    // add: a second picture's pixels summed with src's, or null.
+    void write (const float* src, juce::uint8* dst, int width, const float* add = nullptr) const noexcept
     {
         int x = 0;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
@@ -70,6 +71,14 @@ public:
         {
             __m128 r = _mm_loadu_ps (src), g = _mm_loadu_ps (src + 4), b = _mm_loadu_ps (src + 8),
                    a = _mm_loadu_ps (src + 12);
+            if (add != nullptr)
+            {
+                r = _mm_add_ps (r, _mm_loadu_ps (add));
+                g = _mm_add_ps (g, _mm_loadu_ps (add + 4));
+                b = _mm_add_ps (b, _mm_loadu_ps (add + 8));
+                a = _mm_add_ps (a, _mm_loadu_ps (add + 12));
+                add += 16;
+            }
             _MM_TRANSPOSE4_PS (r, g, b, a);
             r = _mm_min_ps (_mm_max_ps (r, zero), one); // a NaN becomes 0
             g = _mm_min_ps (_mm_max_ps (g, zero), one);
@@ -103,7 +112,16 @@ public:
 #endif
         for (; x < width; ++x, src += 4)
         {
-            const auto p = convertPixel (src);
+            float sum[4];
+            const float* in = src;
+            if (add != nullptr)
+            {
+                for (int c = 0; c < 4; ++c)
+                    sum[c] = src[c] + add[c];
+                in = sum;
+                add += 4;
+            }
+            const auto p = convertPixel (in);
             auto* out = dst + x * stride;
             if (opaque)
                 reinterpret_cast<juce::PixelRGB*> (out)->setARGB (
@@ -174,9 +192,14 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
         height = h;
         image = juce::Image (format, w, h, true);
         pixels.assign (count, 0.0f);
+        still.assign (count, 0.0f);
         words = (((w + 15) >> 4) + 63) >> 6;
         touched.assign ((size_t) h * (size_t) words, 0);
         shown.assign ((size_t) h * (size_t) words, 0);
+        stillBlocks.assign ((size_t) h * (size_t) words, 0);
+        stillTop = height;
+        stillBottom = -1;
+        stillValid = false;
         shownTop = height;
         shownBottom = -1;
         shownBackdrop = {};
@@ -191,6 +214,30 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     }
     dirtyTop = height;
     dirtyBottom = -1;
+}
+
+void Light::beginStill (juce::int64 key)
+{
+    // What the old layer lit is converted again at the next render, then it is emptied.
+    for (int y = std::max (stillTop, 0); y <= std::min (stillBottom, height - 1); ++y)
+    {
+        auto* bits = &stillBlocks[(size_t) y * (size_t) words];
+        auto* redo = &shown[(size_t) y * (size_t) words];
+        forEachBlock (bits, words, width,
+                      [&] (int x, int n)
+                      { std::fill_n (&still[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); });
+        for (int i = 0; i < words; ++i)
+        {
+            redo[i] |= bits[i];
+            bits[i] = 0;
+        }
+    }
+    shownTop = std::min (shownTop, stillTop);
+    shownBottom = std::max (shownBottom, stillBottom);
+    stillTop = height;
+    stillBottom = -1;
+    stillKey = key;
+    stillValid = intoStill = stillRedrawn = true;
 }
 
 void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
@@ -209,58 +256,96 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float m = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0f;
     const float k = std::sqrt (m * m + 1.0f);
     const int majorExtent = alongX ? width : height;
-    const int minorExtent = alongX ? height : width;
-    // Distance in floats between neighbours along the major and the minor axis.
-    const std::ptrdiff_t majorStep = alongX ? 4 : (std::ptrdiff_t) width * 4;
-    const std::ptrdiff_t minorStep = alongX ? (std::ptrdiff_t) width * 4 : 4;
 
     // Bounded in float first: far-away coordinates must not overflow the int conversion.
     const float first = std::max (std::ceil (u0), 0.0f);
     const float last = std::min (std::ceil (u1), (float) majorExtent);
+    if (!(first < last))
+        return;
+    const int begin = (int) first, end = (int) last;
     int low = height, high = -1; // the rows this line touches
     // Locals, so the stores into the pixels need not reload them.
-    float* const base = pixels.data();
-    uint64_t* const blocks = touched.data();
-    const std::ptrdiff_t rowWords = words;
+    float* const base = intoStill ? still.data() : pixels.data();
+    uint64_t* const blocks = intoStill ? stillBlocks.data() : touched.data();
+    const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
-    for (int i = (int) first; (float) i < last; ++i)
+#if defined(__SSE2__)
+    const __m128 colour = _mm_setr_ps (r, g, b, a);
+    auto add = [colour] (float* p, float w) noexcept
+    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
+#else
+    auto add = [r, g, b, a] (float* p, float w) noexcept
     {
-        const float v = v0 + ((float) i - u0) * m;
-        const float jf = std::floor (v);
-        if (jf < -1.0f || jf >= (float) minorExtent)
-            continue;
-        const int j = (int) jf;
-        const float f = v - jf;
-        float* const p = base + (std::ptrdiff_t) i * majorStep + (std::ptrdiff_t) j * minorStep;
-        if (j >= 0)
+        p[0] += w * r;
+        p[1] += w * g;
+        p[2] += w * b;
+        p[3] += w * a;
+    };
+#endif
+    // Along x the two pixels of a step share a column, along y a row.
+    if (alongX)
+    {
+        for (int i = begin; i < end; ++i)
         {
-            const float w = (1.0f - f) * k;
-            p[0] += w * r;
-            p[1] += w * g;
-            p[2] += w * b;
-            p[3] += w * a;
-            const int row = alongX ? j : i;
-            low = std::min (low, row);
-            high = std::max (high, row);
-            touch (alongX ? i : j, row);
-        }
-        if (f > 0.0f && j + 1 < minorExtent)
-        {
-            const float w = f * k;
-            float* const q = p + minorStep;
-            q[0] += w * r;
-            q[1] += w * g;
-            q[2] += w * b;
-            q[3] += w * a;
-            const int row = alongX ? j + 1 : i;
-            low = std::min (low, row);
-            high = std::max (high, row);
-            touch (alongX ? i : j + 1, row);
+            const float v = v0 + ((float) i - u0) * m;
+            const float jf = std::floor (v);
+            if (jf < -1.0f || jf >= (float) height)
+                continue;
+            const int j = (int) jf;
+            const float f = v - jf;
+            float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+            if (j >= 0)
+            {
+                add (p, (1.0f - f) * k);
+                low = std::min (low, j);
+                high = std::max (high, j);
+                touch (i, j);
+            }
+            if (f > 0.0f && j + 1 < height)
+            {
+                add (p + rowFloats, f * k);
+                low = std::min (low, j + 1);
+                high = std::max (high, j + 1);
+                touch (i, j + 1);
+            }
         }
     }
-    dirtyTop = std::min (dirtyTop, low);
-    dirtyBottom = std::max (dirtyBottom, high);
+    else
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const float v = v0 + ((float) i - u0) * m;
+            const float jf = std::floor (v);
+            if (jf < -1.0f || jf >= (float) width)
+                continue;
+            const int j = (int) jf;
+            const float f = v - jf;
+            float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
+            bool lit = false;
+            if (j >= 0)
+            {
+                add (p, (1.0f - f) * k);
+                touch (j, i);
+                lit = true;
+            }
+            if (f > 0.0f && j + 1 < width)
+            {
+                add (p + 4, f * k);
+                touch (j + 1, i);
+                lit = true;
+            }
+            if (lit)
+            {
+                low = std::min (low, i);
+                high = i; // the rows grow
+            }
+        }
+    }
+    auto& top = intoStill ? stillTop : dirtyTop;
+    auto& bottom = intoStill ? stillBottom : dirtyBottom;
+    top = std::min (top, low);
+    bottom = std::max (bottom, high);
 }
 
 void Light::convertRows()
@@ -269,19 +354,25 @@ void Light::convertRows()
     const RowWriter writer (data, backdrop.isOpaque() ? backdrop : juce::Colour());
     const int stride = data.pixelStride;
 
-    // Blocks drawn into are converted; blocks that showed light and were not drawn into now
-    // are erased; the rest of the image already holds no light.
-    const int first = std::max (std::min (shownTop, dirtyTop), 0);
-    const int last = std::min (std::max (shownBottom, dirtyBottom), height - 1);
+    // Blocks the moving lines drew into, or drew into last time, are converted (with the still
+    // layer added where it lights them), and so is the whole still layer when it changed;
+    // blocks left with no light are erased. Blocks only the standing still layer lights
+    // already hold it, and the rest of the image holds no light.
+    const bool redo = stillRedrawn;
+    const int first = std::max (std::min ({ shownTop, dirtyTop, redo ? stillTop : height }), 0);
+    const int last = std::min (std::max ({ shownBottom, dirtyBottom, redo ? stillBottom : -1 }), height - 1);
     for (int y = first; y <= last; ++y)
     {
-        auto* now = &touched[(size_t) y * (size_t) words];
-        auto* before = &shown[(size_t) y * (size_t) words];
+        const size_t row = (size_t) y * (size_t) words;
+        auto* now = &touched[row];
+        auto* before = &shown[row];
+        const auto* lit = &stillBlocks[row];
         const float* src = pixels.data() + (size_t) y * (size_t) width * 4;
+        const float* held = still.data() + (size_t) y * (size_t) width * 4;
         auto* dst = data.getLinePointer (y);
         for (int i = 0; i < words; ++i)
         {
-            uint64_t bits = now[i] | before[i];
+            uint64_t bits = now[i] | before[i] | (redo ? lit[i] : 0);
             for (int bit = 0; bits != 0; ++bit, bits >>= 1)
             {
                 if ((bits & 1) == 0)
@@ -290,8 +381,12 @@ void Light::convertRows()
                 if (x >= width)
                     break;
                 const int n = std::min (16, width - x);
-                if ((now[i] >> bit) & 1)
-                    writer.write (src + (size_t) x * 4, dst + x * stride, n);
+                const bool moving = ((now[i] >> bit) & 1) != 0, standing = ((lit[i] >> bit) & 1) != 0;
+                const size_t at = (size_t) x * 4;
+                if (moving)
+                    writer.write (src + at, dst + x * stride, n, standing ? held + at : nullptr);
+                else if (standing)
+                    writer.write (held + at, dst + x * stride, n);
                 else
                     writer.clear (dst + x * stride, n);
             }
@@ -300,6 +395,7 @@ void Light::convertRows()
     }
     shownTop = dirtyTop;
     shownBottom = dirtyBottom;
+    stillRedrawn = false;
 }
 
 void Light::render (juce::Graphics& g)

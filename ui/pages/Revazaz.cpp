@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace quor::master::ui
 {
@@ -212,7 +213,89 @@ void Revazaz::step (float)
 }
 
 //==============================================================================
-void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale)
+juce::int64 Revazaz::stillKey (const Geometry& geo, const Colours& colours, float scale)
+{
+    // Everything the still lines depend on, hashed (FNV-1a over the values' bits).
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key] (uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 8)
+            key = (key ^ (v & 0xffu)) * 1099511628211ull;
+    };
+    auto mixFloat = [&mix] (float v)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        mix (bits);
+    };
+    for (float v :
+         { geo.W, geo.H, geo.crestY, geo.floorY, geo.lamp.x, geo.lamp.y, geo.hi, geo.lampStrength, scale })
+        mixFloat (v);
+    mix (colours.text.getARGB());
+    mix (colours.lamp.getARGB());
+    return (juce::int64) key;
+}
+
+void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float scale)
+{
+    const float s = geo.s;
+    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+
+    // Far shore.
+    {
+        auto shoreY = [&] (float x)
+        { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
+        for (float x = 0.0f; x + 4.0f <= geo.damX; x += 4.0f)
+            line (x, shoreY (x), x + 4.0f, shoreY (x + 4.0f), textRgb, 0.35f);
+    }
+
+    // Dam: crest, upstream face, curved downstream face and hatching.
+    const float span = std::max (geo.floorY - geo.crestY, 1.0f);
+    line (geo.damX - 8.0f * s, geo.crestY, geo.damX + 6.0f * s, geo.crestY, textRgb, 0.75f);
+    line (geo.damX - 8.0f * s, geo.crestY, geo.damX - 8.0f * s, geo.floorY, textRgb, 0.75f);
+    {
+        float px = geo.faceX (geo.crestY), py = geo.crestY;
+        for (int n = 1; n <= 24; ++n)
+        {
+            const float y = geo.crestY + (float) n * (geo.floorY - geo.crestY) / 24.0f;
+            const float x = geo.faceX (y);
+            line (px, py, x, y, textRgb, 0.75f);
+            px = x;
+            py = y;
+        }
+    }
+    if (s > 0.0f)
+        for (float y = geo.crestY + 4.0f; y <= geo.floorY; y += 3.0f * s)
+            line (geo.damX - 8.0f * s, y, geo.faceX (y), y, textRgb, 0.12f + 0.1f * (y - geo.crestY) / span);
+
+    // The outlets' gates.
+    for (int band = 0; band < 3; ++band)
+    {
+        const float y = geo.outletY (band);
+        if (y < geo.crestY + 6.0f)
+            continue;
+        const float xf = geo.faceX (y);
+        const float l = xf - 3.0f * s, r = xf + 3.0f * s, t = y - 4.0f * s, b = y + 4.0f * s;
+        line (l, t, r, t, textRgb, 0.8f);
+        line (r, t, r, b, textRgb, 0.8f);
+        line (r, b, l, b, textRgb, 0.8f);
+        line (l, b, l, t, textRgb, 0.8f);
+    }
+
+    // Floodlight: the mast and a fan of beams over the reservoir.
+    line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
+    const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
+    for (int k = 0; k < 20; ++k)
+    {
+        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
+        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
+              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
+    }
+}
+
+void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float scale)
 {
     const float W = geo.W, H = geo.H, s = geo.s;
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
@@ -239,14 +322,6 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
         }
     }
 
-    // Far shore.
-    {
-        auto shoreY = [&] (float x)
-        { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
-        for (float x = 0.0f; x + 4.0f <= geo.damX; x += 4.0f)
-            line (x, shoreY (x), x + 4.0f, shoreY (x + 4.0f), textRgb, 0.35f);
-    }
-
     // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
     const float reach = geo.damX - 4.0f * s;
     if (reach >= 0.0f)
@@ -264,26 +339,7 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
         }
     }
 
-    // Dam: crest, upstream face, curved downstream face and hatching.
-    const float span = std::max (geo.floorY - geo.crestY, 1.0f);
-    line (geo.damX - 8.0f * s, geo.crestY, geo.damX + 6.0f * s, geo.crestY, textRgb, 0.75f);
-    line (geo.damX - 8.0f * s, geo.crestY, geo.damX - 8.0f * s, geo.floorY, textRgb, 0.75f);
-    {
-        float px = geo.faceX (geo.crestY), py = geo.crestY;
-        for (int n = 1; n <= 24; ++n)
-        {
-            const float y = geo.crestY + (float) n * (geo.floorY - geo.crestY) / 24.0f;
-            const float x = geo.faceX (y);
-            line (px, py, x, y, textRgb, 0.75f);
-            px = x;
-            py = y;
-        }
-    }
-    if (s > 0.0f)
-        for (float y = geo.crestY + 4.0f; y <= geo.floorY; y += 3.0f * s)
-            line (geo.damX - 8.0f * s, y, geo.faceX (y), y, textRgb, 0.12f + 0.1f * (y - geo.crestY) / span);
-
-    // Outlets: gates on the face and jets that grow with each band's gain reduction.
+    // The outlets' jets, which grow with each band's gain reduction.
     const Rgb outletRgb[3] = { lampRgb, textRgb, Rgb (colours.accent) };
     for (int band = 0; band < 3; ++band)
     {
@@ -292,11 +348,7 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             continue;
         const float xf = geo.faceX (y);
         const float lit = 0.88f * bandLevels[band] + 0.12f;
-        const float l = xf - 3.0f * s, r = xf + 3.0f * s, t = y - 4.0f * s, b = y + 4.0f * s;
-        line (l, t, r, t, textRgb, 0.8f);
-        line (r, t, r, b, textRgb, 0.8f);
-        line (r, b, l, b, textRgb, 0.8f);
-        line (l, b, l, t, textRgb, 0.8f);
+        const float r = xf + 3.0f * s;
         for (int j = 0; j < 5; ++j)
         {
             float px = r, py = y + (float) (j - 2) * s;
@@ -348,16 +400,6 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
                 line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, 0.18f - 0.015f * (float) a);
         }
-
-    // Floodlight: the mast and a fan of beams over the reservoir.
-    line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
-    const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
-    for (int k = 0; k < 20; ++k)
-    {
-        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
-        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
-              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
-    }
 }
 
 void Revazaz::paint (juce::Graphics& g)
@@ -392,7 +434,15 @@ void Revazaz::paint (juce::Graphics& g)
     lightBuffer.backdrop = c.plate;
     lightBuffer.prepare (getLocalBounds().toFloat(), scale);
     // The buffer's own ratio, so lines land where the stretched image puts them.
-    addLines (geo, c, (float) lightBuffer.width / W);
+    const float ratio = (float) lightBuffer.width / W;
+    const auto key = stillKey (geo, c, ratio);
+    if (lightBuffer.stillWanted (key))
+    {
+        lightBuffer.beginStill (key);
+        addStillLines (geo, c, ratio);
+        lightBuffer.endStill();
+    }
+    addMovingLines (geo, c, ratio);
     {
         juce::Graphics::ScopedSaveState clip (g);
         juce::Path outline;

@@ -88,7 +88,11 @@ private:
                        const juce::String& label);
     const anima::Zone* zoneAt (juce::Point<float> p) const;
     void endGestures();
-    void addLines (const Geometry& geo, const Colours& c, float scale);
+    // The lines that stand while the size, ceiling, EQ shelves and skin stay (the shore, the
+    // dam with its gates, the floodlight) and those that move with the clock and the levels.
+    static juce::int64 stillKey (const Geometry& geo, const Colours& c, float scale);
+    void addStillLines (const Geometry& geo, const Colours& c, float scale);
+    void addMovingLines (const Geometry& geo, const Colours& c, float scale);
     float plain (const std::atomic<float>* value) const;
 
     const std::atomic<float>* lowGainValue = nullptr;

@@ -4,9 +4,10 @@
 
 namespace qdtest
 {
-// The alpha a light holds at a pixel of its buffer.
+// The alpha a light holds at a pixel of its buffer: the moving lines' and the still layer's.
 inline float alphaAt (const quor::anima::Light& light, int x, int y)
 {
-    return light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
+    const size_t at = ((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3;
+    return light.pixels[at] + light.still[at];
 }
 } // namespace qdtest

@@ -5,6 +5,7 @@
 #include "engine/MasterProcessor.h"
 #include "tests/support/Render.h"
 #include "tests/support/SyntheticMouse.h"
+#include "tests/ui/pages/LightAlpha.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ float lightIn (const quor::anima::Light& light, juce::Rectangle<int> area)
     float sum = 0.0f;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            sum += light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
+            sum += qdtest::alphaAt (light, x, y);
     return sum;
 }
 } // namespace
