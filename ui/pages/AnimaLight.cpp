@@ -48,9 +48,10 @@ public:
     {
     }
 
-    // add: a second picture's pixels summed with src's, or null.
-    void write (const float* src, juce::uint8* dst, int width, const float* add = nullptr) const noexcept
+    // The sum of count pictures' pixels (count at least 1).
+    void write (const float* const* sources, int count, juce::uint8* dst, int width) const noexcept
     {
+        const float* src = sources[0];
         int x = 0;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
         static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 &&
@@ -71,13 +72,13 @@ public:
         {
             __m128 r = _mm_loadu_ps (src), g = _mm_loadu_ps (src + 4), b = _mm_loadu_ps (src + 8),
                    a = _mm_loadu_ps (src + 12);
-            if (add != nullptr)
+            for (int c = 1; c < count; ++c)
             {
+                const float* add = sources[c] + 4 * x;
                 r = _mm_add_ps (r, _mm_loadu_ps (add));
                 g = _mm_add_ps (g, _mm_loadu_ps (add + 4));
                 b = _mm_add_ps (b, _mm_loadu_ps (add + 8));
                 a = _mm_add_ps (a, _mm_loadu_ps (add + 12));
-                add += 16;
             }
             _MM_TRANSPOSE4_PS (r, g, b, a);
             r = _mm_min_ps (_mm_max_ps (r, zero), one); // a NaN becomes 0
@@ -112,16 +113,11 @@ public:
 #endif
         for (; x < width; ++x, src += 4)
         {
-            float sum[4];
-            const float* in = src;
-            if (add != nullptr)
-            {
-                for (int c = 0; c < 4; ++c)
-                    sum[c] = src[c] + add[c];
-                in = sum;
-                add += 4;
-            }
-            const auto p = convertPixel (in);
+            float sum[4] = { src[0], src[1], src[2], src[3] };
+            for (int c = 1; c < count; ++c)
+                for (int i = 0; i < 4; ++i)
+                    sum[i] += sources[c][4 * x + i];
+            const auto p = convertPixel (sum);
             auto* out = dst + x * stride;
             if (opaque)
                 reinterpret_cast<juce::PixelRGB*> (out)->setARGB (
@@ -192,14 +188,17 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
         height = h;
         image = juce::Image (format, w, h, true);
         pixels.assign (count, 0.0f);
-        still.assign (count, 0.0f);
         words = (((w + 15) >> 4) + 63) >> 6;
         touched.assign ((size_t) h * (size_t) words, 0);
         shown.assign ((size_t) h * (size_t) words, 0);
-        stillBlocks.assign ((size_t) h * (size_t) words, 0);
-        stillTop = height;
-        stillBottom = -1;
-        stillValid = false;
+        for (auto& layer : held)
+        {
+            layer.pixels.assign (count, 0.0f);
+            layer.blocks.assign ((size_t) h * (size_t) words, 0);
+            layer.top = height;
+            layer.bottom = -1;
+            layer.valid = layer.redrawn = false;
+        }
         shownTop = height;
         shownBottom = -1;
         shownBackdrop = {};
@@ -216,28 +215,31 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     dirtyBottom = -1;
 }
 
-void Light::beginStill (juce::int64 key)
+void Light::beginHeld (int index, juce::int64 key)
 {
     // What the old layer lit is converted again at the next render, then it is emptied.
-    for (int y = std::max (stillTop, 0); y <= std::min (stillBottom, height - 1); ++y)
+    auto& layer = held[index];
+    for (int y = std::max (layer.top, 0); y <= std::min (layer.bottom, height - 1); ++y)
     {
-        auto* bits = &stillBlocks[(size_t) y * (size_t) words];
+        auto* bits = &layer.blocks[(size_t) y * (size_t) words];
         auto* redo = &shown[(size_t) y * (size_t) words];
-        forEachBlock (bits, words, width,
-                      [&] (int x, int n)
-                      { std::fill_n (&still[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); });
+        forEachBlock (
+            bits, words, width,
+            [&] (int x, int n)
+            { std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); });
         for (int i = 0; i < words; ++i)
         {
             redo[i] |= bits[i];
             bits[i] = 0;
         }
     }
-    shownTop = std::min (shownTop, stillTop);
-    shownBottom = std::max (shownBottom, stillBottom);
-    stillTop = height;
-    stillBottom = -1;
-    stillKey = key;
-    stillValid = intoStill = stillRedrawn = true;
+    shownTop = std::min (shownTop, layer.top);
+    shownBottom = std::max (shownBottom, layer.bottom);
+    layer.top = height;
+    layer.bottom = -1;
+    layer.key = key;
+    layer.valid = layer.redrawn = true;
+    into = index;
 }
 
 void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
@@ -262,11 +264,21 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float last = std::min (std::ceil (u1), (float) majorExtent);
     if (!(first < last))
         return;
+    if (into < 0 && !clip.isEmpty())
+    {
+        // A moving line wholly outside the area shown this time adds nothing anyone sees.
+        const auto reach = juce::Rectangle<float>::leftTopRightBottom (std::min (x0, x1), std::min (y0, y1),
+                                                                       std::max (x0, x1), std::max (y0, y1))
+                               .expanded (2.0f)
+                               .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
+        if (reach.isEmpty() || !clip.intersectsRectangle (reach.getSmallestIntegerContainer()))
+            return;
+    }
     const int begin = (int) first, end = (int) last;
     int low = height, high = -1; // the rows this line touches
     // Locals, so the stores into the pixels need not reload them.
-    float* const base = intoStill ? still.data() : pixels.data();
-    uint64_t* const blocks = intoStill ? stillBlocks.data() : touched.data();
+    float* const base = into >= 0 ? held[into].pixels.data() : pixels.data();
+    uint64_t* const blocks = into >= 0 ? held[into].blocks.data() : touched.data();
     const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
@@ -342,8 +354,8 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
             }
         }
     }
-    auto& top = intoStill ? stillTop : dirtyTop;
-    auto& bottom = intoStill ? stillBottom : dirtyBottom;
+    auto& top = into >= 0 ? held[into].top : dirtyTop;
+    auto& bottom = into >= 0 ? held[into].bottom : dirtyBottom;
     top = std::min (top, low);
     bottom = std::max (bottom, high);
 }
@@ -354,25 +366,58 @@ void Light::convertRows()
     const RowWriter writer (data, backdrop.isOpaque() ? backdrop : juce::Colour());
     const int stride = data.pixelStride;
 
-    // Blocks the moving lines drew into, or drew into last time, are converted (with the still
-    // layer added where it lights them), and so is the whole still layer when it changed;
-    // blocks left with no light are erased. Blocks only the standing still layer lights
-    // already hold it, and the rest of the image holds no light.
-    const bool redo = stillRedrawn;
-    const int first = std::max (std::min ({ shownTop, dirtyTop, redo ? stillTop : height }), 0);
-    const int last = std::min (std::max ({ shownBottom, dirtyBottom, redo ? stillBottom : -1 }), height - 1);
+    // Blocks the moving lines drew into, or drew into last time, are converted (with the held
+    // layers that light them added), and so are the layers that changed; blocks left with no
+    // light are erased. Blocks lit only by standing layers already show them, and the rest of
+    // the image holds no light. Outside the clip, blocks wait for a render that shows them.
+    int first = std::min (shownTop, dirtyTop), last = std::max (shownBottom, dirtyBottom);
+    for (const auto& layer : held)
+        if (layer.redrawn)
+        {
+            first = std::min (first, layer.top);
+            last = std::max (last, layer.bottom);
+        }
+    first = std::max (first, 0);
+    last = std::min (last, height - 1);
+
+    const juce::RectangleList<int> shownArea (clip.isEmpty() ? juce::Rectangle<int> (width, height) : clip);
+    inside.resize ((size_t) words);
+
+    int newTop = height, newBottom = -1;
     for (int y = first; y <= last; ++y)
     {
         const size_t row = (size_t) y * (size_t) words;
         auto* now = &touched[row];
         auto* before = &shown[row];
-        const auto* lit = &stillBlocks[row];
-        const float* src = pixels.data() + (size_t) y * (size_t) width * 4;
-        const float* held = still.data() + (size_t) y * (size_t) width * 4;
+        const float* const rowPixels = pixels.data() + (size_t) y * (size_t) width * 4;
+        const float* rowHeld[heldLayers];
+        for (int l = 0; l < heldLayers; ++l)
+            rowHeld[l] = held[l].pixels.data() + (size_t) y * (size_t) width * 4;
         auto* dst = data.getLinePointer (y);
+        // The row's blocks within the shown area.
+        std::fill (inside.begin(), inside.end(), (uint64_t) 0);
+        bool rowShown = false;
+        for (const auto& part : shownArea)
+            if (y >= part.getY() && y < part.getBottom())
+            {
+                rowShown = true;
+                for (int x = std::max (part.getX(), 0) & ~15; x < std::min (part.getRight(), width); x += 16)
+                    inside[(size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
+            }
         for (int i = 0; i < words; ++i)
         {
-            uint64_t bits = now[i] | before[i] | (redo ? lit[i] : 0);
+            uint64_t all = now[i] | before[i];
+            for (const auto& layer : held)
+                if (layer.redrawn)
+                    all |= layer.blocks[row + (size_t) i];
+            const uint64_t mask = rowShown ? inside[(size_t) i] : 0;
+            uint64_t bits = all & mask;
+            before[i] = (all & ~mask) | (now[i] & mask);
+            if (before[i] != 0)
+            {
+                newTop = std::min (newTop, y);
+                newBottom = y;
+            }
             for (int bit = 0; bits != 0; ++bit, bits >>= 1)
             {
                 if ((bits & 1) == 0)
@@ -381,21 +426,25 @@ void Light::convertRows()
                 if (x >= width)
                     break;
                 const int n = std::min (16, width - x);
-                const bool moving = ((now[i] >> bit) & 1) != 0, standing = ((lit[i] >> bit) & 1) != 0;
                 const size_t at = (size_t) x * 4;
-                if (moving)
-                    writer.write (src + at, dst + x * stride, n, standing ? held + at : nullptr);
-                else if (standing)
-                    writer.write (held + at, dst + x * stride, n);
+                const float* sources[1 + heldLayers];
+                int count = 0;
+                if ((now[i] >> bit) & 1)
+                    sources[count++] = rowPixels + at;
+                for (int l = 0; l < heldLayers; ++l)
+                    if ((held[l].blocks[row + (size_t) i] >> bit) & 1)
+                        sources[count++] = rowHeld[l] + at;
+                if (count > 0)
+                    writer.write (sources, count, dst + x * stride, n);
                 else
                     writer.clear (dst + x * stride, n);
             }
-            before[i] = now[i];
         }
     }
-    shownTop = dirtyTop;
-    shownBottom = dirtyBottom;
-    stillRedrawn = false;
+    shownTop = newTop;
+    shownBottom = newBottom;
+    for (auto& layer : held)
+        layer.redrawn = false;
 }
 
 void Light::render (juce::Graphics& g)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace quor::master::ui
 {
@@ -62,6 +63,29 @@ bool insidePlate (float x, float y, float W, float H)
     const float cy = juce::jlimit (corner, std::max (H - corner, corner), y);
     return juce::square (x - cx) + juce::square (y - cy) <= corner * corner;
 }
+
+// A key for a list of values and colours (FNV-1a over their bits).
+juce::int64 keyOf (std::initializer_list<float> values, std::initializer_list<juce::Colour> colours)
+{
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key] (uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 8)
+            key = (key ^ (v & 0xffu)) * 1099511628211ull;
+    };
+    for (float v : values)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        mix (bits);
+    }
+    for (auto c : colours)
+        mix (c.getARGB());
+    return (juce::int64) key;
+}
+
+// The sky drifts by a small fraction of a pixel per tick: it is drawn again ten times a second.
+constexpr float skyRate = 10.0f;
 
 bool isPopup (const juce::MouseEvent& e)
 {
@@ -162,8 +186,80 @@ void Revazaz::timerCallback()
 {
     if (!isShowing())
         return;
+    for (const auto& area : advance())
+        repaint (area);
+}
+
+juce::RectangleList<int> Revazaz::advance()
+{
+    const auto before = movingArea();
+    const float skyBefore = skyClock();
     step();
-    repaint();
+    const auto geo = geometry();
+    const auto c = colours();
+    // The parts that stand (the dam, the floodlight, the colours) changed: all of it.
+    const auto key =
+        keyOf ({ geo.W, geo.H, geo.crestY, geo.hi, geo.lo }, { c.plate, c.text, c.soft, c.accent, c.lamp });
+    if (key != standingKey)
+    {
+        standingKey = key;
+        return juce::RectangleList<int> (getLocalBounds());
+    }
+    auto area = movingArea();
+    area.add (before);
+    if (skyClock() != skyBefore) // the sky where its strands can wander
+        area.add (juce::Rectangle<float>::leftTopRightBottom (0.0f, 0.0f, geo.W,
+                                                              geo.H * 0.21f + 10.0f * geo.s + 21.6f * geo.s)
+                      .getSmallestIntegerContainer()
+                      .expanded (2));
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
+juce::RectangleList<int> Revazaz::movingArea() const
+{
+    const auto geo = geometry();
+    const float W = geo.W, s = geo.s;
+    juce::RectangleList<int> area;
+    // Anti-aliased lines reach a pixel beyond their ends; two units of room cover that.
+    auto add = [&area] (float x0, float y0, float x1, float y1)
+    {
+        area.add (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1)
+                      .getSmallestIntegerContainer()
+                      .expanded (2));
+    };
+    // The reservoir's waves from the surface down.
+    if (geo.damX - 4.0f * s >= 0.0f)
+        add (0.0f, geo.surfaceY - 2.4f * s, geo.damX - 4.0f * s, geo.floorY + 1.2f * s);
+    // The jets.
+    for (int band = 0; band < 3; ++band)
+    {
+        const float y = geo.outletY (band);
+        if (y < geo.crestY + 6.0f)
+            continue;
+        const float x = geo.faceX (y) + 3.0f * s;
+        const float lit = 0.88f * bandLevels[band] + 0.12f;
+        add (x, y - 2.3f * s, x + 12.0f * (6.0f * lit + 4.0f) * s, y + (0.35f * 144.0f + 2.3f) * s);
+    }
+    // The spill over the crest.
+    if (limiterLevel > 0.04f || geo.crestY >= geo.surfaceY)
+        add (geo.damX - 4.0f * s, geo.crestY, geo.damX + 35.0f * s, geo.floorY);
+    // The river.
+    if (W - 26.0f >= geo.damX + 40.0f * s)
+        add (geo.damX + 40.0f * s, geo.floorY + 2.8f * s, W - 26.0f, geo.floorY + 29.2f * s);
+    // The spray.
+    if (!drops.empty())
+    {
+        juce::Rectangle<float> spray (drops.front().x, drops.front().y, 1.2f, 1.2f);
+        for (const auto& d : drops)
+            spray = spray.getUnion ({ d.x, d.y, 1.2f, 1.2f });
+        add (spray.getX(), spray.getY(), spray.getRight(), spray.getBottom());
+    }
+    // The gauge and the readout plate.
+    add (W - 20.0f, geo.topY - 6.0f, W - 6.0f, geo.floorY);
+    const float textWidth = LookAndFeel::font (10.5f).getStringWidthFloat (readoutText());
+    add (0.0f, 0.0f, 24.0f + textWidth, 24.0f);
+    return area;
 }
 
 void Revazaz::step (float)
@@ -213,27 +309,17 @@ void Revazaz::step (float)
 }
 
 //==============================================================================
+
 juce::int64 Revazaz::stillKey (const Geometry& geo, const Colours& colours, float scale)
 {
-    // Everything the still lines depend on, hashed (FNV-1a over the values' bits).
-    uint64_t key = 14695981039346656037ull;
-    auto mix = [&key] (uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i, v >>= 8)
-            key = (key ^ (v & 0xffu)) * 1099511628211ull;
-    };
-    auto mixFloat = [&mix] (float v)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        mix (bits);
-    };
-    for (float v :
-         { geo.W, geo.H, geo.crestY, geo.floorY, geo.lamp.x, geo.lamp.y, geo.hi, geo.lampStrength, scale })
-        mixFloat (v);
-    mix (colours.text.getARGB());
-    mix (colours.lamp.getARGB());
-    return (juce::int64) key;
+    return keyOf (
+        { geo.W, geo.H, geo.crestY, geo.floorY, geo.lamp.x, geo.lamp.y, geo.hi, geo.lampStrength, scale },
+        { colours.text, colours.lamp });
+}
+
+float Revazaz::skyClock() const noexcept
+{
+    return std::floor (clock * skyRate) / skyRate;
 }
 
 void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float scale)
@@ -295,10 +381,10 @@ void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float 
     }
 }
 
-void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float scale)
+void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, float time)
 {
     const float W = geo.W, H = geo.H, s = geo.s;
-    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    const Rgb textRgb (colours.text);
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
     { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
 
@@ -312,7 +398,7 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
         const float k = i % 7 == 0 ? 0.08f : 0.035f;
         for (int piece = 0; piece < 18; ++piece)
         {
-            const float u = x * 0.01f + 0.03f * clock;
+            const float u = x * 0.01f + 0.03f * time;
             const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
             const float a = (n - 0.5f) * 1.4f;
             const float nx = x + 4.0f * s * std::cos (a), ny = y + 1.2f * s * std::sin (a);
@@ -321,6 +407,14 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
             y = ny;
         }
     }
+}
+
+void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float scale)
+{
+    const float W = geo.W, s = geo.s;
+    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
 
     // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
     const float reach = geo.damX - 4.0f * s;
@@ -435,12 +529,37 @@ void Revazaz::paint (juce::Graphics& g)
     lightBuffer.prepare (getLocalBounds().toFloat(), scale);
     // The buffer's own ratio, so lines land where the stretched image puts them.
     const float ratio = (float) lightBuffer.width / W;
-    const auto key = stillKey (geo, c, ratio);
-    if (lightBuffer.stillWanted (key))
+    const auto still = stillKey (geo, c, ratio);
+    if (lightBuffer.heldWanted (0, still))
     {
-        lightBuffer.beginStill (key);
+        lightBuffer.beginHeld (0, still);
         addStillLines (geo, c, ratio);
-        lightBuffer.endStill();
+        lightBuffer.endHeld();
+    }
+    const float time = skyClock();
+    const auto sky = keyOf ({ W, H, ratio, time }, { c.text });
+    if (lightBuffer.heldWanted (1, sky))
+    {
+        lightBuffer.beginHeld (1, sky);
+        addSky (geo, c, ratio, time);
+        lightBuffer.endHeld();
+    }
+    // A repaint of parts of the scene lights and converts only those parts: the tiles of 32 x 16
+    // units the clip reaches into.
+    lightBuffer.clip.clear();
+    if (!g.getClipBounds().contains (getLocalBounds()))
+    {
+        const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
+        for (int y = 0; y < getHeight(); y += 16)
+            for (int x = 0; x < getWidth(); x += 32)
+                if (g.clipRegionIntersects ({ x, y, 32, 16 }))
+                    lightBuffer.clip.add (
+                        (juce::Rectangle<float> ((float) x, (float) y, 32.0f, 16.0f) * ratio)
+                            .getSmallestIntegerContainer()
+                            .expanded (1)
+                            .getIntersection (whole));
+        if (lightBuffer.clip.isEmpty())
+            lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
     }
     addMovingLines (geo, c, ratio);
     {
