@@ -42,6 +42,13 @@ struct Light
     // frame that shows only parts of the picture. The rest catches up at a later render that
     // shows it.
     juce::RectangleList<int> clip;
+    // Whether lines within an area (device pixels) would be seen under the clip: callers skip
+    // whole groups of lines that would not.
+    bool shows (juce::Rectangle<float> area) const
+    {
+        return clip.isEmpty() ||
+               clip.intersectsRectangle (area.expanded (2.0f).getSmallestIntegerContainer());
+    }
 
     // With an opaque backdrop the image is RGB and holds the light already laid over that
     // colour, pixel for pixel what drawing the ARGB picture over it gives. For a picture whose

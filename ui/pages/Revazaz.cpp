@@ -415,6 +415,10 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
     { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+    // Groups of lines within an area (component units) that a partial repaint does not show
+    // are skipped whole.
+    auto shown = [&] (float x0, float y0, float x1, float y1)
+    { return lightBuffer.shows (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale); };
 
     // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
     const float reach = geo.damX - 4.0f * s;
@@ -426,6 +430,8 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
             const float ym = geo.surfaceY + (float) m * (geo.floorY - geo.surfaceY) / 16.0f;
             const float f = m == 0 ? 1.0f : 0.5f;
             const float k = m == 0 ? 0.7f : 0.12f * (1.0f - (float) m / 20.0f);
+            if (!shown (0.0f, ym - amplitude * f, reach, ym + amplitude * f))
+                continue;
             auto wave = [&] (float x)
             { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
             for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
@@ -443,6 +449,8 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
         const float xf = geo.faceX (y);
         const float lit = 0.88f * bandLevels[band] + 0.12f;
         const float r = xf + 3.0f * s;
+        if (!shown (r, y - 2.3f * s, r + 12.0f * (6.0f * lit + 4.0f) * s, y + 52.7f * s))
+            continue;
         for (int j = 0; j < 5; ++j)
         {
             float px = r, py = y + (float) (j - 2) * s;
@@ -460,7 +468,8 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
     }
 
     // Spill over the crest while the limiter works or the water reaches the crest.
-    if (limiterLevel > 0.04f || geo.crestY >= geo.surfaceY)
+    if ((limiterLevel > 0.04f || geo.crestY >= geo.surfaceY) &&
+        shown (geo.damX - 4.0f * s, geo.crestY, geo.damX + 35.0f * s, geo.floorY))
     {
         const float F = juce::jlimit (0.35f, 1.0f, 4.0f * limiterLevel);
         const float k = (0.4f * std::min (peakLevel, 1.0f) + 0.25f) * F;
@@ -489,6 +498,8 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
         for (int a = 0; a < 9; ++a)
         {
             const float ya = geo.floorY + (3.0f * (float) a + 4.0f) * s;
+            if (!shown (riverStart, ya - 1.2f * s, W - 26.0f, ya + 1.2f * s))
+                continue;
             auto wave = [&] (float x)
             { return ya + 1.2f * s * std::sin (-3.0f * clock + 0.04f * x / s + (float) a); };
             for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
