@@ -193,7 +193,7 @@ void Revazaz::timerCallback()
 juce::RectangleList<int> Revazaz::advance()
 {
     const auto before = movingArea();
-    const float skyBefore = skyClock();
+    const float skyBefore = skyClock(), surfaceBefore = geometry().surfaceY;
     step();
     const auto geo = geometry();
     const auto c = colours();
@@ -207,11 +207,24 @@ juce::RectangleList<int> Revazaz::advance()
     }
     auto area = movingArea();
     area.add (before);
-    if (skyClock() != skyBefore) // the sky where its strands can wander
-        area.add (juce::Rectangle<float>::leftTopRightBottom (0.0f, 0.0f, geo.W,
-                                                              geo.H * 0.21f + 10.0f * geo.s + 21.6f * geo.s)
+    auto add = [&area] (float x0, float y0, float x1, float y1)
+    {
+        area.add (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1)
                       .getSmallestIntegerContainer()
                       .expanded (2));
+    };
+    if (skyClock() != skyBefore) // the sky where its strands can wander
+        add (0.0f, 0.0f, geo.W, geo.H * 0.21f + 10.0f * geo.s + 21.6f * geo.s);
+    if (geo.surfaceY != surfaceBefore) // the gauge
+        add (geo.W - 20.0f, geo.topY - 6.0f, geo.W - 6.0f, geo.floorY);
+    const auto text = readoutText(); // it reads the meters, which move between ticks
+    if (text != readout)             // the readout plate
+    {
+        const auto font = LookAndFeel::font (10.5f);
+        add (0.0f, 0.0f,
+             24.0f + std::max (font.getStringWidthFloat (text), font.getStringWidthFloat (readout)), 24.0f);
+        readout = text;
+    }
     area.clipTo (getLocalBounds());
     return area;
 }
@@ -255,10 +268,6 @@ juce::RectangleList<int> Revazaz::movingArea() const
             spray = spray.getUnion ({ d.x, d.y, 1.2f, 1.2f });
         add (spray.getX(), spray.getY(), spray.getRight(), spray.getBottom());
     }
-    // The gauge and the readout plate.
-    add (W - 20.0f, geo.topY - 6.0f, W - 6.0f, geo.floorY);
-    const float textWidth = LookAndFeel::font (10.5f).getStringWidthFloat (readoutText());
-    add (0.0f, 0.0f, 24.0f + textWidth, 24.0f);
     return area;
 }
 

@@ -105,10 +105,10 @@ private:
     const std::atomic<float>* highGainValue = nullptr;
     const std::atomic<float>* ceilingValue = nullptr;
 
-    // What moves from tick to tick, where it is now: the sky, waves, jets, spill, river,
-    // spray, gauge and readout.
+    // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
     juce::RectangleList<int> movingArea() const;
     juce::int64 standingKey = 0; // what the dam, floodlight and colours were at the last tick
+    juce::String readout;        // the readout's text at the last tick
 
     void showingChanged (bool showing);
     // What shows through the plate's rounded corners.
