@@ -389,7 +389,7 @@ void Light::convertRows()
         const size_t row = (size_t) y * (size_t) words;
         auto* now = &touched[row];
         auto* before = &shown[row];
-        const float* const rowPixels = pixels.data() + (size_t) y * (size_t) width * 4;
+        float* const rowPixels = pixels.data() + (size_t) y * (size_t) width * 4;
         const float* rowHeld[heldLayers];
         for (int l = 0; l < heldLayers; ++l)
             rowHeld[l] = held[l].pixels.data() + (size_t) y * (size_t) width * 4;
@@ -438,7 +438,10 @@ void Light::convertRows()
                     writer.write (sources, count, dst + x * stride, n);
                 else
                     writer.clear (dst + x * stride, n);
+                if ((now[i] >> bit) & 1) // emptied for the next frame while at hand
+                    std::fill_n (rowPixels + at, (size_t) n * 4, 0.0f);
             }
+            now[i] &= ~mask; // what is left waits for the next prepare
         }
     }
     shownTop = newTop;

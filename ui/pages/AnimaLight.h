@@ -20,7 +20,8 @@ struct Light
     // Adds a line in device pixels; the colour is already weighted by the line's strength.
     void line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
 
-    // Brings the image up to date with the pixels and draws it over the area.
+    // Brings the image up to date with the pixels and draws it over the area. The moving lines'
+    // pixels it converts are emptied on the way (the next prepare would clear them).
     void render (juce::Graphics& g);
 
     // Held layers: lines that stay put over several frames (a picture's fixed parts, or a slow

@@ -344,7 +344,6 @@ TEST (AnimaLight, HeldLayersStandWithoutConversionAndGiveWayWhenRedrawn)
     EXPECT_EQ (light.image.getPixelAt (40, 2), juce::Colours::red);
     EXPECT_EQ (light.image.getPixelAt (5, 2).getAlpha(), 191);
     EXPECT_EQ (light.image.getPixelAt (5, 5).getAlpha(), 0);
-    EXPECT_EQ (qdtest::alphaAt (light, 5, 2), 0.75f);
 
     // Redrawn under a new key, the layer's old light goes.
     frame (6, 2, 2.0f);
