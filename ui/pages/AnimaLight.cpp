@@ -48,8 +48,10 @@ public:
     {
     }
 
-    void write (const float* src, juce::uint8* dst, int width) const noexcept
+    // The sum of count pictures' pixels (count at least 1).
+    void write (const float* const* sources, int count, juce::uint8* dst, int width) const noexcept
     {
+        const float* src = sources[0];
         int x = 0;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
         static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 &&
@@ -70,6 +72,14 @@ public:
         {
             __m128 r = _mm_loadu_ps (src), g = _mm_loadu_ps (src + 4), b = _mm_loadu_ps (src + 8),
                    a = _mm_loadu_ps (src + 12);
+            for (int c = 1; c < count; ++c)
+            {
+                const float* add = sources[c] + 4 * x;
+                r = _mm_add_ps (r, _mm_loadu_ps (add));
+                g = _mm_add_ps (g, _mm_loadu_ps (add + 4));
+                b = _mm_add_ps (b, _mm_loadu_ps (add + 8));
+                a = _mm_add_ps (a, _mm_loadu_ps (add + 12));
+            }
             _MM_TRANSPOSE4_PS (r, g, b, a);
             r = _mm_min_ps (_mm_max_ps (r, zero), one); // a NaN becomes 0
             g = _mm_min_ps (_mm_max_ps (g, zero), one);
@@ -103,7 +113,11 @@ public:
 #endif
         for (; x < width; ++x, src += 4)
         {
-            const auto p = convertPixel (src);
+            float sum[4] = { src[0], src[1], src[2], src[3] };
+            for (int c = 1; c < count; ++c)
+                for (int i = 0; i < 4; ++i)
+                    sum[i] += sources[c][4 * x + i];
+            const auto p = convertPixel (sum);
             auto* out = dst + x * stride;
             if (opaque)
                 reinterpret_cast<juce::PixelRGB*> (out)->setARGB (
@@ -177,6 +191,14 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
         words = (((w + 15) >> 4) + 63) >> 6;
         touched.assign ((size_t) h * (size_t) words, 0);
         shown.assign ((size_t) h * (size_t) words, 0);
+        for (auto& layer : held)
+        {
+            layer.pixels.assign (count, 0.0f);
+            layer.blocks.assign ((size_t) h * (size_t) words, 0);
+            layer.top = height;
+            layer.bottom = -1;
+            layer.valid = layer.redrawn = false;
+        }
         shownTop = height;
         shownBottom = -1;
         shownBackdrop = {};
@@ -191,6 +213,33 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     }
     dirtyTop = height;
     dirtyBottom = -1;
+}
+
+void Light::beginHeld (int index, juce::int64 key)
+{
+    // What the old layer lit is converted again at the next render, then it is emptied.
+    auto& layer = held[index];
+    for (int y = std::max (layer.top, 0); y <= std::min (layer.bottom, height - 1); ++y)
+    {
+        auto* bits = &layer.blocks[(size_t) y * (size_t) words];
+        auto* redo = &shown[(size_t) y * (size_t) words];
+        forEachBlock (
+            bits, words, width,
+            [&] (int x, int n)
+            { std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); });
+        for (int i = 0; i < words; ++i)
+        {
+            redo[i] |= bits[i];
+            bits[i] = 0;
+        }
+    }
+    shownTop = std::min (shownTop, layer.top);
+    shownBottom = std::max (shownBottom, layer.bottom);
+    layer.top = height;
+    layer.bottom = -1;
+    layer.key = key;
+    layer.valid = layer.redrawn = true;
+    into = index;
 }
 
 void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
@@ -209,58 +258,106 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float m = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0f;
     const float k = std::sqrt (m * m + 1.0f);
     const int majorExtent = alongX ? width : height;
-    const int minorExtent = alongX ? height : width;
-    // Distance in floats between neighbours along the major and the minor axis.
-    const std::ptrdiff_t majorStep = alongX ? 4 : (std::ptrdiff_t) width * 4;
-    const std::ptrdiff_t minorStep = alongX ? (std::ptrdiff_t) width * 4 : 4;
 
     // Bounded in float first: far-away coordinates must not overflow the int conversion.
     const float first = std::max (std::ceil (u0), 0.0f);
     const float last = std::min (std::ceil (u1), (float) majorExtent);
+    if (!(first < last))
+        return;
+    if (into < 0 && !clip.isEmpty())
+    {
+        // A moving line wholly outside the area shown this time adds nothing anyone sees.
+        const auto reach = juce::Rectangle<float>::leftTopRightBottom (std::min (x0, x1), std::min (y0, y1),
+                                                                       std::max (x0, x1), std::max (y0, y1))
+                               .expanded (2.0f)
+                               .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
+        if (reach.isEmpty() || !clip.intersectsRectangle (reach.getSmallestIntegerContainer()))
+            return;
+    }
+    const int begin = (int) first, end = (int) last;
     int low = height, high = -1; // the rows this line touches
     // Locals, so the stores into the pixels need not reload them.
-    float* const base = pixels.data();
-    uint64_t* const blocks = touched.data();
-    const std::ptrdiff_t rowWords = words;
+    float* const base = into >= 0 ? held[into].pixels.data() : pixels.data();
+    uint64_t* const blocks = into >= 0 ? held[into].blocks.data() : touched.data();
+    const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
-    for (int i = (int) first; (float) i < last; ++i)
+#if defined(__SSE2__)
+    const __m128 colour = _mm_setr_ps (r, g, b, a);
+    auto add = [colour] (float* p, float w) noexcept
+    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
+#else
+    auto add = [r, g, b, a] (float* p, float w) noexcept
     {
-        const float v = v0 + ((float) i - u0) * m;
-        const float jf = std::floor (v);
-        if (jf < -1.0f || jf >= (float) minorExtent)
-            continue;
-        const int j = (int) jf;
-        const float f = v - jf;
-        float* const p = base + (std::ptrdiff_t) i * majorStep + (std::ptrdiff_t) j * minorStep;
-        if (j >= 0)
+        p[0] += w * r;
+        p[1] += w * g;
+        p[2] += w * b;
+        p[3] += w * a;
+    };
+#endif
+    // Along x the two pixels of a step share a column, along y a row.
+    if (alongX)
+    {
+        for (int i = begin; i < end; ++i)
         {
-            const float w = (1.0f - f) * k;
-            p[0] += w * r;
-            p[1] += w * g;
-            p[2] += w * b;
-            p[3] += w * a;
-            const int row = alongX ? j : i;
-            low = std::min (low, row);
-            high = std::max (high, row);
-            touch (alongX ? i : j, row);
-        }
-        if (f > 0.0f && j + 1 < minorExtent)
-        {
-            const float w = f * k;
-            float* const q = p + minorStep;
-            q[0] += w * r;
-            q[1] += w * g;
-            q[2] += w * b;
-            q[3] += w * a;
-            const int row = alongX ? j + 1 : i;
-            low = std::min (low, row);
-            high = std::max (high, row);
-            touch (alongX ? i : j + 1, row);
+            const float v = v0 + ((float) i - u0) * m;
+            const float jf = std::floor (v);
+            if (jf < -1.0f || jf >= (float) height)
+                continue;
+            const int j = (int) jf;
+            const float f = v - jf;
+            float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+            if (j >= 0)
+            {
+                add (p, (1.0f - f) * k);
+                low = std::min (low, j);
+                high = std::max (high, j);
+                touch (i, j);
+            }
+            if (f > 0.0f && j + 1 < height)
+            {
+                add (p + rowFloats, f * k);
+                low = std::min (low, j + 1);
+                high = std::max (high, j + 1);
+                touch (i, j + 1);
+            }
         }
     }
-    dirtyTop = std::min (dirtyTop, low);
-    dirtyBottom = std::max (dirtyBottom, high);
+    else
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const float v = v0 + ((float) i - u0) * m;
+            const float jf = std::floor (v);
+            if (jf < -1.0f || jf >= (float) width)
+                continue;
+            const int j = (int) jf;
+            const float f = v - jf;
+            float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
+            bool lit = false;
+            if (j >= 0)
+            {
+                add (p, (1.0f - f) * k);
+                touch (j, i);
+                lit = true;
+            }
+            if (f > 0.0f && j + 1 < width)
+            {
+                add (p + 4, f * k);
+                touch (j + 1, i);
+                lit = true;
+            }
+            if (lit)
+            {
+                low = std::min (low, i);
+                high = i; // the rows grow
+            }
+        }
+    }
+    auto& top = into >= 0 ? held[into].top : dirtyTop;
+    auto& bottom = into >= 0 ? held[into].bottom : dirtyBottom;
+    top = std::min (top, low);
+    bottom = std::max (bottom, high);
 }
 
 void Light::convertRows()
@@ -269,19 +366,58 @@ void Light::convertRows()
     const RowWriter writer (data, backdrop.isOpaque() ? backdrop : juce::Colour());
     const int stride = data.pixelStride;
 
-    // Blocks drawn into are converted; blocks that showed light and were not drawn into now
-    // are erased; the rest of the image already holds no light.
-    const int first = std::max (std::min (shownTop, dirtyTop), 0);
-    const int last = std::min (std::max (shownBottom, dirtyBottom), height - 1);
+    // Blocks the moving lines drew into, or drew into last time, are converted (with the held
+    // layers that light them added), and so are the layers that changed; blocks left with no
+    // light are erased. Blocks lit only by standing layers already show them, and the rest of
+    // the image holds no light. Outside the clip, blocks wait for a render that shows them.
+    int first = std::min (shownTop, dirtyTop), last = std::max (shownBottom, dirtyBottom);
+    for (const auto& layer : held)
+        if (layer.redrawn)
+        {
+            first = std::min (first, layer.top);
+            last = std::max (last, layer.bottom);
+        }
+    first = std::max (first, 0);
+    last = std::min (last, height - 1);
+
+    const juce::RectangleList<int> shownArea (clip.isEmpty() ? juce::Rectangle<int> (width, height) : clip);
+    inside.resize ((size_t) words);
+
+    int newTop = height, newBottom = -1;
     for (int y = first; y <= last; ++y)
     {
-        auto* now = &touched[(size_t) y * (size_t) words];
-        auto* before = &shown[(size_t) y * (size_t) words];
-        const float* src = pixels.data() + (size_t) y * (size_t) width * 4;
+        const size_t row = (size_t) y * (size_t) words;
+        auto* now = &touched[row];
+        auto* before = &shown[row];
+        float* const rowPixels = pixels.data() + (size_t) y * (size_t) width * 4;
+        const float* rowHeld[heldLayers];
+        for (int l = 0; l < heldLayers; ++l)
+            rowHeld[l] = held[l].pixels.data() + (size_t) y * (size_t) width * 4;
         auto* dst = data.getLinePointer (y);
+        // The row's blocks within the shown area.
+        std::fill (inside.begin(), inside.end(), (uint64_t) 0);
+        bool rowShown = false;
+        for (const auto& part : shownArea)
+            if (y >= part.getY() && y < part.getBottom())
+            {
+                rowShown = true;
+                for (int x = std::max (part.getX(), 0) & ~15; x < std::min (part.getRight(), width); x += 16)
+                    inside[(size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
+            }
         for (int i = 0; i < words; ++i)
         {
-            uint64_t bits = now[i] | before[i];
+            uint64_t all = now[i] | before[i];
+            for (const auto& layer : held)
+                if (layer.redrawn)
+                    all |= layer.blocks[row + (size_t) i];
+            const uint64_t mask = rowShown ? inside[(size_t) i] : 0;
+            uint64_t bits = all & mask;
+            before[i] = (all & ~mask) | (now[i] & mask);
+            if (before[i] != 0)
+            {
+                newTop = std::min (newTop, y);
+                newBottom = y;
+            }
             for (int bit = 0; bits != 0; ++bit, bits >>= 1)
             {
                 if ((bits & 1) == 0)
@@ -290,16 +426,28 @@ void Light::convertRows()
                 if (x >= width)
                     break;
                 const int n = std::min (16, width - x);
+                const size_t at = (size_t) x * 4;
+                const float* sources[1 + heldLayers];
+                int count = 0;
                 if ((now[i] >> bit) & 1)
-                    writer.write (src + (size_t) x * 4, dst + x * stride, n);
+                    sources[count++] = rowPixels + at;
+                for (int l = 0; l < heldLayers; ++l)
+                    if ((held[l].blocks[row + (size_t) i] >> bit) & 1)
+                        sources[count++] = rowHeld[l] + at;
+                if (count > 0)
+                    writer.write (sources, count, dst + x * stride, n);
                 else
                     writer.clear (dst + x * stride, n);
+                if ((now[i] >> bit) & 1) // emptied for the next frame while at hand
+                    std::fill_n (rowPixels + at, (size_t) n * 4, 0.0f);
             }
-            before[i] = now[i];
+            now[i] &= ~mask; // what is left waits for the next prepare
         }
     }
-    shownTop = dirtyTop;
-    shownBottom = dirtyBottom;
+    shownTop = newTop;
+    shownBottom = newBottom;
+    for (auto& layer : held)
+        layer.redrawn = false;
 }
 
 void Light::render (juce::Graphics& g)

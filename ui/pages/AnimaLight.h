@@ -20,8 +20,36 @@ struct Light
     // Adds a line in device pixels; the colour is already weighted by the line's strength.
     void line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
 
-    // Brings the image up to date with the pixels and draws it over the area.
+    // Brings the image up to date with the pixels and draws it over the area. The moving lines'
+    // pixels it converts are emptied on the way (the next prepare would clear them).
     void render (juce::Graphics& g);
+
+    // Held layers: lines that stay put over several frames (a picture's fixed parts, or a slow
+    // part redrawn at a lower rate) are drawn into a layer of their own, kept and added to every
+    // frame's light; the blocks only held layers light are not converted again while they
+    // stand. heldWanted tells whether a layer must be drawn again for a key standing for
+    // everything it depends on (it always must after the buffer was made anew); the lines
+    // between beginHeld and endHeld replace the layer.
+    static constexpr int heldLayers = 2;
+    bool heldWanted (int layer, juce::int64 key) const noexcept
+    {
+        return !held[(size_t) layer].valid || key != held[(size_t) layer].key;
+    }
+    void beginHeld (int layer, juce::int64 key);
+    void endHeld() noexcept { into = -1; }
+
+    // While not empty, the moving lines (not the held ones) only light what lies within these
+    // areas of the buffer, in device pixels, and render converts only the blocks within them: a
+    // frame that shows only parts of the picture. The rest catches up at a later render that
+    // shows it.
+    juce::RectangleList<int> clip;
+    // Whether lines within an area (device pixels) would be seen under the clip: callers skip
+    // whole groups of lines that would not.
+    bool shows (juce::Rectangle<float> area) const
+    {
+        return clip.isEmpty() ||
+               clip.intersectsRectangle (area.expanded (2.0f).getSmallestIntegerContainer());
+    }
 
     // With an opaque backdrop the image is RGB and holds the light already laid over that
     // colour, pixel for pixel what drawing the ARGB picture over it gives. For a picture whose
@@ -30,6 +58,15 @@ struct Light
     juce::Colour backdrop;
 
     std::vector<float> pixels; // r, g, b, a per device pixel, row after row, not clamped
+    struct Held
+    {
+        std::vector<float> pixels;    // laid out as the moving lines' pixels
+        std::vector<uint64_t> blocks; // per row, a bit per block of 16 pixels it lights
+        int top = 1, bottom = -1;     // the rows it lights
+        juce::int64 key = 0;
+        bool valid = false, redrawn = false;
+    };
+    Held held[heldLayers];
     juce::Image image;
     juce::Rectangle<float> area;
     int width = 1, height = 1;
@@ -40,7 +77,11 @@ private:
     void convertRows();
     juce::Colour shownBackdrop; // what the image's pixels without light hold
     int words = 1;              // 64-bit words per row of block bits
-    // Per row, a bit per block of 16 pixels: drawn into since prepare / holding light.
+    // Per row, a bit per block of 16 pixels: drawn into since prepare / to convert again at
+    // the next render (they held light of the moving lines, a held layer changed, or a clipped
+    // render left them behind).
     std::vector<uint64_t> touched, shown;
+    int into = -1;                // the held layer being drawn, -1 for the moving lines
+    std::vector<uint64_t> inside; // a row's blocks within the clip
 };
 } // namespace quor::anima

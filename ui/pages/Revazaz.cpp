@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace quor::master::ui
 {
@@ -61,6 +63,29 @@ bool insidePlate (float x, float y, float W, float H)
     const float cy = juce::jlimit (corner, std::max (H - corner, corner), y);
     return juce::square (x - cx) + juce::square (y - cy) <= corner * corner;
 }
+
+// A key for a list of values and colours (FNV-1a over their bits).
+juce::int64 keyOf (std::initializer_list<float> values, std::initializer_list<juce::Colour> colours)
+{
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key] (uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 8)
+            key = (key ^ (v & 0xffu)) * 1099511628211ull;
+    };
+    for (float v : values)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        mix (bits);
+    }
+    for (auto c : colours)
+        mix (c.getARGB());
+    return (juce::int64) key;
+}
+
+// The sky drifts by a small fraction of a pixel per tick: it is drawn again ten times a second.
+constexpr float skyRate = 10.0f;
 
 bool isPopup (const juce::MouseEvent& e)
 {
@@ -161,8 +186,89 @@ void Revazaz::timerCallback()
 {
     if (!isShowing())
         return;
+    for (const auto& area : advance())
+        repaint (area);
+}
+
+juce::RectangleList<int> Revazaz::advance()
+{
+    const auto before = movingArea();
+    const float skyBefore = skyClock(), surfaceBefore = geometry().surfaceY;
     step();
-    repaint();
+    const auto geo = geometry();
+    const auto c = colours();
+    // The parts that stand (the dam, the floodlight, the colours) changed: all of it.
+    const auto key =
+        keyOf ({ geo.W, geo.H, geo.crestY, geo.hi, geo.lo }, { c.plate, c.text, c.soft, c.accent, c.lamp });
+    if (key != standingKey)
+    {
+        standingKey = key;
+        return juce::RectangleList<int> (getLocalBounds());
+    }
+    auto area = movingArea();
+    area.add (before);
+    auto add = [&area] (float x0, float y0, float x1, float y1)
+    {
+        area.add (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1)
+                      .getSmallestIntegerContainer()
+                      .expanded (2));
+    };
+    if (skyClock() != skyBefore) // the sky where its strands can wander
+        add (0.0f, 0.0f, geo.W, geo.H * 0.21f + 10.0f * geo.s + 21.6f * geo.s);
+    if (geo.surfaceY != surfaceBefore) // the gauge
+        add (geo.W - 20.0f, geo.topY - 6.0f, geo.W - 6.0f, geo.floorY);
+    const auto text = readoutText(); // it reads the meters, which move between ticks
+    if (text != readout)             // the readout plate
+    {
+        const auto font = LookAndFeel::font (10.5f);
+        add (0.0f, 0.0f,
+             24.0f + std::max (font.getStringWidthFloat (text), font.getStringWidthFloat (readout)), 24.0f);
+        readout = text;
+    }
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
+juce::RectangleList<int> Revazaz::movingArea() const
+{
+    const auto geo = geometry();
+    const float W = geo.W, s = geo.s;
+    juce::RectangleList<int> area;
+    // Anti-aliased lines reach a pixel beyond their ends; two units of room cover that.
+    auto add = [&area] (float x0, float y0, float x1, float y1)
+    {
+        area.add (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1)
+                      .getSmallestIntegerContainer()
+                      .expanded (2));
+    };
+    // The reservoir's waves from the surface down.
+    if (geo.damX - 4.0f * s >= 0.0f)
+        add (0.0f, geo.surfaceY - 2.4f * s, geo.damX - 4.0f * s, geo.floorY + 1.2f * s);
+    // The jets.
+    for (int band = 0; band < 3; ++band)
+    {
+        const float y = geo.outletY (band);
+        if (y < geo.crestY + 6.0f)
+            continue;
+        const float x = geo.faceX (y) + 3.0f * s;
+        const float lit = 0.88f * bandLevels[band] + 0.12f;
+        add (x, y - 2.3f * s, x + 12.0f * (6.0f * lit + 4.0f) * s, y + (0.35f * 144.0f + 2.3f) * s);
+    }
+    // The spill over the crest.
+    if (limiterLevel > 0.04f || geo.crestY >= geo.surfaceY)
+        add (geo.damX - 4.0f * s, geo.crestY, geo.damX + 35.0f * s, geo.floorY);
+    // The river.
+    if (W - 26.0f >= geo.damX + 40.0f * s)
+        add (geo.damX + 40.0f * s, geo.floorY + 2.8f * s, W - 26.0f, geo.floorY + 29.2f * s);
+    // The spray.
+    if (!drops.empty())
+    {
+        juce::Rectangle<float> spray (drops.front().x, drops.front().y, 1.2f, 1.2f);
+        for (const auto& d : drops)
+            spray = spray.getUnion ({ d.x, d.y, 1.2f, 1.2f });
+        add (spray.getX(), spray.getY(), spray.getRight(), spray.getBottom());
+    }
+    return area;
 }
 
 void Revazaz::step (float)
@@ -212,32 +318,25 @@ void Revazaz::step (float)
 }
 
 //==============================================================================
-void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale)
+
+juce::int64 Revazaz::stillKey (const Geometry& geo, const Colours& colours, float scale)
 {
-    const float W = geo.W, H = geo.H, s = geo.s;
+    return keyOf (
+        { geo.W, geo.H, geo.crestY, geo.floorY, geo.lamp.x, geo.lamp.y, geo.hi, geo.lampStrength, scale },
+        { colours.text, colours.lamp });
+}
+
+float Revazaz::skyClock() const noexcept
+{
+    return std::floor (clock * skyRate) / skyRate;
+}
+
+void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float scale)
+{
+    const float s = geo.s;
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
     { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
-
-    // Sky: strands drifting slowly and mostly sideways, eight rows of them.
-    for (int i = 0; i < 90; ++i)
-    {
-        const int row = i % 8;
-        float x = (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
-        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
-                  (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
-        const float k = i % 7 == 0 ? 0.08f : 0.035f;
-        for (int piece = 0; piece < 18; ++piece)
-        {
-            const float u = x * 0.01f + 0.03f * clock;
-            const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
-            const float a = (n - 0.5f) * 1.4f;
-            const float nx = x + 4.0f * s * std::cos (a), ny = y + 1.2f * s * std::sin (a);
-            line (x, y, nx, ny, textRgb, k);
-            x = nx;
-            y = ny;
-        }
-    }
 
     // Far shore.
     {
@@ -245,23 +344,6 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
         { return geo.topY + 18.0f * s - 18.0f * s * noise (x * 0.012f / s, shoreSeed); };
         for (float x = 0.0f; x + 4.0f <= geo.damX; x += 4.0f)
             line (x, shoreY (x), x + 4.0f, shoreY (x + 4.0f), textRgb, 0.35f);
-    }
-
-    // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
-    const float reach = geo.damX - 4.0f * s;
-    if (reach >= 0.0f)
-    {
-        const float amplitude = (1.0f - 0.8f * glueLevel) * 2.4f * s;
-        for (int m = 0; m < 16; ++m)
-        {
-            const float ym = geo.surfaceY + (float) m * (geo.floorY - geo.surfaceY) / 16.0f;
-            const float f = m == 0 ? 1.0f : 0.5f;
-            const float k = m == 0 ? 0.7f : 0.12f * (1.0f - (float) m / 20.0f);
-            auto wave = [&] (float x)
-            { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
-            for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
-                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, k);
-        }
     }
 
     // Dam: crest, upstream face, curved downstream face and hatching.
@@ -283,7 +365,90 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
         for (float y = geo.crestY + 4.0f; y <= geo.floorY; y += 3.0f * s)
             line (geo.damX - 8.0f * s, y, geo.faceX (y), y, textRgb, 0.12f + 0.1f * (y - geo.crestY) / span);
 
-    // Outlets: gates on the face and jets that grow with each band's gain reduction.
+    // The outlets' gates.
+    for (int band = 0; band < 3; ++band)
+    {
+        const float y = geo.outletY (band);
+        if (y < geo.crestY + 6.0f)
+            continue;
+        const float xf = geo.faceX (y);
+        const float l = xf - 3.0f * s, r = xf + 3.0f * s, t = y - 4.0f * s, b = y + 4.0f * s;
+        line (l, t, r, t, textRgb, 0.8f);
+        line (r, t, r, b, textRgb, 0.8f);
+        line (r, b, l, b, textRgb, 0.8f);
+        line (l, b, l, t, textRgb, 0.8f);
+    }
+
+    // Floodlight: the mast and a fan of beams over the reservoir.
+    line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
+    const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
+    for (int k = 0; k < 20; ++k)
+    {
+        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
+        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
+              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
+    }
+}
+
+void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, float time)
+{
+    const float W = geo.W, H = geo.H, s = geo.s;
+    const Rgb textRgb (colours.text);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+
+    // Sky: strands drifting slowly and mostly sideways, eight rows of them.
+    for (int i = 0; i < 90; ++i)
+    {
+        const int row = i % 8;
+        float x = (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
+        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
+                  (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
+        const float k = i % 7 == 0 ? 0.08f : 0.035f;
+        for (int piece = 0; piece < 18; ++piece)
+        {
+            const float u = x * 0.01f + 0.03f * time;
+            const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
+            const float a = (n - 0.5f) * 1.4f;
+            const float nx = x + 4.0f * s * std::cos (a), ny = y + 1.2f * s * std::sin (a);
+            line (x, y, nx, ny, textRgb, k);
+            x = nx;
+            y = ny;
+        }
+    }
+}
+
+void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float scale)
+{
+    const float W = geo.W, s = geo.s;
+    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+    // Groups of lines within an area (component units) that a partial repaint does not show
+    // are skipped whole.
+    auto shown = [&] (float x0, float y0, float x1, float y1)
+    { return lightBuffer.shows (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale); };
+
+    // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
+    const float reach = geo.damX - 4.0f * s;
+    if (reach >= 0.0f)
+    {
+        const float amplitude = (1.0f - 0.8f * glueLevel) * 2.4f * s;
+        for (int m = 0; m < 16; ++m)
+        {
+            const float ym = geo.surfaceY + (float) m * (geo.floorY - geo.surfaceY) / 16.0f;
+            const float f = m == 0 ? 1.0f : 0.5f;
+            const float k = m == 0 ? 0.7f : 0.12f * (1.0f - (float) m / 20.0f);
+            if (!shown (0.0f, ym - amplitude * f, reach, ym + amplitude * f))
+                continue;
+            auto wave = [&] (float x)
+            { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
+            for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
+                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, k);
+        }
+    }
+
+    // The outlets' jets, which grow with each band's gain reduction.
     const Rgb outletRgb[3] = { lampRgb, textRgb, Rgb (colours.accent) };
     for (int band = 0; band < 3; ++band)
     {
@@ -292,11 +457,9 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
             continue;
         const float xf = geo.faceX (y);
         const float lit = 0.88f * bandLevels[band] + 0.12f;
-        const float l = xf - 3.0f * s, r = xf + 3.0f * s, t = y - 4.0f * s, b = y + 4.0f * s;
-        line (l, t, r, t, textRgb, 0.8f);
-        line (r, t, r, b, textRgb, 0.8f);
-        line (r, b, l, b, textRgb, 0.8f);
-        line (l, b, l, t, textRgb, 0.8f);
+        const float r = xf + 3.0f * s;
+        if (!shown (r, y - 2.3f * s, r + 12.0f * (6.0f * lit + 4.0f) * s, y + 52.7f * s))
+            continue;
         for (int j = 0; j < 5; ++j)
         {
             float px = r, py = y + (float) (j - 2) * s;
@@ -314,7 +477,8 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
     }
 
     // Spill over the crest while the limiter works or the water reaches the crest.
-    if (limiterLevel > 0.04f || geo.crestY >= geo.surfaceY)
+    if ((limiterLevel > 0.04f || geo.crestY >= geo.surfaceY) &&
+        shown (geo.damX - 4.0f * s, geo.crestY, geo.damX + 35.0f * s, geo.floorY))
     {
         const float F = juce::jlimit (0.35f, 1.0f, 4.0f * limiterLevel);
         const float k = (0.4f * std::min (peakLevel, 1.0f) + 0.25f) * F;
@@ -343,21 +507,13 @@ void Revazaz::addLines (const Geometry& geo, const Colours& colours, float scale
         for (int a = 0; a < 9; ++a)
         {
             const float ya = geo.floorY + (3.0f * (float) a + 4.0f) * s;
+            if (!shown (riverStart, ya - 1.2f * s, W - 26.0f, ya + 1.2f * s))
+                continue;
             auto wave = [&] (float x)
             { return ya + 1.2f * s * std::sin (-3.0f * clock + 0.04f * x / s + (float) a); };
             for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
                 line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, 0.18f - 0.015f * (float) a);
         }
-
-    // Floodlight: the mast and a fan of beams over the reservoir.
-    line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
-    const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
-    for (int k = 0; k < 20; ++k)
-    {
-        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
-        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
-              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
-    }
 }
 
 void Revazaz::paint (juce::Graphics& g)
@@ -392,7 +548,40 @@ void Revazaz::paint (juce::Graphics& g)
     lightBuffer.backdrop = c.plate;
     lightBuffer.prepare (getLocalBounds().toFloat(), scale);
     // The buffer's own ratio, so lines land where the stretched image puts them.
-    addLines (geo, c, (float) lightBuffer.width / W);
+    const float ratio = (float) lightBuffer.width / W;
+    const auto still = stillKey (geo, c, ratio);
+    if (lightBuffer.heldWanted (0, still))
+    {
+        lightBuffer.beginHeld (0, still);
+        addStillLines (geo, c, ratio);
+        lightBuffer.endHeld();
+    }
+    const float time = skyClock();
+    const auto sky = keyOf ({ W, H, ratio, time }, { c.text });
+    if (lightBuffer.heldWanted (1, sky))
+    {
+        lightBuffer.beginHeld (1, sky);
+        addSky (geo, c, ratio, time);
+        lightBuffer.endHeld();
+    }
+    // A repaint of parts of the scene lights and converts only those parts: the tiles of 32 x 16
+    // units the clip reaches into.
+    lightBuffer.clip.clear();
+    if (!g.getClipBounds().contains (getLocalBounds()))
+    {
+        const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
+        for (int y = 0; y < getHeight(); y += 16)
+            for (int x = 0; x < getWidth(); x += 32)
+                if (g.clipRegionIntersects ({ x, y, 32, 16 }))
+                    lightBuffer.clip.add (
+                        (juce::Rectangle<float> ((float) x, (float) y, 32.0f, 16.0f) * ratio)
+                            .getSmallestIntegerContainer()
+                            .expanded (1)
+                            .getIntersection (whole));
+        if (lightBuffer.clip.isEmpty())
+            lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
+    }
+    addMovingLines (geo, c, ratio);
     {
         juce::Graphics::ScopedSaveState clip (g);
         juce::Path outline;

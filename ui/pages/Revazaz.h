@@ -40,6 +40,9 @@ public:
     using juce::Timer::isTimerRunning;
     // One animation tick of 1/30 s; the argument is not used.
     void step (float unused = 0.0f);
+    // A tick as the timer runs it: the step, and the area that changed with it (all of the
+    // scene when the dam, the floodlight or the colours did), which the timer repaints.
+    juce::RectangleList<int> advance();
 
     // Where things are, in component units, for the current size, levels and parameters.
     struct Geometry
@@ -88,12 +91,24 @@ private:
                        const juce::String& label);
     const anima::Zone* zoneAt (juce::Point<float> p) const;
     void endGestures();
-    void addLines (const Geometry& geo, const Colours& c, float scale);
+    // The lines that stand while the size, ceiling, EQ shelves and skin stay (the shore, the
+    // dam with its gates, the floodlight) and those that move with the clock and the levels.
+    static juce::int64 stillKey (const Geometry& geo, const Colours& c, float scale);
+    void addStillLines (const Geometry& geo, const Colours& c, float scale);
+    void addMovingLines (const Geometry& geo, const Colours& c, float scale);
+    // The sky at a time of its own, which follows the clock in steps of a tenth of a second.
+    float skyClock() const noexcept;
+    void addSky (const Geometry& geo, const Colours& c, float scale, float time);
     float plain (const std::atomic<float>* value) const;
 
     const std::atomic<float>* lowGainValue = nullptr;
     const std::atomic<float>* highGainValue = nullptr;
     const std::atomic<float>* ceilingValue = nullptr;
+
+    // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
+    juce::RectangleList<int> movingArea() const;
+    juce::int64 standingKey = 0; // what the dam, floodlight and colours were at the last tick
+    juce::String readout;        // the readout's text at the last tick
 
     void showingChanged (bool showing);
     // What shows through the plate's rounded corners.

@@ -312,3 +312,78 @@ TEST (AnimaLight, BackdropModeErasesWhatMovedAndFollowsANewBackdrop)
     EXPECT_EQ (light.image.getFormat(), juce::Image::ARGB);
     EXPECT_EQ (light.image.getPixelAt (50, 5).getAlpha(), 0);
 }
+
+TEST (AnimaLight, HeldLayersStandWithoutConversionAndGiveWayWhenRedrawn)
+{
+    Light light;
+    juce::Image target (juce::Image::ARGB, 64, 8, true);
+    auto frame = [&] (int heldRow, juce::int64 key, float movingRow)
+    {
+        light.prepare ({ 0, 0, 64, 8 }, 1.0f);
+        if (light.heldWanted (0, key))
+        {
+            light.beginHeld (0, key);
+            light.line (0.0f, (float) heldRow, 64.0f, (float) heldRow, 0.5f, 0.5f, 0.5f, 0.5f);
+            light.endHeld();
+        }
+        light.line (0.0f, movingRow, 20.0f, movingRow, 0.25f, 0.25f, 0.25f, 0.25f);
+        juce::Graphics g (target);
+        light.render (g);
+    };
+    frame (2, 1, 5.0f);
+    EXPECT_FALSE (light.heldWanted (0, 1));
+    EXPECT_TRUE (light.heldWanted (0, 2));
+    EXPECT_TRUE (light.heldWanted (1, 1)); // the other layer was never drawn
+    EXPECT_EQ (light.image.getPixelAt (40, 2).getAlpha(), 127);
+    EXPECT_EQ (light.image.getPixelAt (5, 5).getAlpha(), 63);
+
+    // A block only the standing layer lights is left as it is: a mark put there stays. Where a
+    // moving line crosses the layer, both add up.
+    light.image.setPixelAt (40, 2, juce::Colours::red);
+    frame (2, 1, 2.0f);
+    EXPECT_EQ (light.image.getPixelAt (40, 2), juce::Colours::red);
+    EXPECT_EQ (light.image.getPixelAt (5, 2).getAlpha(), 191);
+    EXPECT_EQ (light.image.getPixelAt (5, 5).getAlpha(), 0);
+
+    // Redrawn under a new key, the layer's old light goes.
+    frame (6, 2, 2.0f);
+    EXPECT_EQ (light.image.getPixelAt (40, 2).getAlpha(), 0);
+    EXPECT_EQ (light.image.getPixelAt (40, 6).getAlpha(), 127);
+    EXPECT_EQ (light.image.getPixelAt (5, 2).getAlpha(), 63);
+}
+
+TEST (AnimaLight, AClippedRenderConvertsItsAreaAndTheRestCatchesUp)
+{
+    Light clipped, whole;
+    juce::Image target (juce::Image::ARGB, 96, 8, true);
+    auto frame = [&] (Light& light, float row, juce::Rectangle<int> clip)
+    {
+        light.prepare ({ 0, 0, 96, 8 }, 1.0f);
+        light.clip = juce::RectangleList<int> (clip);
+        if (clip.isEmpty())
+            light.clip.clear();
+        light.line (0.0f, row, 96.0f, row, 1, 1, 1, 1);
+        juce::Graphics g (target);
+        light.render (g);
+    };
+    for (auto* light : { &clipped, &whole })
+        frame (*light, 3.0f, {});
+    // The line moves; only the left third is shown.
+    frame (clipped, 5.0f, { 0, 0, 32, 8 });
+    EXPECT_EQ (clipped.image.getPixelAt (10, 5).getAlpha(), 255);
+    EXPECT_EQ (clipped.image.getPixelAt (10, 3).getAlpha(), 0);
+    EXPECT_EQ (clipped.image.getPixelAt (70, 3).getAlpha(), 255); // not shown, not yet converted
+    frame (whole, 5.0f, {});
+    // Next frame the line stands and all is shown: the picture is whole again.
+    frame (clipped, 5.0f, {});
+    frame (whole, 5.0f, {});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 96; ++x)
+            ASSERT_EQ (clipped.image.getPixelAt (x, y), whole.image.getPixelAt (x, y)) << x << "," << y;
+
+    // A moving line wholly outside the shown area adds nothing.
+    clipped.prepare ({ 0, 0, 96, 8 }, 1.0f);
+    clipped.clip = juce::RectangleList<int> ({ 0, 0, 32, 8 });
+    clipped.line (60.0f, 1.0f, 90.0f, 1.0f, 1, 1, 1, 1);
+    EXPECT_EQ (clipped.dirtyBottom, -1);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using quor::master::currentSkin;
@@ -53,12 +54,16 @@ struct Programme
     int64_t t = 0;
 };
 
-float lightIn (const quor::anima::Light& light, juce::Rectangle<int> area)
+// The light a picture shows in an area: each pixel's brightest channel, 0 to 1, summed.
+float lightIn (const juce::Image& image, juce::Rectangle<int> area)
 {
     float sum = 0.0f;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            sum += light.pixels[((size_t) y * (size_t) light.width + (size_t) x) * 4 + 3];
+        {
+            const auto p = image.getPixelAt (x, y);
+            sum += (float) std::max ({ p.getRed(), p.getGreen(), p.getBlue() }) / 255.0f;
+        }
     return sum;
 }
 } // namespace
@@ -93,7 +98,7 @@ TEST (RevazazSnapshot, SilenceAndLimitingInBothSkins)
                 qdtest::save (image, juce::String ("revazaz-") + (skin == Skin::quor ? "quor-" : "space-") +
                                          state + "-x" + juce::String ((int) scale));
                 if (scale == 1.0f)
-                    spillLight = lightIn (scene.lightBuffer, spill);
+                    spillLight = lightIn (image, spill);
             }
     };
     float quietSpill = 0.0f, loudSpill = 0.0f;
@@ -109,7 +114,7 @@ TEST (RevazazSnapshot, SilenceAndLimitingInBothSkins)
     EXPECT_GT (scene.peakLevel, 0.8f);
     EXPECT_FALSE (scene.drops.empty());
     snap ("limiting", loudSpill);
-    EXPECT_GT (loudSpill, quietSpill + 5.0f);
+    EXPECT_GT (loudSpill, quietSpill + 20.0f);
 
     // A drag in progress shows its readout instead of the hint.
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);

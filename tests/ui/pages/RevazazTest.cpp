@@ -356,6 +356,84 @@ TEST_F (RevazazTest, SameSeedsGiveTheSamePicture)
     EXPECT_GT (differ, 1000);
 }
 
+TEST_F (RevazazTest, RepaintingWhatEachTickChangedKeepsTheWholePicture)
+{
+    // Ticks through silence, a loud passage with spray, a ceiling change and a skin change; each
+    // tick paints only the area it reports, and now and then the result is checked against the
+    // whole scene painted anew.
+    for (float scale : { 1.0f, 2.0f })
+    {
+        const auto size = (scene->getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+        auto paint = [&] (juce::Image& image, const juce::RectangleList<int>* area)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (area != nullptr)
+                g.reduceClipRegion (*area);
+            g.fillAll (juce::Colours::black); // what lies behind, as a parent would paint it
+            scene->paintEntireComponent (g, false);
+        };
+        juce::Image partial (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
+        paint (partial, nullptr);
+        int partialTicks = 0;
+        size_t sprayed = 0;
+        for (int tick = 0; tick < 100; ++tick)
+        {
+            const bool loud = tick >= 20 && tick < 60;
+            meters (loud ? -8.0f + (float) (tick % 5) : -100.0f, loud ? -0.4f : -100.0f, loud ? 4.0f : 0.0f,
+                    loud ? 3.0f + (float) (tick % 3) : 0.0f, loud ? 3.0f : 0.0f);
+            if (tick == 45)
+                set ("limCeiling", -2.0f);
+            if (tick == 75)
+                currentSkin() = (int) (currentSkin() == (int) Skin::quor ? Skin::space : Skin::quor);
+            const auto area = scene->advance();
+            sprayed = std::max (sprayed, scene->drops.size());
+            partialTicks += area.containsRectangle (scene->getLocalBounds()) ? 0 : 1;
+            paint (partial, &area);
+            if (tick % 10 != 9)
+                continue;
+            juce::Image whole (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
+            paint (whole, nullptr);
+            // JUCE's clip edges may blend a pixel a level apart; anything that moved and was
+            // not repainted differs by more.
+            int differ = 0;
+            for (int y = 0; y < size.getHeight(); ++y)
+                for (int x = 0; x < size.getWidth(); ++x)
+                {
+                    const auto p = partial.getPixelAt (x, y), w = whole.getPixelAt (x, y);
+                    differ += std::abs (p.getRed() - w.getRed()) > 2 ||
+                                      std::abs (p.getGreen() - w.getGreen()) > 2 ||
+                                      std::abs (p.getBlue() - w.getBlue()) > 2
+                                  ? 1
+                                  : 0;
+                }
+            EXPECT_EQ (differ, 0) << "tick " << tick << " at scale " << scale;
+        }
+        EXPECT_GE (partialTicks, 95) << scale;
+        EXPECT_GT (sprayed, (size_t) 0);
+    }
+}
+
+TEST_F (RevazazTest, InSilenceTheDamStandsAndTheSkyStepsTenTimesASecond)
+{
+    meters (-100.0f, -100.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 60; ++i)
+        scene->advance();
+    const auto geo = scene->geometry();
+    const juce::Point<int> sky ((int) (0.7f * geo.W), 12);
+    const auto face = juce::Point<float> (geo.damX - 8.0f * geo.s, 0.5f * (geo.crestY + geo.floorY)).toInt();
+    int skySteps = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto area = scene->advance();
+        EXPECT_FALSE (area.containsPoint (face)) << i;
+        EXPECT_FALSE (area.containsPoint (juce::Point<float> (geo.damX, geo.floorY - 10.0f).toInt())) << i;
+        skySteps += area.containsPoint (sky) ? 1 : 0;
+    }
+    EXPECT_GE (skySteps, 9);
+    EXPECT_LE (skySteps, 11);
+}
+
 TEST_F (RevazazTest, DoesNotAnimateWhileNotShowing)
 {
     meters (-6.0f, 0.0f, 4.0f, 4.0f);
