@@ -116,9 +116,11 @@ void Spectrum::timerCallback()
     // With no audio arriving the rings hold still; once the curves have settled on them, an
     // analysis could only give the same curves again.
     const auto processed = processor.samplesProcessed.load();
-    if (processed != analysedAt || !settled)
+    const bool quiet = processor.metersQuieted(); // the rings were cleared for a stalled device
+    if (processed != analysedAt || quiet != analysedQuiet || !settled)
     {
         analysedAt = processed;
+        analysedQuiet = quiet;
         std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
         analyse (false);
         analyse (true);

@@ -81,6 +81,7 @@ private:
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];
     juce::int64 analysedAt = -1;
+    bool analysedQuiet = false;
     bool settled = false;
     std::array<float, 11> drawnSettings{};
     double hiddenAt = 0.0;
