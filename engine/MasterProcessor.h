@@ -194,6 +194,7 @@ private:
     {
         runBackgroundTasks();
         quietMetersWhenStalled (juce::Time::getMillisecondCounterHiRes());
+        padEngine->wakeIfWanted(); // the pad's tick rests while nothing moves it
     }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
