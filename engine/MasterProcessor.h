@@ -75,9 +75,10 @@ public:
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
     // The device may stop calling the processor (the JACK back-end skips its callback while
-    // none of the ports is connected): the meters would hold the last block's values. Once no
-    // block has come for stallMs, the meters and the scope rings read silence (message thread;
-    // the 50 ms tick calls it with the time now).
+    // none of the ports is connected; a synchronous JACK server stalls for seconds when a client
+    // dies inside its graph): the meters would hold the last block's values. Once no block has
+    // come for stallMs, the meters and the scope rings read silence (message thread; the 50 ms
+    // tick calls it with the time now).
     void quietMetersWhenStalled (double nowMs);
     static constexpr double stallMs = 300.0;
     bool metersQuieted() const noexcept { return metersQuiet; }
