@@ -74,6 +74,14 @@ public:
     void loadFactoryPreset (int index);
     juce::ValueTree makeStateTree();
     void runBackgroundTasks();
+    // The device may stop calling the processor (the JACK back-end skips its callback while
+    // none of the ports is connected; a synchronous JACK server stalls for seconds when a client
+    // dies inside its graph): the meters would hold the last block's values. Once no block has
+    // come for stallMs, the meters and the scope rings read silence (message thread; the 50 ms
+    // tick calls it with the time now).
+    void quietMetersWhenStalled (double nowMs);
+    static constexpr double stallMs = 300.0;
+    bool metersQuieted() const noexcept { return metersQuiet; }
     // LISTEN: a new analysis of the input and a new song record for the loudness passes, both
     // from the audio played from now on (also when the assistant was listening already).
     void startListening();
@@ -183,8 +191,17 @@ public:
     int currentSlot = 0;
 
 private:
-    void timerCallback() override { runBackgroundTasks(); }
+    void timerCallback() override
+    {
+        runBackgroundTasks();
+        quietMetersWhenStalled (juce::Time::getMillisecondCounterHiRes());
+        padEngine->wakeIfWanted(); // the pad's tick rests while nothing moves it
+    }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    int64_t blocksSeenAt = -1; // samplesProcessed at the last tick that saw it move
+    double blocksSeenMs = 0.0;
+    bool metersQuiet = false;
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderChunk (float* left, float* right, int numSamples);

@@ -59,6 +59,39 @@ void MasterProcessor::runBackgroundTasks()
     runAssistant();
 }
 
+void MasterProcessor::quietMetersWhenStalled (double nowMs)
+{
+    const auto processed = samplesProcessed.load();
+    if (processed != blocksSeenAt)
+    {
+        blocksSeenAt = processed;
+        blocksSeenMs = nowMs;
+        metersQuiet = false;
+        return;
+    }
+    if (metersQuiet || nowMs - blocksSeenMs < stallMs)
+        return;
+    metersQuiet = true;
+    // What the audio thread publishes for silence; its next block overwrites it.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        inputPeakDb[ch].store (-100.0f);
+        outputPeakDb[ch].store (-100.0f);
+    }
+    glueReductionDb.store (0.0f);
+    limiterReductionDb.store (0.0f);
+    for (auto& reduction : bandReductionDb)
+        reduction.store (0.0f);
+    for (auto* meter : { &inputLoudness, &outputLoudness })
+    {
+        meter->momentary.store (-100.0f);
+        meter->shortTerm.store (-100.0f);
+    }
+    for (auto& ring : scope)
+        for (auto& sample : ring)
+            sample.store (0.0f, std::memory_order_relaxed);
+}
+
 void MasterProcessor::applyMidiHandOvers()
 {
     const int action = midiMap->pendingAction.exchange (-1);

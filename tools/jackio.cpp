@@ -3,14 +3,25 @@
 // Plays a 2-channel WAV into the play ports and records the record ports in the same JACK
 // process callback: no resampling, no disk thread, so the recording is sample-exact.
 // The server is the one named by $JACK_DEFAULT_SERVER; it is never started from here.
+// Stopped by SIGTERM or SIGINT, it leaves the server as at the end (deactivated, closed) and
+// writes nothing: a client that dies in the server's graph stalls a synchronous server for
+// seconds, and every other client with it.
 #include <jack/jack.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <csignal>
 #include <iostream>
 
 namespace
 {
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop (int signal)
+{
+    stopRequested = signal;
+}
+
 struct Session
 {
     jack_port_t* outs[2]{};
@@ -72,6 +83,8 @@ int main (int argc, char* argv[])
     const auto inFile = cwd.getChildFile (argv[1]), outFile = cwd.getChildFile (argv[2]);
     const juce::String playPattern (argv[3]), recPattern (argv[4]);
     const double extraSeconds = argc > 5 ? juce::String (argv[5]).getDoubleValue() : 1.0;
+    std::signal (SIGTERM, requestStop);
+    std::signal (SIGINT, requestStop);
 
     Session s;
     juce::WavAudioFormat wav;
@@ -136,7 +149,8 @@ int main (int argc, char* argv[])
         // song recorded is reported ("at <seconds>"), for scripts that act at a time of the song.
         int lastFrames = 0, lastSecond = -1;
         auto lastProgress = juce::Time::getMillisecondCounter();
-        while (!s.done.load() && juce::Time::getMillisecondCounter() - lastProgress < 10000)
+        while (!s.done.load() && juce::Time::getMillisecondCounter() - lastProgress < 10000 &&
+               stopRequested == 0)
         {
             juce::Thread::sleep (10);
             const int frames = s.recorded.load();
@@ -151,7 +165,11 @@ int main (int argc, char* argv[])
                 std::cout << "at " << lastSecond << std::endl;
             }
         }
-        if (!s.done.load())
+        if (stopRequested != 0)
+        {
+            rc = 128 + (int) stopRequested; // as the signal would have ended it
+        }
+        else if (!s.done.load())
         {
             std::cerr << "stalled: recorded " << s.recorded.load() << " of " << s.rec.getNumSamples()
                       << " frames, none for 10 s\n";

@@ -5,6 +5,8 @@
 #include "tests/engine/ProcessorHarness.h"
 #include "tests/dsp/ProgrammeSignal.h"
 #include "tests/support/Ebur128.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/Programme.h"
 
 #include <climits>
 #include <iostream>
@@ -731,4 +733,42 @@ TEST_F (BackgroundTasks, ListeningAgainStartsANewSong)
         EXPECT_NEAR (second.lufs, measured, 0.5f) << "cancel first " << cancelFirst;
         EXPECT_GT (first.lufs - second.lufs, 4.0f) << "cancel first " << cancelFirst;
     }
+}
+
+// A device that stops calling (JACK skips its client while none of its ports is connected)
+// leaves no block to say the input went silent: the processor's own tick lets the meters and
+// the scope fall once no block has come for a while, and the next block is measured again.
+TEST_F (BackgroundTasks, MetersFallWhenTheDeviceStopsCalling)
+{
+    qdtest::playProgramme (*processor, 2.0);
+    auto loud = [this]
+    {
+        return processor->outputPeakDb[0].load() > -40.0f && processor->inputPeakDb[1].load() > -40.0f &&
+               processor->outputLoudness.momentary.load() > -40.0f &&
+               processor->outputLoudness.shortTerm.load() > -40.0f &&
+               std::abs (processor->scope[1][100].load()) + std::abs (processor->scope[1][2000].load()) >
+                   0.0f;
+    };
+    ASSERT_TRUE (loud());
+
+    // Within the stall time the last block's values stand.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_TRUE (loud());
+
+    EXPECT_TRUE (qdtest::waitFor (
+        [this] {
+            return processor->outputPeakDb[0].load() <= -100.0f &&
+                   processor->inputPeakDb[1].load() <= -100.0f;
+        },
+        3000));
+    EXPECT_EQ (processor->limiterReductionDb.load(), 0.0f);
+    EXPECT_EQ (processor->outputLoudness.momentary.load(), -100.0f);
+    EXPECT_EQ (processor->inputLoudness.shortTerm.load(), -100.0f);
+    for (int i = 0; i < 4096; i += 97)
+        EXPECT_EQ (processor->scope[1][i].load(), 0.0f);
+    // The integrated loudness is the song's so far: it stays.
+    EXPECT_GT (processor->outputLoudness.integrated.load(), -40.0f);
+
+    qdtest::playProgramme (*processor, 0.5);
+    EXPECT_GT (processor->outputPeakDb[0].load(), -40.0f);
 }

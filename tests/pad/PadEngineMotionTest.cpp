@@ -592,3 +592,43 @@ TEST_F (PadMotion, ValuesSetElsewhereStayAndThePointFollowsThem)
     EXPECT_FLOAT_EQ (norm ("midGain"), 0.2f);
     EXPECT_FLOAT_EQ (norm ("padZ"), 0.2f);
 }
+
+// The tick runs while something is moving and rests otherwise: a move on the message thread
+// starts it at once, a controller's hand-over from the audio thread when the processor's own
+// tick looks, and a running DRIVE keeps it going.
+TEST_F (PadMotion, TheTickRestsUntilSomethingMovesThePad)
+{
+    axes ({ "lowGain" });
+    tick();
+    EXPECT_FALSE (engine().isTimerRunning()) << "nothing moves";
+
+    setNorm ("padX", 0.3f);
+    EXPECT_TRUE (engine().isTimerRunning()) << "a move on the message thread";
+    tick();
+    EXPECT_NEAR (norm ("lowGain"), 0.3f, 1e-6f);
+    EXPECT_TRUE (engine().isTimerRunning()) << "the touch is open";
+    engine().lastMoveMs = juce::Time::getMillisecondCounter() - 500;
+    tick();
+    EXPECT_FALSE (engine().touching);
+    EXPECT_FALSE (engine().isTimerRunning()) << "the touch closed";
+
+    EXPECT_TRUE (engine().handOver (0, 0.8f)); // as the audio thread does
+    EXPECT_FALSE (engine().isTimerRunning());
+    engine().wakeIfWanted();
+    EXPECT_TRUE (engine().isTimerRunning()) << "a hand-over waits";
+    tick();
+    EXPECT_NEAR (norm ("padX"), 0.8f, 1e-6f);
+
+    engine().setDrive (true);
+    for (int i = 0; i < 3; ++i)
+    {
+        tick();
+        EXPECT_TRUE (engine().isTimerRunning()) << "DRIVE runs";
+    }
+    engine().setDrive (false);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_FALSE (engine().isTimerRunning()) << "DRIVE stopped and nothing else moves";
+    engine().set ("drive", true); // DRIVE switched on some other way (a state, an undo)
+    EXPECT_TRUE (engine().isTimerRunning());
+}

@@ -11,6 +11,18 @@ CachedPicture::~CachedPicture() = default;
 
 void CachedPicture::paint (juce::Graphics& g)
 {
+    // A picture that changed before each of the last paints is animating (a knob that DRIVE
+    // or automation turns): keeping it would cost a drawing into an image and a copy on every
+    // frame, so it is drawn straight until it stands still for a paint.
+    streak = changed ? streak + 1 : 0;
+    changed = false;
+    if (!layer.isValid() && streak >= 2 && owner.getAlpha() >= 1.0f)
+    {
+        if (owner.isOpaque())
+            StaticLayer::paintBehind (owner, g);
+        owner.paintEntireComponent (g, true);
+        return;
+    }
     layer.draw (
         owner, g,
         [this] (juce::Graphics& lg)
@@ -26,12 +38,14 @@ void CachedPicture::paint (juce::Graphics& g)
 bool CachedPicture::invalidateAll()
 {
     layer.invalidate();
+    changed = true;
     return true;
 }
 
 bool CachedPicture::invalidate (const juce::Rectangle<int>&)
 {
     layer.invalidate();
+    changed = true;
     return true;
 }
 

@@ -12,7 +12,8 @@ namespace quor::master::ui
 // framework's buffering does, but also draws it again when the skin, the pixel scale or the
 // owner's key changes, which repaint() alone would not tell it. An opaque owner's picture starts
 // with what lies behind it. For controls that look the same from frame to frame while the views
-// around them animate. Message thread only.
+// around them animate; while the picture itself changes before every paint it is drawn straight.
+// Message thread only.
 class CachedPicture : public juce::CachedComponentImage
 {
 public:
@@ -29,5 +30,7 @@ private:
     juce::Component& owner;
     std::function<juce::int64()> key;
     StaticLayer layer;
+    bool changed = false; // invalidated since the last paint
+    int streak = 0;       // paints in a row that each followed a change
 };
 } // namespace quor::master::ui

@@ -24,6 +24,8 @@ public:
     // Drops the image; the next draw paints the layer again.
     void invalidate() noexcept { image = {}; }
     bool isValid() const noexcept { return image.isValid(); }
+    // True when the kept image covers every pixel (it was drawn over an opaque backdrop).
+    bool isOpaque() const noexcept { return image.isValid() && !image.hasAlphaChannel(); }
 
     // Paints what lies behind a component, in its coordinates: every ancestor's own paint up to
     // the first opaque or transformed ancestor, and the visible earlier siblings along the way

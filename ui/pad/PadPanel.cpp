@@ -167,6 +167,12 @@ juce::String Panel::targetName (int index) const
 
 void Panel::refresh()
 {
+    updateControls();
+    repaint();
+}
+
+bool Panel::updateControls()
+{
     const bool corners = engine.isCorners();
     for (int i = 0; i < 4; ++i)
     {
@@ -188,12 +194,19 @@ void Panel::refresh()
     setTextIfChanged (shapeButton, driveShapeName (engine.driveShape()));
     setTextIfChanged (rateButton, driveRateName (engine.driveRate()));
     sizeSlider.setValue (engine.driveSize(), juce::dontSendNotification);
+    bool relaid = false;
     if (corners != wasCorners)
     {
         wasCorners = corners;
         resized();
+        relaid = true;
     }
-    repaint();
+    // The buttons repaint themselves when their text or state changes; the panel's own lines
+    // need a repaint of the whole panel only when they read differently.
+    const auto lines = headerLine() + "\n" + sizeText();
+    const bool linesChanged = lines != drawnLines;
+    drawnLines = lines;
+    return relaid || linesChanged;
 }
 
 void Panel::resized()
@@ -254,17 +267,22 @@ void Panel::timerCallback()
         trailHead = (trailHead + 1) % 32;
     }
 
-    const bool padChanged = padPictureChanged();
+    // DRIVE counts a change on every move of the dot: what the controls show is brought up to
+    // date, but only the pad is repainted unless the panel's own lines changed.
+    bool padChanged = padPictureChanged();
     if (engine.changeCounter != seenChanges)
     {
         seenChanges = engine.changeCounter;
-        refresh();
+        if (updateControls())
+        {
+            repaint();
+            return;
+        }
+        padChanged = true;
     }
-    else if (const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
-             (padChanged || fading) && !dirtyArea.isEmpty())
-    {
+    if (const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
+        (padChanged || fading) && !dirtyArea.isEmpty())
         repaint (dirtyArea);
-    }
 }
 
 bool Panel::padPictureChanged()

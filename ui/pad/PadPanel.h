@@ -36,7 +36,10 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // Brings every control up to date with the engine and repaints the panel.
     void refresh();
+    // The same without the repaint; true when the layout or the panel's own lines changed.
+    bool updateControls();
 
     // The three pad menus and the save dialog. Each menu is built by its own function and
     // handled by its own result function, so both can be used without showing the menu.
@@ -75,6 +78,8 @@ public:
     // box it is drawn in.
     juce::String headerLine() const;
     juce::Rectangle<int> headerLineArea() const;
+    // The label above the size slider.
+    juce::String sizeText() const;
     // Where the dot is drawn, the box of the value readout beside a dot there (AXES mode), and
     // where the OFF message is drawn while the pad is off.
     juce::Point<float> dotPosition() const;
@@ -116,6 +121,7 @@ public:
     // A run of wheel notches on one ring is one undo step; null without an undo manager.
     std::unique_ptr<quor::master::ui::WheelBurst> wheelBurst;
     std::array<float, 9> drawnPad{};
+    juce::String drawnLines; // the header line and the size label as last brought up to date
     quor::master::ui::StaticLayer backdrop;
 
 private:

@@ -72,6 +72,11 @@ juce::String Panel::offText()
     return offMessage;
 }
 
+juce::String Panel::sizeText() const
+{
+    return "SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%";
+}
+
 juce::Rectangle<int> Panel::headerLineArea() const
 {
     return { 64, 12, juce::jmax (0, getWidth() - 150), 24 };
@@ -91,8 +96,7 @@ void Panel::paint (juce::Graphics& g)
     g.setFont (s.makeFont (11.0f));
     g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
     const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
+    g.drawText (sizeText(), juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
                 juce::Justification::centredLeft, true);
 
     paintPad (g);

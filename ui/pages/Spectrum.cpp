@@ -101,17 +101,31 @@ void Spectrum::showingChanged (bool showing)
     // reads now: fall all of them at once, the last one by the analysis below.
     const auto missed = (int) ((juce::Time::getMillisecondCounterHiRes() - hiddenAt) / 33.0);
     if (missed > 1)
+    {
         for (auto& curve : curves)
             for (auto& level : curve)
                 level = std::max (level - 1.2f * (float) (missed - 1), -200.0f);
+        settled = false;
+    }
     timerCallback();
     startTimer (33);
 }
 
 void Spectrum::timerCallback()
 {
-    analyse (false);
-    analyse (true);
+    // With no audio arriving the rings hold still; once the curves have settled on them, an
+    // analysis could only give the same curves again.
+    const auto processed = processor.samplesProcessed.load();
+    const bool quiet = processor.metersQuieted(); // the rings were cleared for a stalled device
+    if (processed != analysedAt || quiet != analysedQuiet || !settled)
+    {
+        analysedAt = processed;
+        analysedQuiet = quiet;
+        std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
+        analyse (false);
+        analyse (true);
+        settled = std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
+    }
     if (pictureChanged())
         repaint();
 }
@@ -244,8 +258,27 @@ void Spectrum::paint (juce::Graphics& g)
     inputArea.lineTo (right, bottom);
     inputArea.lineTo (plotLeft, bottom);
     inputArea.closeSubPath();
-    g.setColour (pal.text.withAlpha ((juce::uint8) 0x12));
-    g.fillPath (inputArea);
+    // Over an opaque grid the area's tint is kept in a second layer: copying that layer inside
+    // the area costs a copy per pixel instead of a blend. (Over a see-through grid the two ways
+    // would composite differently.)
+    const auto tint = pal.text.withAlpha ((juce::uint8) 0x12);
+    if (!grid.isOpaque())
+    {
+        g.setColour (tint);
+        g.fillPath (inputArea);
+    }
+    else
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (inputArea))
+            tintedGrid.draw (*this, g,
+                             [this, tint] (juce::Graphics& lg)
+                             {
+                                 paintGrid (lg);
+                                 lg.setColour (tint);
+                                 lg.fillAll();
+                             });
+    }
     g.setColour (pal.text.withAlpha ((juce::uint8) 0x40));
     g.strokePath (input,
                   juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));

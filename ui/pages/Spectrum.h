@@ -58,7 +58,8 @@ public:
 
     // Runs only while the view is on screen.
     using juce::Timer::isTimerRunning;
-    // The 33 ms tick: both analyses, then a repaint when the picture changed.
+    // The 33 ms tick: both analyses (skipped while no audio arrives and the curves have settled on
+    // what the rings hold), then a repaint when the picture changed.
     void timerCallback() override;
 
     MasterProcessor& processor;
@@ -75,7 +76,13 @@ private:
     bool pictureChanged();
 
     StaticLayer grid;
+    StaticLayer tintedGrid; // the grid under the input area's tint
     float drawnCurves[2][numBands];
+    // The rings' state at the last analysis, and whether it left the curves as they were.
+    float previousCurves[2][numBands];
+    juce::int64 analysedAt = -1;
+    bool analysedQuiet = false;
+    bool settled = false;
     std::array<float, 11> drawnSettings{};
     double hiddenAt = 0.0;
     ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };

@@ -4,6 +4,8 @@
 // the picture a fresh editor gives.
 #include "ui/look/StaticLayer.h"
 
+#include "ui/look/CachedPicture.h"
+
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
@@ -176,4 +178,86 @@ TEST_F (StaticLayerTest, ASkinChangeRedrawsEveryKeptPicture)
         for (int x = 0; x < expected.getWidth(); ++x)
             differ += qdtest::distance (changed.getPixelAt (x, y), expected.getPixelAt (x, y)) > 3 ? 1 : 0;
     EXPECT_EQ (differ, 0);
+}
+
+// A picture that changes before every paint (a knob turned by DRIVE) is drawn straight instead
+// of into its kept image and back: the same pixels either way, and kept again once it rests.
+TEST_F (StaticLayerTest, AnAnimatingPictureIsDrawnStraightAndTheSame)
+{
+    struct Dial : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::darkgrey);
+            g.setColour (juce::Colours::orange);
+            g.drawLine (20.0f, 20.0f, 20.0f + 14.0f * std::cos (angle), 20.0f + 14.0f * std::sin (angle),
+                        2.0f);
+        }
+        float angle = 0.0f;
+        int paints = 0;
+    };
+    juce::Component parent;
+    Dial kept, plain;
+    parent.setBounds (0, 0, 100, 50);
+    for (auto* d : { &kept, &plain })
+    {
+        d->setOpaque (true);
+        parent.addAndMakeVisible (d);
+    }
+    kept.setBounds (4, 5, 40, 40);
+    plain.setBounds (54, 5, 40, 40);
+    kept.setCachedComponentImage (new quor::master::ui::CachedPicture (kept, nullptr));
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            for (auto* d : { &kept, &plain })
+            {
+                d->angle = 0.7f * (float) frame;
+                d->repaint();
+            }
+            juce::Image image (juce::Image::RGB, (int) (100 * scale), (int) (50 * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                parent.paintEntireComponent (g, false);
+            }
+            const auto left = image.getClippedImage ({ 0, 0, (int) (50 * scale), (int) (50 * scale) });
+            const auto right =
+                image.getClippedImage ({ (int) (50 * scale), 0, (int) (50 * scale), (int) (50 * scale) });
+            int differing = 0;
+            for (int y = 0; y < left.getHeight(); ++y)
+                for (int x = 0; x < left.getWidth(); ++x)
+                {
+                    // The two dials stand 50 units apart: their edges' coverage may round one level
+                    // apart.
+                    const auto a = left.getPixelAt (x, y), b = right.getPixelAt (x, y);
+                    differing += std::abs (a.getRed() - b.getRed()) > 2 ||
+                                         std::abs (a.getGreen() - b.getGreen()) > 2 ||
+                                         std::abs (a.getBlue() - b.getBlue()) > 2
+                                     ? 1
+                                     : 0;
+                }
+            EXPECT_EQ (differing, 0) << "scale " << scale << ", frame " << frame;
+        }
+
+        // At rest: drawn once more into the kept picture, then copied without painting.
+        juce::Image image (juce::Image::RGB, (int) (100 * scale), (int) (50 * scale), true);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            parent.paintEntireComponent (g, false);
+        }
+        const int paints = kept.paints;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            parent.paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (kept.paints, paints) << "scale " << scale;
+    }
 }

@@ -713,6 +713,39 @@ TEST_F (PadPanel, RepaintsThePadOnlyWhenItsPictureChanges)
     }
 }
 
+// A running DRIVE moves the dot on every engine tick, which counts as a change of the pad: the
+// panel repaints the pad, and the whole panel only when one of its own lines reads differently.
+TEST_F (PadPanel, ARunningDriveRepaintsOnlyThePad)
+{
+    qdtest::RepaintCounter counter (*panel);
+    const auto pad = panel->padArea.expanded (4).getIntersection (panel->getLocalBounds());
+    engine().setDrive (true);
+    panel->timerCallback();
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::Thread::sleep (20);
+        engine().timerCallback();
+        engine().timerCallback();
+    }
+    counter.take();
+    for (int i = 0; i < 10; ++i)
+    {
+        juce::Thread::sleep (20);
+        const int changes = engine().changeCounter;
+        engine().timerCallback();
+        engine().timerCallback();
+        ASSERT_NE (engine().changeCounter, changes) << "DRIVE moved the dot";
+        panel->timerCallback();
+        EXPECT_GE (counter.requests, 1);
+        EXPECT_TRUE (pad.contains (counter.area)) << counter.area.toString();
+        counter.take();
+    }
+
+    engine().set ("size", 0.4);
+    panel->timerCallback();
+    EXPECT_EQ (counter.area, panel->getLocalBounds()) << "the size label reads differently";
+}
+
 // The hint offers only what works in the mode: CORNERS has no rings, so no Alt / Shift drags.
 // The OFF message keeps clear of the dot, its rings and ring letters and (AXES) its readout,
 // wherever the dot stands, and fits its box.

@@ -203,3 +203,30 @@ TEST_F (SpectrumTest, SnapshotsWithAProgrammePlaying)
     }
     currentSkin() = saved;
 }
+
+TEST_F (SpectrumTest, TicksWithoutNewAudioKeepSettledCurvesAndNewAudioIsAnalysed)
+{
+    prepare (48000.0);
+    Spectrum view (*processor);
+    fillRing (1, 1000.0, 0.5f, 48000.0);
+    const int b = bandOf (1000.0);
+    // Ticks analyse until the curves settle on what the rings hold (the silent input ring's
+    // curve falls from -120 to its floor first).
+    for (int tick = 0; tick < 40; ++tick)
+        view.timerCallback();
+    const float settled = view.curves[1][b];
+    EXPECT_NEAR (settled, -0.65f, 0.1f);
+
+    // The ring changes without a block being counted (nothing arrived): nothing to analyse.
+    fillRing (1, 1000.0, 0.0f, 48000.0);
+    view.timerCallback();
+    EXPECT_EQ (view.curves[1][b], settled);
+
+    // A block arrives: the next tick analyses it and the band starts to fall.
+    processor->samplesProcessed += 512;
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.curves[1][b], settled - 1.2f);
+    // Still falling on later ticks with no further block: the curves have not settled yet.
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.curves[1][b], settled - 2.4f);
+}
