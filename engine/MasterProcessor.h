@@ -195,7 +195,6 @@ private:
     {
         runBackgroundTasks();
         quietMetersWhenStalled (juce::Time::getMillisecondCounterHiRes());
-        padEngine->wakeIfWanted(); // the pad's tick rests while nothing moves it
     }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 

@@ -209,7 +209,6 @@ void Engine::beginTouch()
     if (touching)
         return;
     touching = true;
-    wake();
     touchOrigin[0] = padValue (0);
     touchOrigin[1] = padValue (1);
     touched.clear();
@@ -297,7 +296,6 @@ void Engine::targetChanged (int index)
     while (seen != offThread && !flag.compare_exchange_weak (seen, keepingPoint ? keepPoint : onThread))
     {
     }
-    wake();
 }
 
 void Engine::followTargets()
@@ -411,42 +409,7 @@ bool Engine::handOver (int slot, float value) noexcept
     return true;
 }
 
-void Engine::wake()
-{
-    if (!isTimerRunning())
-        startTimer (16);
-}
-
-bool Engine::hasPendingWork() const
-{
-    if (stateReplaced.load())
-        return true;
-    for (int i = 0; i < 4; ++i)
-        if (dirty[i].load() || handedOver[i].load() >= 0.0f)
-            return true;
-    for (size_t k = 0; k < handCount.size(); ++k)
-        if (setElsewhere[k].load() != 0)
-            return true;
-    return false;
-}
-
-void Engine::wakeIfWanted()
-{
-    if (hasPendingWork() || (isDriveOn() && isOn()))
-        wake();
-}
-
 void Engine::timerCallback()
-{
-    tick();
-    // At rest (no DRIVE, no open touch, nothing waiting) the tick stops; what moves the pad on
-    // the message thread starts it again at once, what other threads leave is found by
-    // wakeIfWanted.
-    if (!(isDriveOn() && isOn()) && !touching && !held && !hasPendingWork())
-        stopTimer();
-}
-
-void Engine::tick()
 {
     flushedThisTick = false;
 
@@ -669,47 +632,31 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
                 syncStoredValue (padIds[i]);
         }
         dirty[i].store (true);
-        if (onMessageThread())
-            wake();
     }
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
     if (tree.hasType (padType))
-    {
         ++changeCounter;
-        if (onMessageThread())
-            wake();
-    }
 }
 
 void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (padType))
-    {
         ++changeCounter;
-        if (onMessageThread())
-            wake();
-    }
 }
 
 void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType (padType))
-    {
         ++changeCounter;
-        if (onMessageThread())
-            wake();
-    }
 }
 
 void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     stateReplaced.store (true);
     ++changeCounter;
-    if (onMessageThread())
-        wake();
 }
 //==============================================================================
 Engine::UserTemplateFile Engine::readUserTemplates() const

@@ -77,19 +77,8 @@ public:
     // elsewhere, so its point does not follow.
     void putBack (int index, float value);
 
-    // The 16 ms tick: resynchronisation, moves of the targets, DRIVE and the touch timeout. It
-    // runs while DRIVE runs, a touch is open, a hand holds the pad or a move waits, and stops
-    // at rest: a timer waking the message thread 60 times a second for nothing costs more than
-    // all the ticks' work.
+    // The 16 ms tick: resynchronisation, moves of the targets, DRIVE and the touch timeout.
     void timerCallback() override;
-    using juce::Timer::isTimerRunning;
-    // Starts the tick if it is not running (message thread). The engine calls it for what moves
-    // the pad on the message thread; the processor's tick calls wakeIfWanted for what the audio
-    // thread left (a controller's hand-over, a move, a restored state) and for a running DRIVE.
-    void wake();
-    void wakeIfWanted();
-    // A move, a hand-over, a restored state or a target set elsewhere waits for the tick.
-    bool hasPendingWork() const;
     // Turns pad parameter moves seen since the last call into target moves (part of the tick;
     // the panel calls it on mouse-up so the last move of a drag lands before the touch closes).
     void applyMoves();
@@ -161,7 +150,6 @@ private:
     };
 
     void targetChanged (int index);
-    void tick();
     bool heldByHand (int index) const;
     int candidateIndexOf (const juce::AudioProcessorParameter& p) const;
     void leaveTouch (int index);
