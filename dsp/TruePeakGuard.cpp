@@ -622,6 +622,23 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     }
 }
 
+#if QX_SIMD_DISPATCH
+// Eight vectors' sums, vector p's in lane p: two rounds of sums of neighbouring lanes within
+// each half (each packing two vectors into one), then the halves'.
+QX_INLINE Float8 sumsOfEight (const Float8* v) noexcept
+{
+    auto pack = [] (Float8 a, Float8 b)
+    {
+        return __builtin_shuffle (a, b, Int8{ 0, 2, 8, 10, 4, 6, 12, 14 }) +
+               __builtin_shuffle (a, b, Int8{ 1, 3, 9, 11, 5, 7, 13, 15 });
+    };
+    const Float8 low = pack (pack (v[0], v[1]), pack (v[2], v[3]));
+    const Float8 high = pack (pack (v[4], v[5]), pack (v[6], v[7]));
+    return __builtin_shuffle (low, high, Int8{ 0, 1, 2, 3, 8, 9, 10, 11 }) +
+           __builtin_shuffle (low, high, Int8{ 4, 5, 6, 7, 12, 13, 14, 15 });
+}
+#endif
+
 // The same sums as analyse, one sample at a time with the phases in the lanes.
 template <typename V>
 QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right) const noexcept
@@ -631,6 +648,62 @@ QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right)
     I reversed{};
     for (int l = 0; l < w; ++l)
         reversed[l] = w - 1 - l;
+#if QX_SIMD_DISPATCH
+    if constexpr (w == 8)
+    {
+        // Both channels share each row of taps they load; each phase's partial sums, then all
+        // eight phases' totals at once (phase 8 has no difference part).
+        const float* x[2] = { left, right };
+        alignas (64) float sums[2][halfTaps], diffs[2][halfTaps];
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < halfTaps; k += w)
+            {
+                const V a = load<V> (x[c] + k), b = permute (load<V> (x[c] + numTaps - w - k), reversed);
+                store (sums[c] + k, a + b);
+                store (diffs[c] + k, a - b);
+            }
+        auto rows = [&] (const float (*byPhase)[halfTaps], const float (*of)[halfTaps], int phases, V* out)
+        {
+#pragma GCC unroll 8
+            for (int p = 0; p < 8; ++p)
+            {
+                V acc[2][2]{};
+                if (p < phases)
+#pragma GCC unroll 4
+                    for (int k = 0; k < halfTaps; k += 2 * w)
+                        for (int j = 0; j < 2; ++j)
+                        {
+                            const V taps = load<V> (byPhase[p] + k + j * w);
+                            for (int c = 0; c < 2; ++c)
+                                acc[c][j] += taps * load<V> (of[c] + k + j * w);
+                        }
+                out[p] = acc[0][0] + acc[0][1];
+                out[8 + p] = acc[1][0] + acc[1][1];
+            }
+        };
+        V row[16];
+        rows (sumByPhase, sums, 8, row);
+        const V sumRow[2] = { sumsOfEight (row), sumsOfEight (row + 8) };
+        rows (diffByPhase, diffs, 7, row);
+        V m = max (abs (sumRow[0]) + abs (sumsOfEight (row)), abs (sumRow[1]) + abs (sumsOfEight (row + 8)));
+        if (coverShortMeters)
+        {
+            // The short meter's phases over all the table's taps (zero past those in use).
+            V meterSums[2][8]{};
+#pragma GCC unroll 3
+            for (int p = 0; p < maxMeterPhases; ++p)
+#pragma GCC unroll 3
+                for (int j = 0; j < maxMeterTaps; j += w)
+                {
+                    const V taps = load<V> (meter[p] + j);
+                    for (int c = 0; c < 2; ++c)
+                        meterSums[c][p] += taps * load<V> (x[c] + meterFirstTap + j);
+                }
+            m = max (m, max (abs (sumsOfEight (meterSums[0])), abs (sumsOfEight (meterSums[1]))));
+        }
+        return std::max (std::max (std::abs (left[centreTap]), std::abs (right[centreTap])), largestLane (m));
+    }
+#endif
     float peak = 0.0f;
     for (const float* x : { left, right })
     {
