@@ -285,14 +285,15 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool on
     return highest;
 }
 
-// The sign-alternated input from the first window's start and its block sums and moments, as
-// far as the windows of the sub-block's vectors reach.
+// The block sums and first moments of the sign-alternated input from the first window's start,
+// as far as the windows of the sub-block's vectors reach. Each vector's come from eight loads of
+// the input: sums stored and reloaded a few lanes on would wait for the stores to complete.
 template <typename V>
 QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
 {
     constexpr int w = lanes<V>;
-    const int c8 = (n + w - 1) / w * w + numTaps, c4 = c8 + w, c2 = c4 + w, cy = c2 + w;
-    static_assert (subBlock + numTaps + 4 * 16 <= momentLength);
+    const int c8 = (n + w - 1) / w * w + numTaps, c4 = c8 + w;
+    static_assert (subBlock + numTaps + 2 * 16 <= momentLength);
     V laneSign{};
     for (int lane = 0; lane < w; ++lane)
         laneSign[lane] = lane % 2 == 0 ? 1.0f : -1.0f;
@@ -300,30 +301,35 @@ QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         const float* x = line (ch) + window - 1;
-        float* const y = momentsOf (ch, alternated);
-        float* const s2 = momentsOf (ch, sum2);
         float* const s4 = momentsOf (ch, sum4);
         float* const m4 = momentsOf (ch, moment4);
         float* const s8 = momentsOf (ch, sum8);
         float* const m8 = momentsOf (ch, moment8);
-        int q = 0;
-        for (; q + w <= std::min (cy, available); q += w)
-            store (y + q, laneSign * load<V> (x + q));
-        for (; q < cy; ++q) // past the line only lanes nobody reads
-            y[q] = q >= available ? 0.0f : (q % 2 == 0 ? x[q] : -x[q]);
-        for (q = 0; q < c2; q += w)
-            store (s2 + q, load<V> (y + q) + load<V> (y + q + 1));
-        for (q = 0; q < c4; q += w)
+        for (int q = 0; q < c4; q += w)
         {
-            const V later = load<V> (s2 + q + 2);
-            store (s4 + q, load<V> (s2 + q) + later);
-            store (m4 + q, load<V> (y + q + 1) + load<V> (y + q + 3) + 2.0f * later);
-        }
-        for (q = 0; q < c8; q += w)
-        {
-            const V later = load<V> (s4 + q + 4);
-            store (s8 + q, load<V> (s4 + q) + later);
-            store (m8 + q, load<V> (m4 + q) + load<V> (m4 + q + 4) + 4.0f * later);
+            // Past the line (only lanes nobody reads) the input is taken as 0.
+            alignas (64) float padded[w + 8];
+            const float* from = x + q;
+            if (q + w + 7 > available)
+            {
+                for (int j = 0; j < w + 7; ++j)
+                    padded[j] = q + j < available ? x[q + j] : 0.0f;
+                from = padded;
+            }
+            V y[8];
+            for (int j = 0; j < 8; ++j)
+                y[j] = (j % 2 == 0 ? laneSign : -laneSign) * load<V> (from + j);
+            const V later = y[2] + y[3];
+            const V sum = (y[0] + y[1]) + later, moment = y[1] + y[3] + 2.0f * later;
+            store (s4 + q, sum);
+            store (m4 + q, moment);
+            if (q < c8)
+            {
+                const V last = y[6] + y[7];
+                const V next = (y[4] + y[5]) + last;
+                store (s8 + q, sum + next);
+                store (m8 + q, moment + (y[5] + y[7] + 2.0f * last) + 4.0f * next);
+            }
         }
     }
 }
@@ -453,40 +459,48 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
                 }
 
             V bound{}, low{};
-            for (int ch = 0; ch < 2; ++ch)
+            // Phase by phase, so that only the near pairs stay in registers; `together` channels
+            // at a time share each coefficient (where the registers hold both channels' pairs).
+            for (size_t first = 0; first < 2; first += together)
             {
-                const float reach = reaches[ch][i / w];
-
-                const V farSum = farSums[ch][0] + farSums[ch][1];
-                const V farDiff = farDiffs[ch][0] + farDiffs[ch][1];
-                // Phase by phase, so that only the near pairs stay in registers.
-                V nearSum[nearTaps], nearDiff[nearTaps];
-                for (int j = 0; j < nearTaps; ++j)
+                V farSum[together], farDiff[together], nearSum[together][nearTaps],
+                    nearDiff[together][nearTaps], estimate[together]{};
+                for (size_t c = 0; c < together; ++c)
                 {
-                    const int k = farTaps + j;
-                    const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
-                    nearSum[j] = a + b;
-                    nearDiff[j] = a - b;
-                }
-                V estimate{};
-                for (int p = 0; p < 8; ++p)
-                {
-                    V s = farSumScale[p] * farSum;
+                    const size_t ch = first + c;
+                    farSum[c] = farSums[ch][0] + farSums[ch][1];
+                    farDiff[c] = farDiffs[ch][0] + farDiffs[ch][1];
                     for (int j = 0; j < nearTaps; ++j)
-                        s += mirrorSumTaps[farTaps + j][p] * nearSum[j];
-                    if (p == 7)
                     {
-                        estimate = max (estimate, abs (s));
-                        continue;
+                        const int k = farTaps + j;
+                        const V a = load<V> (win[ch] + k), b = load<V> (win[ch] + numTaps - 1 - k);
+                        nearSum[c][j] = a + b;
+                        nearDiff[c][j] = a - b;
                     }
-                    V d = farDiffScale[p] * farDiff;
-                    for (int j = 0; j < nearTaps; ++j)
-                        d += mirrorDiffTaps[farTaps + j][p] * nearDiff[j];
-                    estimate = max (estimate, abs (s) + abs (d));
                 }
-                const V slack = splat<V> (estimateSlack * reach);
-                bound = max (bound, max (sure[ch], estimate) + slack);
-                low = max (low, max (sure[ch], estimate) - slack);
+                for (int p = 0; p < 8; ++p)
+                    for (size_t c = 0; c < together; ++c)
+                    {
+                        V s = farSumScale[p] * farSum[c];
+                        for (int j = 0; j < nearTaps; ++j)
+                            s += mirrorSumTaps[farTaps + j][p] * nearSum[c][j];
+                        if (p == 7)
+                        {
+                            estimate[c] = max (estimate[c], abs (s));
+                            continue;
+                        }
+                        V d = farDiffScale[p] * farDiff[c];
+                        for (int j = 0; j < nearTaps; ++j)
+                            d += mirrorDiffTaps[farTaps + j][p] * nearDiff[c][j];
+                        estimate[c] = max (estimate[c], abs (s) + abs (d));
+                    }
+                for (size_t c = 0; c < together; ++c)
+                {
+                    const size_t ch = first + c;
+                    const V slack = splat<V> (estimateSlack * reaches[ch][i / w]);
+                    bound = max (bound, max (sure[ch], estimate[c]) + slack);
+                    low = max (low, max (sure[ch], estimate[c]) - slack);
+                }
             }
 
             bool needed = false;

@@ -138,13 +138,11 @@ private:
     static constexpr int blockTaps = 48; // pairs below this come from the blocks
     // Per block: the line's start a, slope b and end a + b (length - 1), sums then differences.
     float blockSumLine[numBlocks][3]{}, blockDiffLine[numBlocks][3]{};
-    // Per channel: the sign-alternated input from the first window's start, its sums over 2, 4
-    // and 8 samples and first moments over 4 and 8 (sum of i x[j + i]).
+    // Per channel: the sign-alternated input's sums over 4 and 8 samples from the first window's
+    // start and its first moments over 4 and 8 (sum of i x[j + i]).
     static constexpr int momentLength = subBlock + numTaps + 64;
     enum Moment
     {
-        alternated,
-        sum2,
         sum4,
         moment4,
         sum8,
