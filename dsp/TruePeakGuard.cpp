@@ -882,8 +882,17 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
 
     // Exact leaving peaks raise the highest; bounds raise it by their lower bound and are made
     // exact below if they could still raise it.
-    float raised = highest;
-    for (int i = 0; i < n; ++i)
+    Float4 tops = splat<Float4> (highest);
+    int first = 0;
+    for (; first + 4 <= n; first += 4)
+    {
+        const Float4 g = load<Float4> (leavingGain + first), leaving = load<Float4> (leavingPeak + first);
+        const auto exact = leaving >= 0.0f;
+        tops = max (tops, (exact ? leaving : load<Float4> (leavingLow + first)) * g);
+        store (leavingBound + first, exact ? splat<Float4> (-1.0f) : -leaving * g);
+    }
+    float raised = largestLane (tops);
+    for (int i = first; i < n; ++i)
     {
         const float g = leavingGain[i], leaving = leavingPeak[i];
         const bool exact = leaving >= 0.0f;
