@@ -464,12 +464,17 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         }
     }
 
-    float* glue = scratch[bandGain0];
+    // Both compressor modules off: the glue leaves the chunk as it is, so its envelope waits for
+    // the split and advances beside the bands' in one run.
+    const bool compressorsOff = fadeOf (rp.compFade) == Fade::off && fadeOf (rp.mbFade) == Fade::off;
+    float* glue = scratch[compressorsOff ? rampC : bandGain0];
     linkedPeaks (L, R, glue, c);
     switch (fadeOf (rp.compFade))
     {
     case Fade::off:
     {
+        if (compressorsOff)
+            break;
         qx::Compressor* comp = &glueComp;
         const float* peaks = glue;
         qx::Compressor::advanceEnvelopes (&comp, &peaks, &glue, 1, c);
@@ -501,7 +506,14 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         const Fade fade = fadeOf (rp.mbFade);
         if (fade == Fade::off)
         {
-            qx::Compressor::advanceEnvelopes (comps, gains, gains, 3, c);
+            if (compressorsOff)
+            {
+                qx::Compressor* const all[4] = { &glueComp, comps[0], comps[1], comps[2] };
+                float* const work[4] = { glue, gains[0], gains[1], gains[2] };
+                qx::Compressor::advanceEnvelopes (all, work, work, 4, c);
+            }
+            else
+                qx::Compressor::advanceEnvelopes (comps, gains, gains, 3, c);
             for (auto& smoother : rp.bandGainSmooth)
                 advance (smoother, a, c);
         }
