@@ -113,6 +113,78 @@ void gainsOf (float* x, int n) noexcept
 #endif
     gains<Float4> (x, n);
 }
+
+// Four lanes' values of four samples from rows[k][j] (lane k, sample j) to out[j][k], and back.
+inline void transpose (const Float4 (&in)[4], Float4 (&out)[4]) noexcept
+{
+    const Float4 t0 = __builtin_shufflevector (in[0], in[1], 0, 4, 1, 5);
+    const Float4 t1 = __builtin_shufflevector (in[2], in[3], 0, 4, 1, 5);
+    const Float4 t2 = __builtin_shufflevector (in[0], in[1], 2, 6, 3, 7);
+    const Float4 t3 = __builtin_shufflevector (in[2], in[3], 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector (t0, t1, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector (t0, t1, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector (t2, t3, 0, 1, 4, 5);
+    out[3] = __builtin_shufflevector (t2, t3, 2, 3, 6, 7);
+}
+
+// The envelopes of two to four compressors in the lanes of one vector, so their sample-by-sample
+// chains run as one: x[k] holds compressor k's reductions and, with gains, receives
+// makeup - envelope. Spare lanes repeat compressor 0 and are dropped. Both candidate products
+// are formed before the comparison picks one: the same value as picking the coefficient first,
+// a step shorter.
+template <size_t N, bool withGains>
+void envelopesSideBySide (float* const* x, float* env, float* maxRed, const float* attack,
+                          const float* release, const float* makeup, int n) noexcept
+{
+    Float4 e, mx, at, rl, mk;
+    float* lane[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const size_t from = k < N ? k : 0;
+        e[k] = env[from];
+        mx[k] = maxRed[from];
+        at[k] = attack[from];
+        rl[k] = release[from];
+        mk[k] = makeup[from];
+        lane[k] = x[from];
+    }
+    const auto step = [&] (const Float4& r)
+    {
+        const Float4 d = e - r;
+        const Float4 viaAttack = d * at, viaRelease = d * rl;
+        e = r + (r > e ? viaAttack : viaRelease);
+        mx = simd::max (mx, e);
+        return mk - e;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 rows[4], samples[4], outs[4];
+        for (size_t k = 0; k < 4; ++k)
+            rows[k] = simd::load<Float4> (lane[k] + i);
+        transpose (rows, samples);
+        for (size_t j = 0; j < 4; ++j)
+            outs[j] = step (samples[j]);
+        if constexpr (withGains)
+        {
+            transpose (outs, rows);
+            for (size_t k = 0; k < N; ++k)
+                simd::store (lane[k] + i, rows[k]);
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const Float4 out = step (Float4{ lane[0][i], lane[1][i], lane[2][i], lane[3][i] });
+        if constexpr (withGains)
+            for (size_t k = 0; k < N; ++k)
+                lane[k][i] = out[k];
+    }
+    for (size_t k = 0; k < N; ++k)
+    {
+        env[k] = e[k];
+        maxRed[k] = mx[k];
+    }
+}
 } // namespace
 
 void Compressor::setTimes (float attackMs, float releaseMs) noexcept
@@ -231,15 +303,17 @@ void Compressor::run (Compressor* const* comps, const float* const* peaks, float
         release[k] = c.releaseCoef;
         makeup[k] = c.makeup;
     }
-    for (int i = 0; i < n; ++i)
-        for (size_t k = 0; k < N; ++k)
+    if constexpr (N == 1)
+        for (int i = 0; i < n; ++i)
         {
-            const float r = gains[k][i];
-            const float coef = r > env[k] ? attack[k] : release[k];
-            env[k] = r + (env[k] - r) * coef;
-            maxRed[k] = std::max (maxRed[k], env[k]);
-            gains[k][i] = makeup[k] - env[k];
+            const float r = gains[0][i];
+            const float coef = r > env[0] ? attack[0] : release[0];
+            env[0] = r + (env[0] - r) * coef;
+            maxRed[0] = std::max (maxRed[0], env[0]);
+            gains[0][i] = makeup[0] - env[0];
         }
+    else
+        envelopesSideBySide<N, withGains> (gains, env, maxRed, attack, release, makeup, n);
     for (size_t k = 0; k < N; ++k)
     {
         comps[k]->envelope = env[k];

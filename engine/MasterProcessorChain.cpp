@@ -203,6 +203,14 @@ void monitorMix (float* __restrict x, const float* __restrict dry, const float* 
         x[i] = x[i] * wet[i] * (1.0f - bypass[i]) + dry[i] * dryGain[i] * bypass[i];
 }
 
+// monitorMix at rest, playing the chain at unity: x x 1 x 1 + dry x 1 x 0, the same value as
+// x + dry x 0 (x itself but for the sign of a zero).
+void monitorAtRest (float* __restrict x, const float* __restrict dry, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] + dry[i] * 0.0f;
+}
+
 // The largest magnitude of x, exactly.
 float magnitudeOf (const float* x, int n) noexcept
 {
@@ -464,12 +472,17 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         }
     }
 
-    float* glue = scratch[bandGain0];
+    // Both compressor modules off: the glue leaves the chunk as it is, so its envelope waits for
+    // the split and advances beside the bands' in one run.
+    const bool compressorsOff = fadeOf (rp.compFade) == Fade::off && fadeOf (rp.mbFade) == Fade::off;
+    float* glue = scratch[compressorsOff ? rampC : bandGain0];
     linkedPeaks (L, R, glue, c);
     switch (fadeOf (rp.compFade))
     {
     case Fade::off:
     {
+        if (compressorsOff)
+            break;
         qx::Compressor* comp = &glueComp;
         const float* peaks = glue;
         qx::Compressor::advanceEnvelopes (&comp, &peaks, &glue, 1, c);
@@ -501,7 +514,14 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         const Fade fade = fadeOf (rp.mbFade);
         if (fade == Fade::off)
         {
-            qx::Compressor::advanceEnvelopes (comps, gains, gains, 3, c);
+            if (compressorsOff)
+            {
+                qx::Compressor* const all[4] = { &glueComp, comps[0], comps[1], comps[2] };
+                float* const work[4] = { glue, gains[0], gains[1], gains[2] };
+                qx::Compressor::advanceEnvelopes (all, work, work, 4, c);
+            }
+            else
+                qx::Compressor::advanceEnvelopes (comps, gains, gains, 3, c);
             for (auto& smoother : rp.bandGainSmooth)
                 advance (smoother, a, c);
         }
@@ -607,31 +627,37 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     dryGain.setTargetValue (dbToGain (match.dryDb));
     bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
-    float* bypassRamp = scratch[rampA];
-    float* wetRamp = scratch[rampB];
-    float* dryRamp = scratch[rampC];
-    qx::fillNext (bypassFade, bypassRamp, c);
-    wetGain.fillNext (wetRamp, c);
-    dryGain.fillNext (dryRamp, c);
-    monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
-    monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
+    const bool atRest = !bypassFade.isSmoothing() && bypassFade.getTargetValue() == 0.0f &&
+                        !wetGain.isSmoothing() && wetGain.getTargetValue() == 1.0f &&
+                        !dryGain.isSmoothing() && dryGain.getTargetValue() == 1.0f;
+    if (atRest)
+    {
+        monitorAtRest (L, delayed[0], c);
+        monitorAtRest (R, delayed[1], c);
+    }
+    else
+    {
+        float* bypassRamp = scratch[rampA];
+        float* wetRamp = scratch[rampB];
+        float* dryRamp = scratch[rampC];
+        qx::fillNext (bypassFade, bypassRamp, c);
+        wetGain.fillNext (wetRamp, c);
+        dryGain.fillNext (dryRamp, c);
+        monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
+        monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
+    }
 
     blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
     blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
-    float* const mono[2] = { scratch[rampA], scratch[rampB] };
-    for (int i = 0; i < c; ++i)
-    {
-        mono[0][i] = (dryL[i] + dryR[i]) * 0.5f;
-        mono[1][i] = (L[i] + R[i]) * 0.5f;
-    }
+    // The scope rings: the input's and the output's mono sums.
     int s = scopeWriteIndex.load (std::memory_order_relaxed);
     for (int done = 0; done < c;)
     {
         const int run = std::min (c - done, 4096 - s);
-        for (int i = 0; i < run; ++i)
+        for (int i = 0, j = done; i < run; ++i, ++j)
         {
-            scope[0][s + i].store (mono[0][done + i], std::memory_order_relaxed);
-            scope[1][s + i].store (mono[1][done + i], std::memory_order_relaxed);
+            scope[0][s + i].store ((dryL[j] + dryR[j]) * 0.5f, std::memory_order_relaxed);
+            scope[1][s + i].store ((L[j] + R[j]) * 0.5f, std::memory_order_relaxed);
         }
         done += run;
         s = (s + run) & 4095;

@@ -114,6 +114,7 @@ TEST (Compressor, BlockEqualsSampleBySample)
         { -18.0f, 2.0f, 0.0f, 10.0f, 100.0f },
         { -30.0f, 8.0f, 3.0f, 0.0f, 5.0f },
         { -6.0f, 1.0f, -2.0f, 1.0f, 0.0f },
+        { -24.0f, 4.0f, 1.0f, 3.0f, 50.0f },
     };
     auto make = [] (const Setting& s)
     {
@@ -126,9 +127,10 @@ TEST (Compressor, BlockEqualsSampleBySample)
         return c;
     };
     const int n = 3001;
-    std::vector<float> peaks[3];
+    constexpr int count = 4;
+    std::vector<float> peaks[count];
     juce::Random rng (21);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < count; ++k)
         for (int i = 0; i < n; ++i)
         {
             // Silence, levels around each knee and loud bursts.
@@ -139,33 +141,33 @@ TEST (Compressor, BlockEqualsSampleBySample)
     simdtest::forEachTier (
         [&] (qx::simd::Tier)
         {
-            std::vector<float> expected[3];
-            qx::Compressor reference[3] = { make (settings[0]), make (settings[1]), make (settings[2]) };
-            for (int k = 0; k < 3; ++k)
+            std::vector<float> expected[count];
+            qx::Compressor reference[count] = { make (settings[0]), make (settings[1]), make (settings[2]),
+                                                make (settings[3]) };
+            for (int k = 0; k < count; ++k)
                 for (int i = 0; i < n; ++i)
                     expected[k].push_back (reference[k].computeGain (peaks[k][(size_t) i]));
 
-            for (int count : { 1, 3 })
+            for (int atOnce : { 1, 3, 4 })
             {
-                qx::Compressor tested[3] = { make (settings[0]), make (settings[1]), make (settings[2]) };
-                qx::Compressor* comps[3] = { &tested[0], &tested[1], &tested[2] };
-                std::vector<float> gains[3] = { peaks[0], peaks[1], peaks[2] };
+                qx::Compressor tested[count] = { make (settings[0]), make (settings[1]), make (settings[2]),
+                                                 make (settings[3]) };
+                qx::Compressor* comps[count] = { &tested[0], &tested[1], &tested[2], &tested[3] };
+                std::vector<float> gains[count] = { peaks[0], peaks[1], peaks[2], peaks[3] };
                 for (int start = 0, len = 5; start < n; start += len, len = len * 2 + 3)
                 {
                     len = std::min (len, n - start);
-                    const float* in[3];
-                    float* out[3];
-                    for (int k = 0; k < 3; ++k)
+                    const float* in[count];
+                    float* out[count];
+                    for (int k = 0; k < count; ++k)
                         in[k] = out[k] = gains[k].data() + start;
-                    if (count == 1)
-                        for (int k = 0; k < 3; ++k)
-                            tested[k].computeGains (in[k], out[k], len);
-                    else
-                        qx::Compressor::computeGains (comps, in, out, 3, len);
+                    for (int first = 0; first < count; first += atOnce)
+                        qx::Compressor::computeGains (comps + first, in + first, out + first,
+                                                      std::min (atOnce, count - first), len);
                 }
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < count; ++k)
                 {
-                    EXPECT_EQ (gains[k], expected[k]) << "compressor " << k << ", " << count << " at once";
+                    EXPECT_EQ (gains[k], expected[k]) << "compressor " << k << ", " << atOnce << " at once";
                     EXPECT_EQ (tested[k].envelope, reference[k].envelope);
                     EXPECT_EQ (tested[k].maxReduction, reference[k].maxReduction);
                 }
