@@ -213,6 +213,38 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     }
     dirtyTop = height;
     dirtyBottom = -1;
+    insideValid = false;
+}
+
+const uint64_t* Light::clipBlocks()
+{
+    if (!insideValid)
+    {
+        inside.assign ((size_t) height * (size_t) words, 0);
+        for (const auto& part : clip)
+        {
+            const int x0 = std::max (part.getX(), 0), x1 = std::min (part.getRight(), width);
+            if (x0 >= x1)
+                continue;
+            for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
+                for (int x = x0 & ~15; x < x1; x += 16)
+                    inside[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1
+                                                                                << ((x >> 4) & 63);
+        }
+        insideValid = true;
+    }
+    return inside.data();
+}
+
+bool Light::meetsClip (juce::Rectangle<int> r)
+{
+    const auto* blocks = clipBlocks();
+    const int first = r.getX() >> 4, last = (r.getRight() - 1) >> 4;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int b = first; b <= last; ++b)
+            if ((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1)
+                return true;
+    return false;
 }
 
 void Light::beginHeld (int index, juce::int64 key)
@@ -271,7 +303,7 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
                                                                        std::max (x0, x1), std::max (y0, y1))
                                .expanded (2.0f)
                                .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
-        if (reach.isEmpty() || !clip.intersectsRectangle (reach.getSmallestIntegerContainer()))
+        if (reach.isEmpty() || !meetsClip (reach.getSmallestIntegerContainer()))
             return;
     }
     const int begin = (int) first, end = (int) last;
@@ -380,8 +412,8 @@ void Light::convertRows()
     first = std::max (first, 0);
     last = std::min (last, height - 1);
 
-    const juce::RectangleList<int> shownArea (clip.isEmpty() ? juce::Rectangle<int> (width, height) : clip);
-    inside.resize ((size_t) words);
+    insideValid = false; // the clip may have changed since the lines
+    const uint64_t* const shownBlocks = clip.isEmpty() ? nullptr : clipBlocks();
 
     int newTop = height, newBottom = -1;
     for (int y = first; y <= last; ++y)
@@ -394,23 +426,13 @@ void Light::convertRows()
         for (int l = 0; l < heldLayers; ++l)
             rowHeld[l] = held[l].pixels.data() + (size_t) y * (size_t) width * 4;
         auto* dst = data.getLinePointer (y);
-        // The row's blocks within the shown area.
-        std::fill (inside.begin(), inside.end(), (uint64_t) 0);
-        bool rowShown = false;
-        for (const auto& part : shownArea)
-            if (y >= part.getY() && y < part.getBottom())
-            {
-                rowShown = true;
-                for (int x = std::max (part.getX(), 0) & ~15; x < std::min (part.getRight(), width); x += 16)
-                    inside[(size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
-            }
         for (int i = 0; i < words; ++i)
         {
             uint64_t all = now[i] | before[i];
             for (const auto& layer : held)
                 if (layer.redrawn)
                     all |= layer.blocks[row + (size_t) i];
-            const uint64_t mask = rowShown ? inside[(size_t) i] : 0;
+            const uint64_t mask = shownBlocks != nullptr ? shownBlocks[row + (size_t) i] : ~(uint64_t) 0;
             uint64_t bits = all & mask;
             before[i] = (all & ~mask) | (now[i] & mask);
             if (before[i] != 0)

@@ -81,7 +81,13 @@ private:
     // the next render (they held light of the moving lines, a held layer changed, or a clipped
     // render left them behind).
     std::vector<uint64_t> touched, shown;
-    int into = -1;                // the held layer being drawn, -1 for the moving lines
-    std::vector<uint64_t> inside; // a row's blocks within the clip
+    int into = -1; // the held layer being drawn, -1 for the moving lines
+    // Per row, a bit per block of 16 pixels the clip reaches into; made from the clip when first
+    // needed after a prepare.
+    std::vector<uint64_t> inside;
+    bool insideValid = false;
+    const uint64_t* clipBlocks();
+    // Whether a rectangle of device pixels (within the buffer) meets a block within the clip.
+    bool meetsClip (juce::Rectangle<int> r);
 };
 } // namespace quor::anima
