@@ -344,16 +344,19 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
                 add (p, (1.0f - f) * k);
                 low = std::min (low, j);
                 high = std::max (high, j);
-                touch (i, j);
             }
             if (f > 0.0f && j + 1 < height)
             {
                 add (p + rowFloats, f * k);
                 low = std::min (low, j + 1);
                 high = std::max (high, j + 1);
-                touch (i, j + 1);
             }
         }
+        // A shallow line crosses few rows and blocks: they are marked once, not per pixel (a
+        // block it passes above or below converts for nothing now and then).
+        for (int y = low; y <= high; ++y)
+            for (int x = begin & ~15; x < end; x += 16)
+                touch (x, y);
     }
     else
     {
