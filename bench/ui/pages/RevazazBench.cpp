@@ -68,9 +68,13 @@ void BM_RevazazTick (benchmark::State& state)
     scene.setSize (624, 152);
     juce::Image image (juce::Image::ARGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
                        true);
+    double rectangles = 0, pixels = 0; // what the window would clear, paint and send per tick
     auto tick = [&]
     {
         auto area = scene.advance();
+        rectangles += area.getNumRectangles();
+        for (const auto& part : area)
+            pixels += (double) part.getWidth() * part.getHeight();
         area.transformAll (juce::AffineTransform::scale (scale));
         for (const auto& part : area)
             image.clear (part);
@@ -82,11 +86,14 @@ void BM_RevazazTick (benchmark::State& state)
     for (int i = 0; i < 60; ++i)
         tick();
 
+    rectangles = pixels = 0;
     for (auto _ : state)
     {
         tick();
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }
+    state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_RevazazTick)
     ->ArgNames ({ "scale", "limiting" })
