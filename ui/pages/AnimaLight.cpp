@@ -478,11 +478,32 @@ void Light::convertRows()
 void Light::render (juce::Graphics& g)
 {
     convertRows();
+    draw (g);
+}
+
+void Light::draw (juce::Graphics& g) const
+{
     // Drawn one to one on the device, the image is a plain blit also at a fractional offset.
     juce::Graphics::ScopedSaveState saved (g);
     const float device = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (area.getWidth() > 0.0f && std::abs (device * area.getWidth() / (float) width - 1.0f) < 0.002f)
+    const bool oneToOne =
+        area.getWidth() > 0.0f && std::abs (device * area.getWidth() / (float) width - 1.0f) < 0.002f;
+    if (oneToOne)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                            .getTransformToFit (image.getBounds().toFloat(), area);
+    // The framework clips an image by cutting every hole of the clip out of all the rows the
+    // image covers; an opaque picture shown in parts is drawn part by part instead. The parts
+    // may overlap, and an opaque copy drawn twice is the same.
+    if (oneToOne && !image.hasAlphaChannel() && !clip.isEmpty())
+    {
+        for (const auto& part : clip)
+            g.drawImageTransformed (
+                image.getClippedImage (part),
+                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                    .followedBy (placed));
+        return;
+    }
+    g.drawImageTransformed (image, placed);
 }
 } // namespace quor::anima

@@ -23,6 +23,9 @@ struct Light
     // Brings the image up to date with the pixels and draws it over the area. The moving lines'
     // pixels it converts are emptied on the way (the next prepare would clear them).
     void render (juce::Graphics& g);
+    // render in two steps: the image brought up to date once, then drawn under several clips.
+    void convert() { convertRows(); }
+    void draw (juce::Graphics& g) const;
 
     // Held layers: lines that stay put over several frames (a picture's fixed parts, or a slow
     // part redrawn at a lower rate) are drawn into a layer of their own, kept and added to every

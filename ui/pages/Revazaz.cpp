@@ -548,8 +548,14 @@ void Revazaz::paint (juce::Graphics& g)
         squares.add (0, h - 1, w, 1);
         squares.add (0, 0, 1, h);
         squares.add (w - 1, 0, 1, h);
-        if (g.reduceClipRegion (squares))
-            behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
+        // One piece at a time: the framework clips an image by cutting every hole of the clip
+        // out of all the rows it covers, and around these thin pieces all is hole.
+        for (const auto& piece : squares)
+        {
+            juce::Graphics::ScopedSaveState one (g);
+            if (g.reduceClipRegion (piece))
+                behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
+        }
     }
 
     // The plate and its light in one opaque picture (the plate is the light's backdrop),
@@ -615,12 +621,31 @@ void Revazaz::paint (juce::Graphics& g)
             lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
     }
     addMovingLines (geo, c, ratio);
+    lightBuffer.convert();
     {
+        // Within the rim and the corners the outline covers every pixel whole: a plain clip
+        // there spares the framework cutting the outline out of the clip on every repaint.
+        const int w = getWidth(), h = getHeight(), r = (int) std::ceil (corner) + 2;
+        juce::RectangleList<int> inner (getLocalBounds().reduced (1));
+        juce::RectangleList<int> rim (getLocalBounds());
+        for (auto square :
+             { juce::Rectangle<int> (0, 0, r, r), juce::Rectangle<int> (w - r, 0, r, r),
+               juce::Rectangle<int> (0, h - r, r, r), juce::Rectangle<int> (w - r, h - r, r, r) })
+            inner.subtract (square);
+        rim.subtract (inner);
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            if (g.reduceClipRegion (inner))
+                lightBuffer.draw (g);
+        }
         juce::Graphics::ScopedSaveState clip (g);
-        juce::Path outline;
-        outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
-        g.reduceClipRegion (outline);
-        lightBuffer.render (g);
+        if (g.reduceClipRegion (rim))
+        {
+            juce::Path outline;
+            outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
+            g.reduceClipRegion (outline);
+            lightBuffer.draw (g);
+        }
     }
 
     for (const auto& d : drops)
