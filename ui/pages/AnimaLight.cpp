@@ -213,6 +213,38 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
     }
     dirtyTop = height;
     dirtyBottom = -1;
+    insideValid = false;
+}
+
+const uint64_t* Light::clipBlocks()
+{
+    if (!insideValid)
+    {
+        inside.assign ((size_t) height * (size_t) words, 0);
+        for (const auto& part : clip)
+        {
+            const int x0 = std::max (part.getX(), 0), x1 = std::min (part.getRight(), width);
+            if (x0 >= x1)
+                continue;
+            for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
+                for (int x = x0 & ~15; x < x1; x += 16)
+                    inside[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1
+                                                                                << ((x >> 4) & 63);
+        }
+        insideValid = true;
+    }
+    return inside.data();
+}
+
+bool Light::meetsClip (juce::Rectangle<int> r)
+{
+    const auto* blocks = clipBlocks();
+    const int first = r.getX() >> 4, last = (r.getRight() - 1) >> 4;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int b = first; b <= last; ++b)
+            if ((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1)
+                return true;
+    return false;
 }
 
 void Light::beginHeld (int index, juce::int64 key)
@@ -271,7 +303,7 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
                                                                        std::max (x0, x1), std::max (y0, y1))
                                .expanded (2.0f)
                                .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
-        if (reach.isEmpty() || !clip.intersectsRectangle (reach.getSmallestIntegerContainer()))
+        if (reach.isEmpty() || !meetsClip (reach.getSmallestIntegerContainer()))
             return;
     }
     const int begin = (int) first, end = (int) last;
@@ -312,16 +344,19 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
                 add (p, (1.0f - f) * k);
                 low = std::min (low, j);
                 high = std::max (high, j);
-                touch (i, j);
             }
             if (f > 0.0f && j + 1 < height)
             {
                 add (p + rowFloats, f * k);
                 low = std::min (low, j + 1);
                 high = std::max (high, j + 1);
-                touch (i, j + 1);
             }
         }
+        // A shallow line crosses few rows and blocks: they are marked once, not per pixel (a
+        // block it passes above or below converts for nothing now and then).
+        for (int y = low; y <= high; ++y)
+            for (int x = begin & ~15; x < end; x += 16)
+                touch (x, y);
     }
     else
     {
@@ -380,8 +415,8 @@ void Light::convertRows()
     first = std::max (first, 0);
     last = std::min (last, height - 1);
 
-    const juce::RectangleList<int> shownArea (clip.isEmpty() ? juce::Rectangle<int> (width, height) : clip);
-    inside.resize ((size_t) words);
+    insideValid = false; // the clip may have changed since the lines
+    const uint64_t* const shownBlocks = clip.isEmpty() ? nullptr : clipBlocks();
 
     int newTop = height, newBottom = -1;
     for (int y = first; y <= last; ++y)
@@ -394,23 +429,13 @@ void Light::convertRows()
         for (int l = 0; l < heldLayers; ++l)
             rowHeld[l] = held[l].pixels.data() + (size_t) y * (size_t) width * 4;
         auto* dst = data.getLinePointer (y);
-        // The row's blocks within the shown area.
-        std::fill (inside.begin(), inside.end(), (uint64_t) 0);
-        bool rowShown = false;
-        for (const auto& part : shownArea)
-            if (y >= part.getY() && y < part.getBottom())
-            {
-                rowShown = true;
-                for (int x = std::max (part.getX(), 0) & ~15; x < std::min (part.getRight(), width); x += 16)
-                    inside[(size_t) (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63);
-            }
         for (int i = 0; i < words; ++i)
         {
             uint64_t all = now[i] | before[i];
             for (const auto& layer : held)
                 if (layer.redrawn)
                     all |= layer.blocks[row + (size_t) i];
-            const uint64_t mask = rowShown ? inside[(size_t) i] : 0;
+            const uint64_t mask = shownBlocks != nullptr ? shownBlocks[row + (size_t) i] : ~(uint64_t) 0;
             uint64_t bits = all & mask;
             before[i] = (all & ~mask) | (now[i] & mask);
             if (before[i] != 0)
@@ -453,11 +478,32 @@ void Light::convertRows()
 void Light::render (juce::Graphics& g)
 {
     convertRows();
+    draw (g);
+}
+
+void Light::draw (juce::Graphics& g) const
+{
     // Drawn one to one on the device, the image is a plain blit also at a fractional offset.
     juce::Graphics::ScopedSaveState saved (g);
     const float device = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (area.getWidth() > 0.0f && std::abs (device * area.getWidth() / (float) width - 1.0f) < 0.002f)
+    const bool oneToOne =
+        area.getWidth() > 0.0f && std::abs (device * area.getWidth() / (float) width - 1.0f) < 0.002f;
+    if (oneToOne)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+    const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                            .getTransformToFit (image.getBounds().toFloat(), area);
+    // The framework clips an image by cutting every hole of the clip out of all the rows the
+    // image covers; an opaque picture shown in parts is drawn part by part instead. The parts
+    // may overlap, and an opaque copy drawn twice is the same.
+    if (oneToOne && !image.hasAlphaChannel() && !clip.isEmpty())
+    {
+        for (const auto& part : clip)
+            g.drawImageTransformed (
+                image.getClippedImage (part),
+                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                    .followedBy (placed));
+        return;
+    }
+    g.drawImageTransformed (image, placed);
 }
 } // namespace quor::anima

@@ -23,6 +23,9 @@ struct Light
     // Brings the image up to date with the pixels and draws it over the area. The moving lines'
     // pixels it converts are emptied on the way (the next prepare would clear them).
     void render (juce::Graphics& g);
+    // render in two steps: the image brought up to date once, then drawn under several clips.
+    void convert() { convertRows(); }
+    void draw (juce::Graphics& g) const;
 
     // Held layers: lines that stay put over several frames (a picture's fixed parts, or a slow
     // part redrawn at a lower rate) are drawn into a layer of their own, kept and added to every
@@ -81,7 +84,13 @@ private:
     // the next render (they held light of the moving lines, a held layer changed, or a clipped
     // render left them behind).
     std::vector<uint64_t> touched, shown;
-    int into = -1;                // the held layer being drawn, -1 for the moving lines
-    std::vector<uint64_t> inside; // a row's blocks within the clip
+    int into = -1; // the held layer being drawn, -1 for the moving lines
+    // Per row, a bit per block of 16 pixels the clip reaches into; made from the clip when first
+    // needed after a prepare.
+    std::vector<uint64_t> inside;
+    bool insideValid = false;
+    const uint64_t* clipBlocks();
+    // Whether a rectangle of device pixels (within the buffer) meets a block within the clip.
+    bool meetsClip (juce::Rectangle<int> r);
 };
 } // namespace quor::anima

@@ -443,8 +443,13 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
                 continue;
             auto wave = [&] (float x)
             { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
+            float y = wave (0.0f); // each point ends one segment and starts the next
             for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
-                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, k);
+            {
+                const float next = wave (x + 6.0f);
+                line (x, y, x + 6.0f, next, textRgb, k);
+                y = next;
+            }
         }
     }
 
@@ -511,8 +516,13 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
                 continue;
             auto wave = [&] (float x)
             { return ya + 1.2f * s * std::sin (-3.0f * clock + 0.04f * x / s + (float) a); };
+            float y = wave (riverStart);
             for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
-                line (x, wave (x), x + 6.0f, wave (x + 6.0f), textRgb, 0.18f - 0.015f * (float) a);
+            {
+                const float next = wave (x + 6.0f);
+                line (x, y, x + 6.0f, next, textRgb, 0.18f - 0.015f * (float) a);
+                y = next;
+            }
         }
 }
 
@@ -538,8 +548,14 @@ void Revazaz::paint (juce::Graphics& g)
         squares.add (0, h - 1, w, 1);
         squares.add (0, 0, 1, h);
         squares.add (w - 1, 0, 1, h);
-        if (g.reduceClipRegion (squares))
-            behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
+        // One piece at a time: the framework clips an image by cutting every hole of the clip
+        // out of all the rows it covers, and around these thin pieces all is hole.
+        for (const auto& piece : squares)
+        {
+            juce::Graphics::ScopedSaveState one (g);
+            if (g.reduceClipRegion (piece))
+                behind.draw (*this, g, [this] (juce::Graphics& lg) { StaticLayer::paintBehind (*this, lg); });
+        }
     }
 
     // The plate and its light in one opaque picture (the plate is the light's backdrop),
@@ -565,29 +581,71 @@ void Revazaz::paint (juce::Graphics& g)
         lightBuffer.endHeld();
     }
     // A repaint of parts of the scene lights and converts only those parts: the tiles of 32 x 16
-    // units the clip reaches into.
+    // units the clip reaches into. The clip's bounds say little: parts at the top and the
+    // bottom span the whole scene while covering half of it.
     lightBuffer.clip.clear();
-    if (!g.getClipBounds().contains (getLocalBounds()))
     {
         const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
+        auto addRun = [&] (int x0, int x1, int y)
+        {
+            // Runs may overlap by their margins; the buffer only asks what they reach.
+            lightBuffer.clip.addWithoutMerging (
+                (juce::Rectangle<float> ((float) x0, (float) y, (float) (x1 - x0), 16.0f) * ratio)
+                    .getSmallestIntegerContainer()
+                    .expanded (1)
+                    .getIntersection (whole));
+        };
+        bool all = true;
         for (int y = 0; y < getHeight(); y += 16)
+        {
+            int runStart = -1;
             for (int x = 0; x < getWidth(); x += 32)
+            {
                 if (g.clipRegionIntersects ({ x, y, 32, 16 }))
-                    lightBuffer.clip.add (
-                        (juce::Rectangle<float> ((float) x, (float) y, 32.0f, 16.0f) * ratio)
-                            .getSmallestIntegerContainer()
-                            .expanded (1)
-                            .getIntersection (whole));
-        if (lightBuffer.clip.isEmpty())
+                {
+                    if (runStart < 0)
+                        runStart = x;
+                    continue;
+                }
+                all = false;
+                if (runStart >= 0)
+                    addRun (runStart, x, y);
+                runStart = -1;
+            }
+            if (runStart >= 0)
+                addRun (runStart, ((getWidth() + 31) / 32) * 32, y);
+        }
+        if (all)
+            lightBuffer.clip.clear();
+        else if (lightBuffer.clip.isEmpty())
             lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
     }
     addMovingLines (geo, c, ratio);
+    lightBuffer.convert();
     {
+        // Within the rim and the corners the outline covers every pixel whole: a plain clip
+        // there spares the framework cutting the outline out of the clip on every repaint.
+        const int w = getWidth(), h = getHeight(), r = (int) std::ceil (corner) + 2;
+        juce::RectangleList<int> inner (getLocalBounds().reduced (1));
+        juce::RectangleList<int> rim (getLocalBounds());
+        for (auto square :
+             { juce::Rectangle<int> (0, 0, r, r), juce::Rectangle<int> (w - r, 0, r, r),
+               juce::Rectangle<int> (0, h - r, r, r), juce::Rectangle<int> (w - r, h - r, r, r) })
+            inner.subtract (square);
+        rim.subtract (inner);
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            if (g.reduceClipRegion (inner))
+                lightBuffer.draw (g);
+        }
         juce::Graphics::ScopedSaveState clip (g);
-        juce::Path outline;
-        outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
-        g.reduceClipRegion (outline);
-        lightBuffer.render (g);
+        if (g.reduceClipRegion (rim))
+        {
+            juce::Path outline;
+            outline.addRoundedRectangle (0.0f, 0.0f, W, H, corner);
+            g.reduceClipRegion (outline);
+            lightBuffer.draw (g);
+        }
     }
 
     for (const auto& d : drops)

@@ -1,6 +1,8 @@
 // One frame per iteration: an animation tick plus the paint of the dam scene at the editor's
 // 624 x 152, at pixel scale 1 and 2, into an opaque image as the window's renderer would.
 // Quiet: no audio, the reservoir drained. Limiting: loud, the limiter working, spray flying.
+// A tick does what the window does 30 times a second: the scene's step with the area it
+// changed, and the paint within that area only, into an ARGB image cleared there first.
 #include "engine/MasterProcessor.h"
 #include "ui/pages/Revazaz.h"
 
@@ -8,12 +10,8 @@
 
 namespace
 {
-void BM_RevazazFrame (benchmark::State& state)
+void setLevels (MasterProcessor& processor, bool limiting)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    MasterProcessor processor;
-    const float scale = (float) state.range (0);
-    const bool limiting = state.range (1) != 0;
     processor.outputLoudness.momentary = limiting ? -7.5f : -100.0f;
     processor.outputPeakDb[0] = limiting ? -0.3f : -100.0f;
     processor.outputPeakDb[1] = limiting ? -0.5f : -100.0f;
@@ -21,6 +19,14 @@ void BM_RevazazFrame (benchmark::State& state)
     processor.limiterReductionDb = limiting ? 4.0f : 0.0f;
     for (auto& band : processor.bandReductionDb)
         band = limiting ? 2.5f : 0.0f;
+}
+
+void BM_RevazazFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    MasterProcessor processor;
+    const float scale = (float) state.range (0);
+    setLevels (processor, state.range (1) != 0);
 
     quor::master::ui::Revazaz scene (processor);
     scene.setSize (624, 152);
@@ -44,6 +50,52 @@ void BM_RevazazFrame (benchmark::State& state)
     state.counters["drops"] = (double) scene.drops.size();
 }
 BENCHMARK (BM_RevazazFrame)
+    ->ArgNames ({ "scale", "limiting" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 2, 1 })
+    ->Unit (benchmark::kMillisecond);
+
+void BM_RevazazTick (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    MasterProcessor processor;
+    const float scale = (float) state.range (0);
+    setLevels (processor, state.range (1) != 0);
+
+    quor::master::ui::Revazaz scene (processor);
+    scene.setSize (624, 152);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
+                       true);
+    double rectangles = 0, pixels = 0; // what the window would clear, paint and send per tick
+    auto tick = [&]
+    {
+        auto area = scene.advance();
+        rectangles += area.getNumRectangles();
+        for (const auto& part : area)
+            pixels += (double) part.getWidth() * part.getHeight();
+        area.transformAll (juce::AffineTransform::scale (scale));
+        for (const auto& part : area)
+            image.clear (part);
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        scene.paintEntireComponent (g, false);
+    };
+    for (int i = 0; i < 60; ++i)
+        tick();
+
+    rectangles = pixels = 0;
+    for (auto _ : state)
+    {
+        tick();
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+    state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_RevazazTick)
     ->ArgNames ({ "scale", "limiting" })
     ->Args ({ 1, 0 })
     ->Args ({ 1, 1 })
