@@ -4,9 +4,11 @@
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/pages/SpectrumStroke.h"
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace quor::master::ui
 {
@@ -239,22 +241,21 @@ void Spectrum::paint (juce::Graphics& g)
     const float bottom = plotTop + ph, right = plotLeft + pw;
     auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
 
-    auto curvePath = [&] (const float* levels)
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    std::array<juce::Point<float>, numBands> points;
+    auto placeCurve = [&] (const float* levels)
     {
-        juce::Path p;
         for (int i = 0; i < numBands; ++i)
-        {
-            const juce::Point<float> pt (xBand (i), yOfLevel (levels[i], ph));
-            if (i == 0)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-        }
-        return p;
+            points[(size_t) i] = { xBand (i), yOfLevel (levels[i], ph) };
     };
 
-    const auto input = curvePath (curves[0]);
-    auto inputArea = input;
+    placeCurve (curves[0]);
+    juce::Path inputArea;
+    inputArea.preallocateSpace (3 * numBands + 12);
+    inputArea.startNewSubPath (points[0]);
+    for (int i = 1; i < numBands; ++i)
+        inputArea.lineTo (points[(size_t) i]);
+    const auto input = inputArea;
     inputArea.lineTo (right, bottom);
     inputArea.lineTo (plotLeft, bottom);
     inputArea.closeSubPath();
@@ -283,14 +284,14 @@ void Spectrum::paint (juce::Graphics& g)
     g.strokePath (input,
                   juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    const auto output = curvePath (curves[1]);
+    placeCurve (curves[1]);
     if (pal.glow)
     {
         g.setColour (pal.accent.withAlpha ((juce::uint8) 0x2e));
-        g.strokePath (output, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved));
+        g.fillPath (roundJoinedStroke (points.data(), numBands, 4.0f, pixelScale));
     }
     g.setColour (pal.accent);
-    g.strokePath (output, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+    g.fillPath (roundJoinedStroke (points.data(), numBands, 1.5f, pixelScale));
 
     // The genre's target shape, hung at the output's midrange level.
     const int genre = processor.genreIndex.load();
@@ -330,23 +331,40 @@ void Spectrum::paint (juce::Graphics& g)
         g.fillPath (dashed);
     }
 
-    // Equaliser response, +-15 dB over half the plot height.
+    // Equaliser response, +-15 dB over half the plot height: its outline is kept while the
+    // settings and the plot stay as they are.
     if (pw > 0.0f)
     {
-        juce::Path eq;
-        const EqResponse response (processor);
-        for (float x = plotLeft; x <= right; x += 2.0f)
+        auto& rp = *processor.rawParams;
+        const std::array<float, 13> key{ rp.get (RawParams::eqOn),
+                                         rp.get (RawParams::lowCut),
+                                         rp.get (RawParams::lowFreq),
+                                         rp.get (RawParams::lowGain),
+                                         rp.get (RawParams::midFreq),
+                                         rp.get (RawParams::midGain),
+                                         rp.get (RawParams::midQ),
+                                         rp.get (RawParams::highFreq),
+                                         rp.get (RawParams::highGain),
+                                         (float) rateOf (processor),
+                                         pw,
+                                         ph,
+                                         pixelScale };
+        if (key != eqKey)
         {
-            const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
-            const float y = juce::jlimit (
-                plotTop, bottom, plotTop + ph / 2.0f - (float) response.at (f) * (ph / 2.0f) / 15.0f);
-            if (x == plotLeft)
-                eq.startNewSubPath (x, y);
-            else
-                eq.lineTo (x, y);
+            eqKey = key;
+            std::vector<juce::Point<float>> eq;
+            const EqResponse response (processor);
+            for (float x = plotLeft; x <= right; x += 2.0f)
+            {
+                const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
+                eq.push_back ({ x, juce::jlimit (plotTop, bottom,
+                                                 plotTop + ph / 2.0f -
+                                                     (float) response.at (f) * (ph / 2.0f) / 15.0f) });
+            }
+            eqOutline = roundJoinedStroke (eq.data(), (int) eq.size(), 1.6f, pixelScale);
         }
         g.setColour (pal.text.withAlpha ((juce::uint8) 0xd9));
-        g.strokePath (eq, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
+        g.fillPath (eqOutline);
     }
 
     // Legend.

@@ -84,6 +84,9 @@ private:
     bool analysedQuiet = false;
     bool settled = false;
     std::array<float, 11> drawnSettings{};
+    // The EQ curve's stroked outline and what it was made for.
+    std::array<float, 13> eqKey{};
+    juce::Path eqOutline;
     double hiddenAt = 0.0;
     ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
 
