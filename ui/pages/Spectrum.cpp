@@ -119,7 +119,8 @@ void Spectrum::timerCallback()
     // analysis could only give the same curves again.
     const auto processed = processor.samplesProcessed.load();
     const bool quiet = processor.metersQuieted(); // the rings were cleared for a stalled device
-    if (processed != analysedAt || quiet != analysedQuiet || !settled)
+    // Blocks of silence change nothing the analysis reads either.
+    if ((processed != analysedAt || quiet != analysedQuiet || !settled) && !(keepRings() && settled))
     {
         analysedAt = processed;
         analysedQuiet = quiet;
@@ -130,6 +131,21 @@ void Spectrum::timerCallback()
     }
     if (pictureChanged())
         repaint();
+}
+
+bool Spectrum::keepRings()
+{
+    const int w = processor.scopeWriteIndex.load (std::memory_order_acquire);
+    bool same = true;
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const float v = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (
+                std::memory_order_relaxed);
+            same = same && v == keptRings[ring][(size_t) i];
+            keptRings[ring][(size_t) i] = v;
+        }
+    return same;
 }
 
 bool Spectrum::pictureChanged()

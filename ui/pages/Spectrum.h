@@ -72,6 +72,8 @@ private:
     // Background, grid and frequency labels: what does not move.
     void paintGrid (juce::Graphics& g);
     void showingChanged (bool showing);
+    // Keeps the newest samples of both rings; true when they are the ones kept last time.
+    bool keepRings();
     // True when the curves, the EQ settings or the genre differ from the last repaint's.
     bool pictureChanged();
 
@@ -81,6 +83,7 @@ private:
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];
     juce::int64 analysedAt = -1;
+    std::array<std::array<float, fftSize>, 2> keptRings{};
     bool analysedQuiet = false;
     bool settled = false;
     std::array<float, 11> drawnSettings{};

@@ -230,3 +230,28 @@ TEST_F (SpectrumTest, TicksWithoutNewAudioKeepSettledCurvesAndNewAudioIsAnalysed
     view.timerCallback();
     EXPECT_FLOAT_EQ (view.curves[1][b], settled - 2.4f);
 }
+
+TEST_F (SpectrumTest, BlocksThatBringTheSameSamplesAreNotAnalysedOnceSettled)
+{
+    prepare (48000.0);
+    Spectrum view (*processor);
+    fillRing (0, 1000.0, 0.0f, 48000.0);
+    fillRing (1, 1000.0, 0.0f, 48000.0);
+    // A running device's silence: blocks keep arriving, the rings keep holding zeros.
+    for (int tick = 0; tick < 200; ++tick)
+    {
+        processor->samplesProcessed += 512;
+        view.timerCallback();
+    }
+    const int b = bandOf (1000.0);
+    view.curves[1][b] = 0.0f; // a mark an analysis would let fall by 1.2 dB
+    processor->samplesProcessed += 512;
+    view.timerCallback();
+    EXPECT_EQ (view.curves[1][b], 0.0f);
+
+    // Different samples are analysed.
+    fillRing (1, 1000.0, 0.001f, 48000.0);
+    processor->samplesProcessed += 512;
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.curves[1][b], -1.2f);
+}
