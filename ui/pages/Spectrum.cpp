@@ -22,6 +22,24 @@ double rateOf (MasterProcessor& processor)
     return sr > 0.0 ? sr : 48000.0;
 }
 
+// The output's mean level over the bands centred from 400 Hz to 1 kHz, where the genre's target
+// shape hangs.
+float midLevel (const float* curve)
+{
+    float sum = 0.0f;
+    int count = 0;
+    for (int i = 0; i < Spectrum::numBands; ++i)
+    {
+        const float centre = 20.0f * std::pow (1000.0f, ((float) i + 0.5f) / (float) Spectrum::numBands);
+        if (centre >= 400.0f && centre < 1000.0f)
+        {
+            sum += curve[i];
+            ++count;
+        }
+    }
+    return count > 0 ? sum / (float) count : -120.0f;
+}
+
 float bandEdge (int i)
 {
     return 20.0f * std::pow (1000.0f, (float) i / (float) Spectrum::numBands);
@@ -129,8 +147,9 @@ void Spectrum::timerCallback()
         analyse (true);
         settled = std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
     }
-    if (pictureChanged())
-        repaint();
+    const auto changed = changedArea();
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 bool Spectrum::keepRings()
@@ -148,7 +167,7 @@ bool Spectrum::keepRings()
     return same;
 }
 
-bool Spectrum::pictureChanged()
+juce::RectangleList<int> Spectrum::changedArea()
 {
     auto& rp = *processor.rawParams;
     const std::array<float, 11> settings{
@@ -157,13 +176,74 @@ bool Spectrum::pictureChanged()
         rp.get (RawParams::midQ),          rp.get (RawParams::highFreq),       rp.get (RawParams::highGain),
         (float) processor.getSampleRate(), (float) processor.genreIndex.load()
     };
-    const bool same = settings == drawnSettings &&
-                      std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    if (same)
-        return false;
+    juce::RectangleList<int> changed;
+    const float pw = (float) getWidth() - 20.0f, ph = (float) getHeight() - 16.0f - 14.0f;
+    if (settings != drawnSettings || pw <= 0.0f || ph <= 0.0f)
+    {
+        changed.add (getLocalBounds());
+    }
+    else
+    {
+        // Column by column, the rows between where each curve was and where it is now, with room
+        // for the glow and the smoothing; the segments reaching into a column from its
+        // neighbours' points count too.
+        constexpr int bandsPerColumn = 8;
+        constexpr float margin = 4.0f;
+        auto xBand = [pw] (float i) { return plotLeft + (i + 0.5f) * pw / (float) numBands; };
+        for (int first = 0; first < numBands; first += bandsPerColumn)
+        {
+            const int lo = std::max (0, first - 1), hi = std::min (numBands - 1, first + bandsPerColumn);
+            const float x0 = first == 0 ? 0.0f : xBand ((float) first - 0.5f) - margin;
+            const float x1 = hi == numBands - 1 ? (float) getWidth() : xBand ((float) hi - 0.5f) + margin;
+            for (int c = 0; c < 2; ++c)
+            {
+                if (std::equal (&curves[c][lo], &curves[c][hi] + 1, &drawnCurves[c][lo]))
+                    continue;
+                float top = 1.0e9f, bottomY = -1.0e9f;
+                for (int i = lo; i <= hi; ++i)
+                    for (float level : { curves[c][i], drawnCurves[c][i] })
+                    {
+                        const float y = yOfLevel (level, ph);
+                        top = std::min (top, y);
+                        bottomY = std::max (bottomY, y);
+                    }
+                // At either end the input area's closing edge runs down to the plot's floor.
+                if (c == 0 && (first == 0 || hi == numBands - 1))
+                    bottomY = plotTop + ph;
+                changed.add (
+                    juce::Rectangle<float>::leftTopRightBottom (x0, top - margin, x1, bottomY + margin)
+                        .getSmallestIntegerContainer());
+            }
+        }
+        // The target's steps, where they move with the output's midrange level.
+        const int genre = processor.genreIndex.load();
+        const auto& targets = getGenreTargets();
+        const float was = midLevel (drawnCurves[1]), now = midLevel (curves[1]);
+        if (genre >= 0 && genre < (int) targets.size() && was != now && (was > -66.0f || now > -66.0f))
+        {
+            for (int k = 0; k < BandInfo::numBands; ++k)
+            {
+                const float x0 = k == 0 ? plotLeft : xOfFrequency (BandInfo::edges[k], pw);
+                const float x1 =
+                    k == BandInfo::numBands - 1 ? plotLeft + pw : xOfFrequency (BandInfo::edges[k + 1], pw);
+                float top = 1.0e9f, bottomY = -1.0e9f;
+                for (int j = std::max (0, k - 1); j <= k; ++j) // the rise from the step before too
+                    for (float level : { was, now })
+                    {
+                        const float y = yOfLevel (level + targets[(size_t) genre].bandOffset[j], ph);
+                        top = std::min (top, y);
+                        bottomY = std::max (bottomY, y);
+                    }
+                changed.add (juce::Rectangle<float>::leftTopRightBottom (x0 - margin, top - margin,
+                                                                         x1 + margin, bottomY + margin)
+                                 .getSmallestIntegerContainer());
+            }
+        }
+        changed.clipTo (getLocalBounds());
+    }
     drawnSettings = settings;
     std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    return true;
+    return changed;
 }
 
 void Spectrum::analyse (bool output)
@@ -313,18 +393,7 @@ void Spectrum::paint (juce::Graphics& g)
     const int genre = processor.genreIndex.load();
     const auto& targets = getGenreTargets();
     const bool genreKnown = genre >= 0 && genre < (int) targets.size();
-    float sum = 0.0f;
-    int count = 0;
-    for (int i = 0; i < numBands; ++i)
-    {
-        const float centre = 20.0f * std::pow (1000.0f, ((float) i + 0.5f) / (float) numBands);
-        if (centre >= 400.0f && centre < 1000.0f)
-        {
-            sum += curves[1][i];
-            ++count;
-        }
-    }
-    const float avg = count > 0 ? sum / (float) count : -120.0f;
+    const float avg = midLevel (curves[1]);
     if (genreKnown && avg > -66.0f)
     {
         juce::Path steps;

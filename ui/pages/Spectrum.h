@@ -36,7 +36,7 @@ private:
 // Input and output spectra of the scope rings on a 160-band log axis with a +3 dB / octave tilt,
 // the genre target shape and the EQ curve. Analyses 30 times a second while it is on screen;
 // shown again, it first lets the curves fall as far as they would have fallen meanwhile. It
-// repaints only when something it draws has changed, and, being opaque (its backdrop and grid
+// repaints only what something it draws has changed, and, being opaque (its backdrop and grid
 // are kept in an image), without repainting what lies behind it.
 class Spectrum : public juce::Component, private juce::Timer
 {
@@ -62,6 +62,11 @@ public:
     // what the rings hold), then a repaint when the picture changed.
     void timerCallback() override;
 
+    // What differs from the last repaint's picture, which it then takes as drawn: everything when
+    // the EQ settings, the rate or the genre changed, else, column by column, the rows the curves
+    // and the target moved through.
+    juce::RectangleList<int> changedArea();
+
     MasterProcessor& processor;
     juce::dsp::FFT fft{ 12 };
     std::array<float, fftSize> window{};
@@ -74,8 +79,6 @@ private:
     void showingChanged (bool showing);
     // Keeps the newest samples of both rings; true when they are the ones kept last time.
     bool keepRings();
-    // True when the curves, the EQ settings or the genre differ from the last repaint's.
-    bool pictureChanged();
 
     StaticLayer grid;
     StaticLayer tintedGrid; // the grid under the input area's tint

@@ -255,3 +255,54 @@ TEST_F (SpectrumTest, BlocksThatBringTheSameSamplesAreNotAnalysedOnceSettled)
     view.timerCallback();
     EXPECT_FLOAT_EQ (view.curves[1][b], -1.2f);
 }
+
+// A tick repaints only what changed: the last picture with the changed area painted over it is
+// the new picture, while a programme plays and through the tail after it, in both skins and at
+// both pixel scales.
+TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
+{
+    prepare (48000.0);
+    const int saved = currentSkin();
+    quor::master::LookAndFeel laf;
+    Spectrum view (*processor);
+    view.setSize (624, 152);
+    int partial = 0;
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        for (float scale : { 1.0f, 2.0f })
+        {
+            view.changedArea();
+            auto shown = qdtest::render (view, scale);
+            for (int tick = 0; tick < 24; ++tick)
+            {
+                if (tick < 12)
+                    qdtest::playProgramme (*processor, 0.033, 48000.0, 512, (unsigned) tick + 1);
+                view.analyse (false);
+                view.analyse (true);
+                const auto changed = view.changedArea();
+                partial += changed.getBounds() != view.getLocalBounds() ? 1 : 0;
+                for (const auto& area : changed) // cleared first, as a window's repaint does
+                    shown.clear ((area.toFloat() * scale).getSmallestIntegerContainer());
+                {
+                    juce::Graphics g (shown);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.reduceClipRegion (changed);
+                    view.paintEntireComponent (g, false);
+                }
+                const auto whole = qdtest::render (view, scale);
+                int worst = 0;
+                for (int y = 0; y < whole.getHeight(); ++y)
+                    for (int x = 0; x < whole.getWidth(); ++x)
+                        worst = std::max (
+                            worst, qdtest::distance (whole.getPixelAt (x, y), shown.getPixelAt (x, y)));
+                // (A clip of several rectangles rounds the edge of the input area's clip a level
+                // differently here and there.)
+                ASSERT_LE (worst, 2) << "skin " << skin << " scale " << scale << " tick " << tick;
+            }
+        }
+    }
+    currentSkin() = saved;
+    // Not every tick repainted everything.
+    EXPECT_GT (partial, 0);
+}
