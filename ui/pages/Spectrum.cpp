@@ -147,9 +147,8 @@ void Spectrum::timerCallback()
         analyse (true);
         settled = std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
     }
-    const auto changed = changedArea();
-    for (const auto& area : changed)
-        repaint (area);
+    if (const auto changed = changedArea(); !changed.isEmpty())
+        repaint (changed);
 }
 
 bool Spectrum::keepRings()
@@ -167,7 +166,7 @@ bool Spectrum::keepRings()
     return same;
 }
 
-juce::RectangleList<int> Spectrum::changedArea()
+juce::Rectangle<int> Spectrum::changedArea()
 {
     auto& rp = *processor.rawParams;
     const std::array<float, 11> settings{
@@ -243,7 +242,8 @@ juce::RectangleList<int> Spectrum::changedArea()
     }
     drawnSettings = settings;
     std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    return changed;
+    // One rectangle round it all: a clip of many costs every fill more than the pixels it spares.
+    return changed.getBounds();
 }
 
 void Spectrum::analyse (bool output)

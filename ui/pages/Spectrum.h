@@ -62,10 +62,10 @@ public:
     // what the rings hold), then a repaint when the picture changed.
     void timerCallback() override;
 
-    // What differs from the last repaint's picture, which it then takes as drawn: everything when
-    // the EQ settings, the rate or the genre changed, else, column by column, the rows the curves
-    // and the target moved through.
-    juce::RectangleList<int> changedArea();
+    // The area round what differs from the last repaint's picture, which it then takes as drawn:
+    // everything when the EQ settings, the rate or the genre changed, else the columns' rows the
+    // curves and the target moved through.
+    juce::Rectangle<int> changedArea();
 
     MasterProcessor& processor;
     juce::dsp::FFT fft{ 12 };

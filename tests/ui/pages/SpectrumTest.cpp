@@ -281,9 +281,8 @@ TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
                 view.analyse (false);
                 view.analyse (true);
                 const auto changed = view.changedArea();
-                partial += changed.getBounds() != view.getLocalBounds() ? 1 : 0;
-                for (const auto& area : changed) // cleared first, as a window's repaint does
-                    shown.clear ((area.toFloat() * scale).getSmallestIntegerContainer());
+                partial += changed != view.getLocalBounds() ? 1 : 0;
+                shown.clear ((changed.toFloat() * scale).getSmallestIntegerContainer()); // as a window does
                 {
                     juce::Graphics g (shown);
                     g.addTransform (juce::AffineTransform::scale (scale));
@@ -296,8 +295,8 @@ TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
                     for (int x = 0; x < whole.getWidth(); ++x)
                         worst = std::max (
                             worst, qdtest::distance (whole.getPixelAt (x, y), shown.getPixelAt (x, y)));
-                // (A clip of several rectangles rounds the edge of the input area's clip a level
-                // differently here and there.)
+                // (A clip that starts inside the input area rounds its edge a level differently here
+                // and there.)
                 ASSERT_LE (worst, 2) << "skin " << skin << " scale " << scale << " tick " << tick;
             }
         }
