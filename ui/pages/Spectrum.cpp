@@ -4,9 +4,11 @@
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/pages/SpectrumStroke.h"
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace quor::master::ui
 {
@@ -18,6 +20,24 @@ double rateOf (MasterProcessor& processor)
 {
     const double sr = processor.getSampleRate();
     return sr > 0.0 ? sr : 48000.0;
+}
+
+// The output's mean level over the bands centred from 400 Hz to 1 kHz, where the genre's target
+// shape hangs.
+float midLevel (const float* curve)
+{
+    float sum = 0.0f;
+    int count = 0;
+    for (int i = 0; i < Spectrum::numBands; ++i)
+    {
+        const float centre = 20.0f * std::pow (1000.0f, ((float) i + 0.5f) / (float) Spectrum::numBands);
+        if (centre >= 400.0f && centre < 1000.0f)
+        {
+            sum += curve[i];
+            ++count;
+        }
+    }
+    return count > 0 ? sum / (float) count : -120.0f;
 }
 
 float bandEdge (int i)
@@ -117,7 +137,8 @@ void Spectrum::timerCallback()
     // analysis could only give the same curves again.
     const auto processed = processor.samplesProcessed.load();
     const bool quiet = processor.metersQuieted(); // the rings were cleared for a stalled device
-    if (processed != analysedAt || quiet != analysedQuiet || !settled)
+    // Blocks of silence change nothing the analysis reads either.
+    if ((processed != analysedAt || quiet != analysedQuiet || !settled) && !(keepRings() && settled))
     {
         analysedAt = processed;
         analysedQuiet = quiet;
@@ -126,11 +147,26 @@ void Spectrum::timerCallback()
         analyse (true);
         settled = std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
     }
-    if (pictureChanged())
-        repaint();
+    if (const auto changed = changedArea(); !changed.isEmpty())
+        repaint (changed);
 }
 
-bool Spectrum::pictureChanged()
+bool Spectrum::keepRings()
+{
+    const int w = processor.scopeWriteIndex.load (std::memory_order_acquire);
+    bool same = true;
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const float v = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (
+                std::memory_order_relaxed);
+            same = same && v == keptRings[ring][(size_t) i];
+            keptRings[ring][(size_t) i] = v;
+        }
+    return same;
+}
+
+juce::Rectangle<int> Spectrum::changedArea()
 {
     auto& rp = *processor.rawParams;
     const std::array<float, 11> settings{
@@ -139,13 +175,75 @@ bool Spectrum::pictureChanged()
         rp.get (RawParams::midQ),          rp.get (RawParams::highFreq),       rp.get (RawParams::highGain),
         (float) processor.getSampleRate(), (float) processor.genreIndex.load()
     };
-    const bool same = settings == drawnSettings &&
-                      std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    if (same)
-        return false;
+    juce::RectangleList<int> changed;
+    const float pw = (float) getWidth() - 20.0f, ph = (float) getHeight() - 16.0f - 14.0f;
+    if (settings != drawnSettings || pw <= 0.0f || ph <= 0.0f)
+    {
+        changed.add (getLocalBounds());
+    }
+    else
+    {
+        // Column by column, the rows between where each curve was and where it is now, with room
+        // for the glow and the smoothing; the segments reaching into a column from its
+        // neighbours' points count too.
+        constexpr int bandsPerColumn = 8;
+        constexpr float margin = 4.0f;
+        auto xBand = [pw] (float i) { return plotLeft + (i + 0.5f) * pw / (float) numBands; };
+        for (int first = 0; first < numBands; first += bandsPerColumn)
+        {
+            const int lo = std::max (0, first - 1), hi = std::min (numBands - 1, first + bandsPerColumn);
+            const float x0 = first == 0 ? 0.0f : xBand ((float) first - 0.5f) - margin;
+            const float x1 = hi == numBands - 1 ? (float) getWidth() : xBand ((float) hi - 0.5f) + margin;
+            for (int c = 0; c < 2; ++c)
+            {
+                if (std::equal (&curves[c][lo], &curves[c][hi] + 1, &drawnCurves[c][lo]))
+                    continue;
+                float top = 1.0e9f, bottomY = -1.0e9f;
+                for (int i = lo; i <= hi; ++i)
+                    for (float level : { curves[c][i], drawnCurves[c][i] })
+                    {
+                        const float y = yOfLevel (level, ph);
+                        top = std::min (top, y);
+                        bottomY = std::max (bottomY, y);
+                    }
+                // At either end the input area's closing edge runs down to the plot's floor.
+                if (c == 0 && (first == 0 || hi == numBands - 1))
+                    bottomY = plotTop + ph;
+                changed.add (
+                    juce::Rectangle<float>::leftTopRightBottom (x0, top - margin, x1, bottomY + margin)
+                        .getSmallestIntegerContainer());
+            }
+        }
+        // The target's steps, where they move with the output's midrange level.
+        const int genre = processor.genreIndex.load();
+        const auto& targets = getGenreTargets();
+        const float was = midLevel (drawnCurves[1]), now = midLevel (curves[1]);
+        if (genre >= 0 && genre < (int) targets.size() && was != now && (was > -66.0f || now > -66.0f))
+        {
+            for (int k = 0; k < BandInfo::numBands; ++k)
+            {
+                const float x0 = k == 0 ? plotLeft : xOfFrequency (BandInfo::edges[k], pw);
+                const float x1 =
+                    k == BandInfo::numBands - 1 ? plotLeft + pw : xOfFrequency (BandInfo::edges[k + 1], pw);
+                float top = 1.0e9f, bottomY = -1.0e9f;
+                for (int j = std::max (0, k - 1); j <= k; ++j) // the rise from the step before too
+                    for (float level : { was, now })
+                    {
+                        const float y = yOfLevel (level + targets[(size_t) genre].bandOffset[j], ph);
+                        top = std::min (top, y);
+                        bottomY = std::max (bottomY, y);
+                    }
+                changed.add (juce::Rectangle<float>::leftTopRightBottom (x0 - margin, top - margin,
+                                                                         x1 + margin, bottomY + margin)
+                                 .getSmallestIntegerContainer());
+            }
+        }
+        changed.clipTo (getLocalBounds());
+    }
     drawnSettings = settings;
     std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    return true;
+    // One rectangle round it all: a clip of many costs every fill more than the pixels it spares.
+    return changed.getBounds();
 }
 
 void Spectrum::analyse (bool output)
@@ -239,22 +337,21 @@ void Spectrum::paint (juce::Graphics& g)
     const float bottom = plotTop + ph, right = plotLeft + pw;
     auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
 
-    auto curvePath = [&] (const float* levels)
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    std::array<juce::Point<float>, numBands> points;
+    auto placeCurve = [&] (const float* levels)
     {
-        juce::Path p;
         for (int i = 0; i < numBands; ++i)
-        {
-            const juce::Point<float> pt (xBand (i), yOfLevel (levels[i], ph));
-            if (i == 0)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-        }
-        return p;
+            points[(size_t) i] = { xBand (i), yOfLevel (levels[i], ph) };
     };
 
-    const auto input = curvePath (curves[0]);
-    auto inputArea = input;
+    placeCurve (curves[0]);
+    juce::Path inputArea;
+    inputArea.preallocateSpace (3 * numBands + 12);
+    inputArea.startNewSubPath (points[0]);
+    for (int i = 1; i < numBands; ++i)
+        inputArea.lineTo (points[(size_t) i]);
+    const auto input = inputArea;
     inputArea.lineTo (right, bottom);
     inputArea.lineTo (plotLeft, bottom);
     inputArea.closeSubPath();
@@ -283,31 +380,20 @@ void Spectrum::paint (juce::Graphics& g)
     g.strokePath (input,
                   juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    const auto output = curvePath (curves[1]);
+    placeCurve (curves[1]);
     if (pal.glow)
     {
         g.setColour (pal.accent.withAlpha ((juce::uint8) 0x2e));
-        g.strokePath (output, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved));
+        g.fillPath (roundJoinedStroke (points.data(), numBands, 4.0f, pixelScale));
     }
     g.setColour (pal.accent);
-    g.strokePath (output, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+    g.fillPath (roundJoinedStroke (points.data(), numBands, 1.5f, pixelScale));
 
     // The genre's target shape, hung at the output's midrange level.
     const int genre = processor.genreIndex.load();
     const auto& targets = getGenreTargets();
     const bool genreKnown = genre >= 0 && genre < (int) targets.size();
-    float sum = 0.0f;
-    int count = 0;
-    for (int i = 0; i < numBands; ++i)
-    {
-        const float centre = 20.0f * std::pow (1000.0f, ((float) i + 0.5f) / (float) numBands);
-        if (centre >= 400.0f && centre < 1000.0f)
-        {
-            sum += curves[1][i];
-            ++count;
-        }
-    }
-    const float avg = count > 0 ? sum / (float) count : -120.0f;
+    const float avg = midLevel (curves[1]);
     if (genreKnown && avg > -66.0f)
     {
         juce::Path steps;
@@ -330,23 +416,40 @@ void Spectrum::paint (juce::Graphics& g)
         g.fillPath (dashed);
     }
 
-    // Equaliser response, +-15 dB over half the plot height.
+    // Equaliser response, +-15 dB over half the plot height: its outline is kept while the
+    // settings and the plot stay as they are.
     if (pw > 0.0f)
     {
-        juce::Path eq;
-        const EqResponse response (processor);
-        for (float x = plotLeft; x <= right; x += 2.0f)
+        auto& rp = *processor.rawParams;
+        const std::array<float, 13> key{ rp.get (RawParams::eqOn),
+                                         rp.get (RawParams::lowCut),
+                                         rp.get (RawParams::lowFreq),
+                                         rp.get (RawParams::lowGain),
+                                         rp.get (RawParams::midFreq),
+                                         rp.get (RawParams::midGain),
+                                         rp.get (RawParams::midQ),
+                                         rp.get (RawParams::highFreq),
+                                         rp.get (RawParams::highGain),
+                                         (float) rateOf (processor),
+                                         pw,
+                                         ph,
+                                         pixelScale };
+        if (key != eqKey)
         {
-            const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
-            const float y = juce::jlimit (
-                plotTop, bottom, plotTop + ph / 2.0f - (float) response.at (f) * (ph / 2.0f) / 15.0f);
-            if (x == plotLeft)
-                eq.startNewSubPath (x, y);
-            else
-                eq.lineTo (x, y);
+            eqKey = key;
+            std::vector<juce::Point<float>> eq;
+            const EqResponse response (processor);
+            for (float x = plotLeft; x <= right; x += 2.0f)
+            {
+                const double f = 20.0 * std::pow (1000.0, (x - plotLeft) / pw);
+                eq.push_back ({ x, juce::jlimit (plotTop, bottom,
+                                                 plotTop + ph / 2.0f -
+                                                     (float) response.at (f) * (ph / 2.0f) / 15.0f) });
+            }
+            eqOutline = roundJoinedStroke (eq.data(), (int) eq.size(), 1.6f, pixelScale);
         }
         g.setColour (pal.text.withAlpha ((juce::uint8) 0xd9));
-        g.strokePath (eq, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
+        g.fillPath (eqOutline);
     }
 
     // Legend.

@@ -36,7 +36,7 @@ private:
 // Input and output spectra of the scope rings on a 160-band log axis with a +3 dB / octave tilt,
 // the genre target shape and the EQ curve. Analyses 30 times a second while it is on screen;
 // shown again, it first lets the curves fall as far as they would have fallen meanwhile. It
-// repaints only when something it draws has changed, and, being opaque (its backdrop and grid
+// repaints only what something it draws has changed, and, being opaque (its backdrop and grid
 // are kept in an image), without repainting what lies behind it.
 class Spectrum : public juce::Component, private juce::Timer
 {
@@ -62,6 +62,11 @@ public:
     // what the rings hold), then a repaint when the picture changed.
     void timerCallback() override;
 
+    // The area round what differs from the last repaint's picture, which it then takes as drawn:
+    // everything when the EQ settings, the rate or the genre changed, else the columns' rows the
+    // curves and the target moved through.
+    juce::Rectangle<int> changedArea();
+
     MasterProcessor& processor;
     juce::dsp::FFT fft{ 12 };
     std::array<float, fftSize> window{};
@@ -72,8 +77,8 @@ private:
     // Background, grid and frequency labels: what does not move.
     void paintGrid (juce::Graphics& g);
     void showingChanged (bool showing);
-    // True when the curves, the EQ settings or the genre differ from the last repaint's.
-    bool pictureChanged();
+    // Keeps the newest samples of both rings; true when they are the ones kept last time.
+    bool keepRings();
 
     StaticLayer grid;
     StaticLayer tintedGrid; // the grid under the input area's tint
@@ -81,9 +86,13 @@ private:
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];
     juce::int64 analysedAt = -1;
+    std::array<std::array<float, fftSize>, 2> keptRings{};
     bool analysedQuiet = false;
     bool settled = false;
     std::array<float, 11> drawnSettings{};
+    // The EQ curve's stroked outline and what it was made for.
+    std::array<float, 13> eqKey{};
+    juce::Path eqOutline;
     double hiddenAt = 0.0;
     ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
 

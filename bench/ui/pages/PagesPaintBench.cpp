@@ -154,6 +154,43 @@ void BM_DisplayFrame (benchmark::State& state)
 }
 BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
+// The spectrum's tick as the window paints it while music plays: a tick's worth of programme
+// through the processor (not timed), both analyses, then the editor painted within the area
+// the view asked to repaint, cleared first as the window clears it. skin 0 quor, 1 space.
+void BM_SpectrumTickFrame (benchmark::State& state)
+{
+    OpenEditor open (0, 0, (int) state.range (0));
+    auto& editor = open.editor;
+    auto& image = open.image;
+    auto& spectrum = editor->masterPage.spectrum;
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    const auto origin = editor->getLocalPoint (&spectrum, juce::Point<int>());
+    unsigned tick = 0;
+    double pixels = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        qdtest::playProgramme (open.playing.processor, 0.033, 48000.0, 512, ++tick % 64 + 1, 2);
+        state.ResumeTiming();
+        spectrum.analyse (false);
+        spectrum.analyse (true);
+        const auto area = spectrum.changedArea() + origin;
+        image.clear (area);
+        pixels += (double) area.getWidth() * area.getHeight();
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (origin.x + 300, origin.y + 80));
+    }
+    // The share of the view's area a tick repaints.
+    state.counters["area"] =
+        pixels / (double) state.iterations() / (spectrum.getWidth() * spectrum.getHeight());
+}
+BENCHMARK (BM_SpectrumTickFrame)->ArgName ("skin")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
 // What the window repaints on each tick while the pad panel is open over the DAZURE page with
 // DRIVE moving the dot: the engine's and the panel's ticks, and the editor painted within the
 // pad's area (what lies under the panel is painted too wherever the panel lets it show).

@@ -230,3 +230,78 @@ TEST_F (SpectrumTest, TicksWithoutNewAudioKeepSettledCurvesAndNewAudioIsAnalysed
     view.timerCallback();
     EXPECT_FLOAT_EQ (view.curves[1][b], settled - 2.4f);
 }
+
+TEST_F (SpectrumTest, BlocksThatBringTheSameSamplesAreNotAnalysedOnceSettled)
+{
+    prepare (48000.0);
+    Spectrum view (*processor);
+    fillRing (0, 1000.0, 0.0f, 48000.0);
+    fillRing (1, 1000.0, 0.0f, 48000.0);
+    // A running device's silence: blocks keep arriving, the rings keep holding zeros.
+    for (int tick = 0; tick < 200; ++tick)
+    {
+        processor->samplesProcessed += 512;
+        view.timerCallback();
+    }
+    const int b = bandOf (1000.0);
+    view.curves[1][b] = 0.0f; // a mark an analysis would let fall by 1.2 dB
+    processor->samplesProcessed += 512;
+    view.timerCallback();
+    EXPECT_EQ (view.curves[1][b], 0.0f);
+
+    // Different samples are analysed.
+    fillRing (1, 1000.0, 0.001f, 48000.0);
+    processor->samplesProcessed += 512;
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.curves[1][b], -1.2f);
+}
+
+// A tick repaints only what changed: the last picture with the changed area painted over it is
+// the new picture, while a programme plays and through the tail after it, in both skins and at
+// both pixel scales.
+TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
+{
+    prepare (48000.0);
+    const int saved = currentSkin();
+    quor::master::LookAndFeel laf;
+    Spectrum view (*processor);
+    view.setSize (624, 152);
+    int partial = 0;
+    for (int skin : { 0, 1 })
+    {
+        qdtest::ScopedLook look (skin);
+        for (float scale : { 1.0f, 2.0f })
+        {
+            view.changedArea();
+            auto shown = qdtest::render (view, scale);
+            for (int tick = 0; tick < 24; ++tick)
+            {
+                if (tick < 12)
+                    qdtest::playProgramme (*processor, 0.033, 48000.0, 512, (unsigned) tick + 1);
+                view.analyse (false);
+                view.analyse (true);
+                const auto changed = view.changedArea();
+                partial += changed != view.getLocalBounds() ? 1 : 0;
+                shown.clear ((changed.toFloat() * scale).getSmallestIntegerContainer()); // as a window does
+                {
+                    juce::Graphics g (shown);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.reduceClipRegion (changed);
+                    view.paintEntireComponent (g, false);
+                }
+                const auto whole = qdtest::render (view, scale);
+                int worst = 0;
+                for (int y = 0; y < whole.getHeight(); ++y)
+                    for (int x = 0; x < whole.getWidth(); ++x)
+                        worst = std::max (
+                            worst, qdtest::distance (whole.getPixelAt (x, y), shown.getPixelAt (x, y)));
+                // (A clip that starts inside the input area rounds its edge a level differently here
+                // and there.)
+                ASSERT_LE (worst, 2) << "skin " << skin << " scale " << scale << " tick " << tick;
+            }
+        }
+    }
+    currentSkin() = saved;
+    // Not every tick repainted everything.
+    EXPECT_GT (partial, 0);
+}
