@@ -74,6 +74,10 @@ measure() {
         tee -a "$WORK/cpu.txt"
 }
 
+# The PAD key stands right of the title, which is narrower in QUOR.
+PAD_KEY=699
+[[ $SKIN == 0 ]] && PAD_KEY=660
+
 pages() { # suffix
     click 806 30                  # DAZURE
     click 618 126                 # the display key's right half: the scene
@@ -91,11 +95,11 @@ echo "CPU of the whole application over ${SECONDS_PER_WINDOW} s windows, in % of
     tee "$WORK/cpu.txt"
 pages ", playing"
 click 806 30                      # DAZURE, then the PAD key: the panel opens below the scene
-click 699 29
+click $PAD_KEY 29
 click 774 373                     # DRIVE
 measure "pad panel, DRIVE on, playing"
 click 774 373                     # DRIVE off
-click 699 29                      # the panel closed
+click $PAD_KEY 29                 # the panel closed
 
 # The rest in silence: the player leaves, JACK keeps running and the input is silent.
 kill -0 "$JACKIO_PID" 2> /dev/null || fail "the programme ended before the last window: $(cat "$WORK/jackio.log")"

@@ -24,11 +24,13 @@ public:
         const int n = requests;
         requests = 0;
         area = {};
+        areas.clear();
         return n;
     }
 
     int requests = 0;
-    juce::Rectangle<int> area;
+    juce::Rectangle<int> area;      // all of them within one box
+    juce::RectangleList<int> areas; // exactly what they cover, as a window would keep it
 
 private:
     struct Spy : juce::CachedComponentImage
@@ -42,6 +44,7 @@ private:
         {
             ++owner.requests;
             owner.area = owner.area.getUnion (r);
+            owner.areas.add (r);
             return true;
         }
         RepaintCounter& owner;

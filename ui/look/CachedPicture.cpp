@@ -2,6 +2,29 @@
 
 namespace quor::master::ui
 {
+namespace
+{
+// True when an opaque component in front of it covers the whole of it, as a panel open over a
+// page covers the knobs under it.
+bool coveredWhole (const juce::Component& c)
+{
+    const juce::Component* child = &c;
+    for (auto* parent = c.getParentComponent(); parent != nullptr;
+         child = parent, parent = parent->getParentComponent())
+    {
+        const auto area = parent->getLocalArea (&c, c.getLocalBounds());
+        const auto& siblings = parent->getChildren();
+        for (int i = siblings.indexOf (const_cast<juce::Component*> (child)) + 1; i < siblings.size(); ++i)
+        {
+            const auto* s = siblings.getUnchecked (i);
+            if (s->isVisible() && s->isOpaque() && !s->isTransformed() && s->getBounds().contains (area))
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 CachedPicture::CachedPicture (juce::Component& c, std::function<juce::int64()> pictureKey)
     : owner (c), key (std::move (pictureKey))
 {
@@ -39,14 +62,14 @@ bool CachedPicture::invalidateAll()
 {
     layer.invalidate();
     changed = true;
-    return true;
+    // Covered, the owner's repaint would only make the window paint what covers it; when it
+    // shows again, the cover's going repaints it.
+    return !coveredWhole (owner);
 }
 
 bool CachedPicture::invalidate (const juce::Rectangle<int>&)
 {
-    layer.invalidate();
-    changed = true;
-    return true;
+    return invalidateAll();
 }
 
 void CachedPicture::releaseResources()

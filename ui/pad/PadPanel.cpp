@@ -3,6 +3,8 @@
 
 #include "ui/look/HistoryPanel.h"
 
+#include <algorithm>
+
 namespace quor::pad
 {
 namespace
@@ -34,6 +36,32 @@ juce::Rectangle<int> takeRight (juce::Rectangle<int>& r, int amount)
 juce::Rectangle<int> shrink (juce::Rectangle<int> r, int dx, int dy)
 {
     return r.reduced (juce::jmin (dx, r.getWidth() / 2), juce::jmin (dy, r.getHeight() / 2));
+}
+
+// Joins boxes that cost little more painted together than apart, as the window copies each
+// box to the screen on its own: a frame sends a few boxes, none of them much larger than needed.
+std::vector<juce::Rectangle<int>> fewBoxes (std::vector<juce::Rectangle<int>> boxes)
+{
+    constexpr juce::int64 slack = 1024; // pixels worth one more box
+    auto area = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+    boxes.erase (std::remove_if (boxes.begin(), boxes.end(), [] (auto r) { return r.isEmpty(); }),
+                 boxes.end());
+    for (bool joined = true; joined;)
+    {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size() && !joined; ++j)
+            {
+                const auto both = boxes[i].getUnion (boxes[j]);
+                if (area (both) <= area (boxes[i]) + area (boxes[j]) + slack)
+                {
+                    boxes[i] = both;
+                    boxes.erase (boxes.begin() + (std::ptrdiff_t) j);
+                    joined = true;
+                }
+            }
+    }
+    return boxes;
 }
 } // namespace
 
@@ -168,6 +196,8 @@ juce::String Panel::targetName (int index) const
 void Panel::refresh()
 {
     updateControls();
+    shown = readShown();
+    shownParts = movingParts (shown);
     repaint();
 }
 
@@ -248,14 +278,20 @@ void Panel::resized()
     rateButton.setBounds (takeTop (right, 24));
     takeTop (right, 22);
     sizeSlider.setBounds (takeTop (right, 22));
+    // The whole panel is repainted now, its moving parts where the new layout puts them.
+    shownParts = movingParts (shown);
 }
 
 void Panel::timerCallback()
 {
-    // A trail point still fading changes the picture on every tick; a faded one no more.
+    // A trail point still fading changes the picture on every tick; a faded one no more. The
+    // points drawn before this tick are repainted with the live ones, so the last to fade goes.
+    std::array<bool, 32> trailChanged{};
     bool fading = false;
-    for (auto& t : trail)
+    for (size_t i = 0; i < trailChanged.size(); ++i)
     {
+        auto& t = trail[i];
+        trailChanged[i] = t.age < 1.0f;
         fading = fading || t.age < 1.0f;
         t.age = juce::jmin (t.age + 0.04f, 1.0f);
     }
@@ -264,49 +300,118 @@ void Panel::timerCallback()
     {
         lastDot = dot;
         trail[trailHead] = { dot.x, dot.y, 0.0f };
+        trailChanged[(size_t) trailHead] = true;
         trailHead = (trailHead + 1) % 32;
     }
 
     // DRIVE counts a change on every move of the dot: what the controls show is brought up to
     // date, but only the pad is repainted unless the panel's own lines changed.
-    bool padChanged = padPictureChanged();
+    const auto now = readShown();
+    bool padChanged = !now.sameMoves (shown) || !now.sameSettings (shown);
     if (engine.changeCounter != seenChanges)
     {
         seenChanges = engine.changeCounter;
         if (updateControls())
         {
+            shown = now;
+            shownParts = movingParts (shown);
             repaint();
             return;
         }
         padChanged = true;
     }
-    if (const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
-        (padChanged || fading) && !dirtyArea.isEmpty())
-        repaint (dirtyArea);
+    if (padChanged || fading)
+        repaintPad (now, trailChanged);
 }
 
-bool Panel::padPictureChanged()
+Panel::Shown Panel::readShown()
 {
-    // What the pad draws from values that change without the engine counting a change: the
-    // pad's four values, the held dot, the DRIVE path's centre and the readout's two values.
-    auto valueOf = [this] (int index)
+    Shown s;
+    for (int i = 0; i < 4; ++i)
+        s.pad[i] = padValue (i);
+    s.held = engine.held;
+    s.on = engine.isOn();
+    s.corners = engine.isCorners();
+    s.drive = engine.isDriveOn();
+    s.shape = engine.driveShape();
+    s.size = engine.driveSize();
+    s.centre[0] = engine.centre[0];
+    s.centre[1] = engine.centre[1];
+    if (!s.corners)
     {
-        auto* p = index >= 0 ? engine.candidate (index) : nullptr;
-        return p != nullptr ? p->getValue() : -1.0f;
-    };
-    const std::array<float, 9> shown{ padValue (0),
-                                      padValue (1),
-                                      padValue (2),
-                                      padValue (3),
-                                      engine.held ? 1.0f : 0.0f,
-                                      engine.centre[0],
-                                      engine.centre[1],
-                                      valueOf (engine.axisTarget (0)),
-                                      valueOf (engine.axisTarget (1)) };
-    if (shown == drawnPad)
-        return false;
-    drawnPad = shown;
-    return true;
+        s.targetX = engine.axisTarget (0);
+        s.targetY = engine.axisTarget (1);
+        auto readoutOf = [this] (int index)
+        {
+            auto* p = engine.candidate (index);
+            return targetName (index) + " " + engine.valueText (index, p != nullptr ? p->getValue() : 0.0f);
+        };
+        if (s.targetX >= 0)
+            s.readout << readoutOf (s.targetX);
+        if (s.targetY >= 0)
+            s.readout << "   " << readoutOf (s.targetY);
+    }
+    return s;
+}
+
+bool Panel::Shown::sameMoves (const Shown& o) const
+{
+    return std::equal (std::begin (pad), std::end (pad), std::begin (o.pad)) && readout == o.readout &&
+           held == o.held;
+}
+
+bool Panel::Shown::sameSettings (const Shown& o) const
+{
+    return on == o.on && corners == o.corners && drive == o.drive && shape == o.shape &&
+           targetX == o.targetX && targetY == o.targetY && size == o.size && centre[0] == o.centre[0] &&
+           centre[1] == o.centre[1];
+}
+
+void Panel::repaintPad (const Shown& now, const std::array<bool, 32>& trailChanged)
+{
+    const auto parts = movingParts (now);
+    std::vector<juce::Rectangle<int>> dirty;
+    for (size_t k = 0; k < parts.size(); ++k)
+        dirty.push_back (parts[k].getUnion (shownParts[k]));
+
+    // Corners draw lines from the dot to every corner and the OFF veil's message changes sides
+    // with the dot: with those, or a change of what the pad shows beyond its moving parts, the
+    // whole pad.
+    if (now.corners || !now.on || !now.sameSettings (shown))
+    {
+        dirty.push_back (padArea.expanded (4));
+    }
+    else
+    {
+        // The trail in runs of points, each run one box: a few boxes, each small.
+        const auto d = dotArea();
+        juce::Rectangle<int> run;
+        int inRun = 0;
+        for (int k = 0; k < 32; ++k)
+        {
+            const auto i = (size_t) ((trailHead + k) % 32);
+            if (!trailChanged[i])
+                continue;
+            const juce::Point<float> c (d.getX() + trail[i].x * d.getWidth(),
+                                        d.getBottom() - trail[i].y * d.getHeight());
+            run = run.getUnion (
+                juce::Rectangle<float> (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f).getSmallestIntegerContainer());
+            if (++inRun == 8)
+            {
+                dirty.push_back (run);
+                run = {};
+                inRun = 0;
+            }
+        }
+        dirty.push_back (run);
+    }
+    shown = now;
+    shownParts = parts;
+
+    const auto pad = padArea.expanded (4).getIntersection (getLocalBounds());
+    for (const auto& r : fewBoxes (std::move (dirty)))
+        if (const auto area = r.getIntersection (pad); !area.isEmpty())
+            repaint (area);
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)

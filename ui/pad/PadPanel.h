@@ -120,7 +120,6 @@ public:
     juce::Point<float> lastDot{ -1.0f, -1.0f };
     // A run of wheel notches on one ring is one undo step; null without an undo manager.
     std::unique_ptr<quor::master::ui::WheelBurst> wheelBurst;
-    std::array<float, 9> drawnPad{};
     juce::String drawnLines; // the header line and the size label as last brought up to date
     quor::master::ui::StaticLayer backdrop;
 
@@ -131,11 +130,37 @@ private:
     float padValue (int slot) const;
     void writePad (int slot, float value);
     void writeDot (juce::Point<float> position);
-    // What stays still: the frame over what lies behind the panel, the pad's well and grid.
+    // What the pad shows of the engine, read on the timer and by refresh. Paint draws the dot,
+    // its rings and its readout from it, so a repaint of a part of the pad never shows a later
+    // moment than the rest of it; the other fields tell when the whole pad must be repainted.
+    struct Shown
+    {
+        float pad[4]{};
+        juce::String readout;
+        bool held = false, on = false, corners = false, drive = false;
+        int shape = 0, targetX = -1, targetY = -1;
+        float size = 0.0f, centre[2]{};
+
+        bool sameMoves (const Shown& other) const;
+        bool sameSettings (const Shown& other) const;
+    };
+    Shown readShown();
+    // Where the moving parts of a picture lie: the dot with its rings and their letters, the
+    // readout, and the two cross lines.
+    std::array<juce::Rectangle<int>, 4> movingParts (const Shown& picture) const;
+    // Repaints what changed between the picture on screen and the new one: the moving parts
+    // where they were and where they are, and the trail points that fade (those marked), or
+    // the whole pad when more than they changed.
+    void repaintPad (const Shown& picture, const std::array<bool, 32>& trailChanged);
+    juce::Point<float> placeOnPad (float x, float y) const;
+    juce::Rectangle<int> offMessageAreaAt (juce::Point<float> dot) const;
+    // What stays still: the frame over what lies behind the panel, the pad's well and grid, and
+    // DRIVE's path.
+    juce::int64 backdropKey();
+    void paintBackdrop (juce::Graphics& g);
     void paintFrame (juce::Graphics& g);
+    void paintDrivePath (juce::Graphics& g);
     void paintPad (juce::Graphics& g);
-    // Whether what the pad shows changed since the last call.
-    bool padPictureChanged();
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;
@@ -146,6 +171,9 @@ private:
     bool stepIsOpen() const;
     void finishGestureStep();
     std::vector<float> parameterValues() const;
+
+    Shown shown;
+    std::array<juce::Rectangle<int>, 4> shownParts;
 
     juce::String stepLabel, stepName;
     std::vector<float> gestureStart;

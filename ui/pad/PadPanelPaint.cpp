@@ -1,6 +1,8 @@
 // The pad panel's drawing: frame, hint, surface, grid, trail, DRIVE path, labels, rings, dot.
 #include "ui/pad/PadPanel.h"
 
+#include <cmath>
+
 namespace quor::pad
 {
 namespace
@@ -18,6 +20,19 @@ juce::Colour withAlphaByte (juce::Colour c, int alpha)
 juce::PathStrokeType stroke (float thickness)
 {
     return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+}
+
+// Draws within a box, or not at all when the box is outside the area being painted. The clip is
+// cut down to the box first: the framework clips each shape and glyph against every piece of the
+// painted area, and a repaint of the pad's moving parts is made of several pieces.
+template <typename Draw>
+void within (juce::Graphics& g, juce::Rectangle<int> box, Draw&& draw)
+{
+    if (!g.clipRegionIntersects (box))
+        return;
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (box);
+    draw();
 }
 
 // Named after the key the platform's keyboard carries: the same modifier is Alt off the Mac.
@@ -39,10 +54,15 @@ juce::String Panel::headerLine() const
            (engine.isCorners() ? cornersHint : axesHint);
 }
 
-juce::Point<float> Panel::dotPosition() const
+juce::Point<float> Panel::placeOnPad (float x, float y) const
 {
     const auto d = dotArea();
-    return { d.getX() + padValue (0) * d.getWidth(), d.getBottom() - padValue (1) * d.getHeight() };
+    return { d.getX() + x * d.getWidth(), d.getBottom() - y * d.getHeight() };
+}
+
+juce::Point<float> Panel::dotPosition() const
+{
+    return placeOnPad (padValue (0), padValue (1));
 }
 
 juce::Rectangle<int> Panel::readoutArea (juce::Point<float> dot) const
@@ -60,8 +80,13 @@ juce::Rectangle<int> Panel::readoutArea (juce::Point<float> dot) const
 
 juce::Rectangle<int> Panel::offMessageArea() const
 {
+    return offMessageAreaAt (dotPosition());
+}
+
+juce::Rectangle<int> Panel::offMessageAreaAt (juce::Point<float> dot) const
+{
     // In the half of the pad away from the dot, clear of the dot, its rings and its readout.
-    const bool dotLow = dotPosition().y > (float) padArea.getCentreY();
+    const bool dotLow = dot.y > (float) padArea.getCentreY();
     const int centreY = padArea.getY() + padArea.getHeight() * (dotLow ? 1 : 3) / 4;
     return juce::Rectangle<int> (padArea.getX(), centreY - 12, padArea.getWidth(), 24)
         .getIntersection (padArea);
@@ -82,24 +107,57 @@ juce::Rectangle<int> Panel::headerLineArea() const
     return { 64, 12, juce::jmax (0, getWidth() - 150), 24 };
 }
 
+std::array<juce::Rectangle<int>, 4> Panel::movingParts (const Shown& picture) const
+{
+    const auto d = dotArea();
+    const auto dot = placeOnPad (picture.pad[0], picture.pad[1]);
+    const int top = (int) std::floor (d.getY()) - 1, bottom = (int) std::ceil (d.getBottom()) + 1;
+    const int left = (int) std::floor (d.getX()) - 1, right = (int) std::ceil (d.getRight()) + 1;
+    // The rings reach 18 units from the dot, their letters 35 and, being wide, a little more.
+    return {
+        juce::Rectangle<float> (dot.x - 38.0f, dot.y - 22.0f, 76.0f, 44.0f).getSmallestIntegerContainer(),
+        picture.corners ? juce::Rectangle<int>() : readoutArea (dot).expanded (2),
+        { (int) dot.x - 1, top, 3, bottom - top },
+        { left, (int) dot.y - 1, right - left, 3 }
+    };
+}
+
+juce::int64 Panel::backdropKey()
+{
+    juce::int64 key = ((juce::int64) padArea.getX() << 48) ^ ((juce::int64) padArea.getY() << 32) ^
+                      ((juce::int64) padArea.getWidth() << 16) ^ (juce::int64) padArea.getHeight();
+    if (engine.isDriveOn())
+        for (const float v :
+             { (float) engine.driveShape(), engine.driveSize(), engine.centre[0], engine.centre[1] })
+            key = key * 1000003 ^ (juce::int64) std::llround ((double) v * 1.0e7);
+    return key;
+}
+
 void Panel::paint (juce::Graphics& g)
 {
     const auto& s = padStyle;
-    // The frame, the page showing faintly through it and the pad's well and grid change only
-    // with the panel's size and place: they are kept in a layer, drawn back with one copy.
-    const auto key = ((juce::int64) padArea.getX() << 48) ^ ((juce::int64) padArea.getY() << 32) ^
-                     ((juce::int64) padArea.getWidth() << 16) ^ (juce::int64) padArea.getHeight();
+    // The frame, the page showing faintly through it, the pad's well and grid and DRIVE's path
+    // change only with the panel's place and DRIVE's settings: they are kept in a layer, drawn
+    // back with one copy.
     backdrop.draw (
-        *this, g, [this] (juce::Graphics& lg) { paintFrame (lg); }, key);
+        *this, g, [this] (juce::Graphics& lg) { paintBackdrop (lg); }, backdropKey());
 
     g.setColour (s.dim);
     g.setFont (s.makeFont (11.0f));
-    g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true);
+    within (g, headerLineArea(),
+            [&] { g.drawText (headerLine(), headerLineArea(), juce::Justification::centredLeft, true); });
     const auto slider = sizeSlider.getBounds();
-    g.drawText (sizeText(), juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
-                juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> sizeArea (slider.getX(), slider.getY() - 16, slider.getWidth(), 14);
+    within (g, sizeArea, [&] { g.drawText (sizeText(), sizeArea, juce::Justification::centredLeft, true); });
 
     paintPad (g);
+}
+
+void Panel::paintBackdrop (juce::Graphics& g)
+{
+    paintFrame (g);
+    if (engine.isDriveOn())
+        paintDrivePath (g);
 }
 
 void Panel::paintFrame (juce::Graphics& g)
@@ -141,44 +199,48 @@ void Panel::paintFrame (juce::Graphics& g)
     }
 }
 
+void Panel::paintDrivePath (juce::Graphics& g)
+{
+    // DRIFT has no fixed path: its reach is shown as a circle.
+    const int shape = engine.driveShape() == 5 ? 0 : engine.driveShape();
+    juce::Path path;
+    for (int i = 0; i <= 96; ++i)
+    {
+        const auto v = drivePoint (shape, i / 96.0, engine.driveSize(), engine.centre[0], engine.centre[1]);
+        const auto p = placeOnPad (v.x, v.y);
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    g.setColour (withAlphaByte (padStyle.accent, 0x40));
+    g.strokePath (path, stroke (1.0f));
+}
+
 void Panel::paintPad (juce::Graphics& g)
 {
+    // What moves is drawn as last read on the timer (see Shown); what is outside the area being
+    // repainted is skipped.
     const auto& s = padStyle;
     const auto surface = padArea.toFloat();
     const auto d = dotArea();
-    auto place = [&d] (float x, float y)
-    { return juce::Point<float> (d.getX() + x * d.getWidth(), d.getBottom() - y * d.getHeight()); };
 
     for (const auto& t : trail)
     {
         if (t.age >= 1.0f)
             continue;
-        g.setColour (withAlpha (s.accent, (1.0f - t.age) * 0.35f));
-        const auto c = place (t.x, t.y);
-        g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+        const auto c = placeOnPad (t.x, t.y);
+        within (g, juce::Rectangle<float> (c.x - 3.0f, c.y - 3.0f, 6.0f, 6.0f).getSmallestIntegerContainer(),
+                [&]
+                {
+                    g.setColour (withAlpha (s.accent, (1.0f - t.age) * 0.35f));
+                    g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+                });
     }
 
-    if (engine.isDriveOn())
-    {
-        // DRIFT has no fixed path: its reach is shown as a circle.
-        const int shape = engine.driveShape() == 5 ? 0 : engine.driveShape();
-        juce::Path path;
-        for (int i = 0; i <= 96; ++i)
-        {
-            const auto v =
-                drivePoint (shape, i / 96.0, engine.driveSize(), engine.centre[0], engine.centre[1]);
-            const auto p = place (v.x, v.y);
-            if (i == 0)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-        }
-        g.setColour (withAlphaByte (s.accent, 0x40));
-        g.strokePath (path, stroke (1.0f));
-    }
-
-    const float x = padValue (0), y = padValue (1);
-    const auto dot = place (x, y);
+    const float x = shown.pad[0], y = shown.pad[1];
+    const auto dot = placeOnPad (x, y);
+    const auto parts = movingParts (shown);
     const auto labelBox =
         d.reduced (juce::jmin (4.0f, d.getWidth() / 2.0f), juce::jmin (4.0f, d.getHeight() / 2.0f))
             .getSmallestIntegerContainer();
@@ -215,34 +277,48 @@ void Panel::paintPad (juce::Graphics& g)
         g.drawVerticalLine ((int) dot.x, d.getY(), d.getBottom());
         g.drawHorizontalLine ((int) dot.y, d.getX(), d.getRight());
 
-        const int tx = engine.axisTarget (0), ty = engine.axisTarget (1);
+        // The axis names stand in the bottom and top lines of the pad.
         g.setColour (s.dim);
-        g.drawText ("X  " + targetName (tx), labelBox, juce::Justification::bottomRight, true);
-        g.drawText ("Y  " + targetName (ty), labelBox, juce::Justification::topLeft, true);
+        auto lines = labelBox;
+        within (g, lines.removeFromBottom (16),
+                [&]
+                {
+                    g.drawText ("X  " + targetName (engine.axisTarget (0)), labelBox,
+                                juce::Justification::bottomRight, true);
+                });
+        within (g, lines.removeFromTop (16),
+                [&] {
+                    g.drawText ("Y  " + targetName (engine.axisTarget (1)), labelBox,
+                                juce::Justification::topLeft, true);
+                });
 
-        const float pi = juce::MathConstants<float>::pi;
-        paintRing (g, dot, padValue (2), 0.85f * pi, -0.7f * pi, "Z");
-        paintRing (g, dot, padValue (3), 1.15f * pi, 0.7f * pi, "W");
+        within (g, parts[0],
+                [&]
+                {
+                    const float pi = juce::MathConstants<float>::pi;
+                    paintRing (g, dot, shown.pad[2], 0.85f * pi, -0.7f * pi, "Z");
+                    paintRing (g, dot, shown.pad[3], 1.15f * pi, 0.7f * pi, "W");
+                });
 
-        auto readoutOf = [this] (int index)
-        {
-            auto* p = engine.candidate (index);
-            return targetName (index) + " " + engine.valueText (index, p != nullptr ? p->getValue() : 0.0f);
-        };
-        juce::String readout;
-        if (tx >= 0)
-            readout << readoutOf (tx);
-        if (ty >= 0)
-            readout << "   " << readoutOf (ty);
-
-        const bool rightHalf = dot.x > d.getCentreX();
-        g.setColour (s.text);
-        g.drawText (readout, readoutArea (dot),
-                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+        within (g, parts[1],
+                [&]
+                {
+                    const bool rightHalf = dot.x > d.getCentreX();
+                    g.setColour (s.text);
+                    g.drawText (shown.readout, readoutArea (dot),
+                                rightHalf ? juce::Justification::centredRight
+                                          : juce::Justification::centredLeft,
+                                true);
+                });
     }
 
-    g.setColour (engine.held ? s.accent : s.text);
-    g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+    within (g,
+            juce::Rectangle<float> (dot.x - 7.0f, dot.y - 7.0f, 14.0f, 14.0f).getSmallestIntegerContainer(),
+            [&]
+            {
+                g.setColour (engine.held ? s.accent : s.text);
+                g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+            });
 
     if (!engine.isOn())
     {
@@ -250,7 +326,7 @@ void Panel::paintPad (juce::Graphics& g)
         g.fillRoundedRectangle (surface, 3.0f);
         g.setColour (s.dim);
         g.setFont (s.makeFont (14.0f));
-        g.drawText (offMessage, offMessageArea(), juce::Justification::centred, true);
+        g.drawText (offMessage, offMessageAreaAt (dot), juce::Justification::centred, true);
     }
 }
 

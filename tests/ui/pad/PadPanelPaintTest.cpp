@@ -4,6 +4,7 @@
 #include "ui/pad/PadPanel.h"
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Render.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,66 @@ TEST_P (PadPanelPaint, CoversEveryPixelItClaimsAndShowsThePageAtItsCorners)
                 << qdtest::hex (image.getPixelAt (0, 0));
     }
     page.removeChildComponent (panel.get());
+}
+
+// The panel asks for a repaint of no more than what changed: a window that paints only what was
+// asked shows, frame after frame, what a paint of the whole panel shows, while DRIVE moves the
+// dot, the dot jumps, a ring turns, DRIVE stops and the trail fades out.
+TEST_P (PadPanelPaint, PaintingOnlyWhatItAsksForShowsTheWholePicture)
+{
+    juce::Component window;
+    window.setSize (760, 360);
+    window.addAndMakeVisible (*panel);
+    panel->setTopLeftPosition (30, 30);
+    qdtest::RepaintCounter asked (window);
+    engine().set ("size", 0.7);
+    setNorm ("padW", 0.3f);
+    engine().setDrive (true);
+    panel->refresh();
+
+    juce::Image shown (juce::Image::RGB, 760, 360, true);
+    auto frame = [&] (const juce::String& when)
+    {
+        // Two engine ticks of 40 ms per panel tick, so the dot moves far enough between frames.
+        for (int tick = 0; tick < 2; ++tick)
+        {
+            engine().lastTickMs = juce::Time::getMillisecondCounterHiRes() - 40.0;
+            engine().timerCallback();
+        }
+        panel->timerCallback();
+        if (!asked.areas.isEmpty())
+        {
+            juce::LowLevelGraphicsSoftwareRenderer context (shown, {}, asked.areas);
+            juce::Graphics g (context);
+            window.paintEntireComponent (g, true);
+        }
+        asked.take();
+
+        juce::Image whole (juce::Image::RGB, 760, 360, true);
+        {
+            juce::Graphics g (whole);
+            window.paintEntireComponent (g, true);
+        }
+        int differ = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 760; ++x)
+                differ += qdtest::distance (shown.getPixelAt (x, y), whole.getPixelAt (x, y)) > 1 ? 1 : 0;
+        EXPECT_EQ (differ, 0) << skinName() << ", " << when;
+    };
+
+    frame ("first");
+    for (int i = 0; i < 24; ++i)
+        frame ("DRIVE");
+    setNorm ("padX", 0.9f);
+    frame ("a jump");
+    setNorm ("padZ", 0.6f);
+    frame ("a ring");
+    for (int i = 0; i < 8; ++i)
+        frame ("DRIVE again");
+    engine().setDrive (false);
+    for (int i = 0; i < 30; ++i)
+        frame ("the trail fading");
+    window.removeChildComponent (panel.get());
 }
 
 INSTANTIATE_TEST_SUITE_P (BothSkins, PadPanelPaint, ::testing::Values (0, 1),

@@ -1,0 +1,137 @@
+// What a window does on each frame while the pad panel is open over the DAZURE page with DRIVE
+// moving the dot, in both skins: two engine ticks and the panel's tick, then the editor painted
+// within exactly the areas that asked to be repainted, as the window would paint them. The
+// counters tell how much was painted: pixels and rectangles per frame.
+#include "editor/QuorMasterEditor.h"
+#include "engine/MasterProcessor.h"
+#include "pad/PadEngine.h"
+#include "ui/pad/PadPanel.h"
+#include "tests/support/Programme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Without a display the framework tries ":0", where another run's virtual server may come and
+// go; a display that never exists keeps the benchmark headless.
+const bool headless = []
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":9999", 1);
+    return true;
+}();
+
+// The editor reads and writes its settings under HOME: keep them out of the user's.
+struct PrivateHome
+{
+    PrivateHome()
+    {
+        folder = juce::File::createTempFile ("qd-bench-home");
+        folder.createDirectory();
+        if (const char* home = std::getenv ("HOME"))
+            saved = home;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~PrivateHome()
+    {
+        setenv ("HOME", saved.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::File folder;
+    juce::String saved;
+};
+
+// Stands for the window: it keeps the areas its children ask to repaint instead of passing them on.
+struct DirtyAreas : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+    bool all = false;
+};
+
+void BM_PadDriveWindow (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    MasterProcessor processor;
+    for (int second = 0; second < 3; ++second)
+    {
+        qdtest::playProgramme (processor, 1.0, 48000.0, 512, (unsigned) second + 1, second + 2);
+        processor.runBackgroundTasks();
+    }
+    std::unique_ptr<QuorMasterEditor> editor (dynamic_cast<QuorMasterEditor*> (processor.createEditor()));
+    editor->applySkin ((quor::master::Skin) state.range (0));
+    editor->setSize (1000, 640);
+    editor->showPage (0);
+    editor->masterPage.showDisplay (0);
+    editor->togglePad();
+
+    juce::Component window;
+    window.setSize (1000, 640);
+    window.setVisible (true); // a repaint reaches only a visible component
+    window.addAndMakeVisible (*editor);
+    auto* dirty = new DirtyAreas();
+    window.setCachedComponentImage (dirty);
+
+    auto& panel = *editor->padPanel;
+    auto& engine = *processor.padEngine;
+    engine.setDrive (true);
+    panel.refresh();
+
+    juce::Image image (juce::Image::RGB, 1000, 640, true);
+    double pixels = 0.0, rects = 0.0;
+    auto frame = [&]
+    {
+        // Two 16 ms engine ticks per 33 ms panel tick, at their real pace whatever the bench's.
+        for (int tick = 0; tick < 2; ++tick)
+        {
+            engine.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 16.0;
+            engine.timerCallback();
+        }
+        panel.timerCallback();
+
+        auto areas = dirty->all ? juce::RectangleList<int> (window.getLocalBounds()) : dirty->areas;
+        dirty->areas.clear();
+        dirty->all = false;
+        areas.clipTo (window.getLocalBounds());
+        if (areas.isEmpty())
+            return;
+        for (const auto& r : areas)
+        {
+            pixels += (double) r.getWidth() * r.getHeight();
+            rects += 1.0;
+        }
+        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, areas);
+        juce::Graphics g (context);
+        window.paintEntireComponent (g, true);
+    };
+
+    for (int i = 0; i < 30; ++i)
+        frame();
+    pixels = rects = 0.0;
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize (image.getPixelAt (500, 460));
+    }
+    state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+    state.counters["rects"] = benchmark::Counter (rects, benchmark::Counter::kAvgIterations);
+    window.removeChildComponent (editor.get());
+    editor.reset();
+}
+BENCHMARK (BM_PadDriveWindow)->ArgName ("skin")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+} // namespace
