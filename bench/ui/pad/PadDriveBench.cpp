@@ -6,6 +6,7 @@
 #include "engine/MasterProcessor.h"
 #include "pad/PadEngine.h"
 #include "ui/pad/PadPanel.h"
+#include "bench/ui/EditorBenchHome.h"
 #include "tests/support/Programme.h"
 
 #include <benchmark/benchmark.h>
@@ -14,34 +15,7 @@
 
 namespace
 {
-// Without a display the framework tries ":0", where another run's virtual server may come and
-// go; a display that never exists keeps the benchmark headless.
-const bool headless = []
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        setenv ("DISPLAY", ":9999", 1);
-    return true;
-}();
-
-// The editor reads and writes its settings under HOME: keep them out of the user's.
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        folder = juce::File::createTempFile ("qd-bench-home");
-        folder.createDirectory();
-        if (const char* home = std::getenv ("HOME"))
-            saved = home;
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~PrivateHome()
-    {
-        setenv ("HOME", saved.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-    juce::File folder;
-    juce::String saved;
-};
+using qdbench::PrivateHome;
 
 // Stands for the window: it keeps the areas its children ask to repaint instead of passing them on.
 struct DirtyAreas : juce::CachedComponentImage
