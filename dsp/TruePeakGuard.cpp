@@ -687,9 +687,9 @@ QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right)
                     for (int k = 0; k < halfTaps; k += 2 * w)
                         for (int j = 0; j < 2; ++j)
                         {
-                            const V taps = load<V> (byPhase[p] + k + j * w);
+                            const V coef = load<V> (byPhase[p] + k + j * w);
                             for (int c = 0; c < 2; ++c)
-                                acc[c][j] += taps * load<V> (of[c] + k + j * w);
+                                acc[c][j] += coef * load<V> (of[c] + k + j * w);
                         }
                 out[p] = acc[0][0] + acc[0][1];
                 out[8 + p] = acc[1][0] + acc[1][1];
@@ -709,9 +709,9 @@ QX_INLINE float TruePeakGuard::exactPeak (const float* left, const float* right)
 #pragma GCC unroll 3
                 for (int j = 0; j < maxMeterTaps; j += w)
                 {
-                    const V taps = load<V> (meter[p] + j);
+                    const V coef = load<V> (meter[p] + j);
                     for (int c = 0; c < 2; ++c)
-                        meterSums[c][p] += taps * load<V> (x[c] + meterFirstTap + j);
+                        meterSums[c][p] += coef * load<V> (x[c] + meterFirstTap + j);
                 }
             m = max (m, max (abs (sumsOfEight (meterSums[0])), abs (sumsOfEight (meterSums[1]))));
         }
@@ -923,11 +923,11 @@ void TruePeakGuard::guardSubBlock (float* left, float* right, int n, bool on, fl
     // The largest bound first: its exact value usually settles the rest.
     for (;;)
     {
-        Float4 tops = splat<Float4> (-1.0f);
+        Float4 bounds = splat<Float4> (-1.0f);
         int i = 0;
         for (; i + 4 <= n; i += 4)
-            tops = max (tops, load<Float4> (leavingBound + i));
-        float top = largestLane (tops);
+            bounds = max (bounds, load<Float4> (leavingBound + i));
+        float top = largestLane (bounds);
         for (; i < n; ++i)
             top = std::max (top, leavingBound[i]);
         if (!(top > highest))
