@@ -124,13 +124,16 @@ std::array<juce::Rectangle<int>, 4> Panel::movingParts (const Shown& picture) co
 
 juce::int64 Panel::backdropKey()
 {
-    juce::int64 key = ((juce::int64) padArea.getX() << 48) ^ ((juce::int64) padArea.getY() << 32) ^
-                      ((juce::int64) padArea.getWidth() << 16) ^ (juce::int64) padArea.getHeight();
+    // Unsigned: the mixing is meant to wrap.
+    auto key = ((juce::uint64) (juce::uint32) padArea.getX() << 48) ^
+               ((juce::uint64) (juce::uint32) padArea.getY() << 32) ^
+               ((juce::uint64) (juce::uint32) padArea.getWidth() << 16) ^
+               (juce::uint64) (juce::uint32) padArea.getHeight();
     if (engine.isDriveOn())
         for (const float v :
              { (float) engine.driveShape(), engine.driveSize(), engine.centre[0], engine.centre[1] })
-            key = key * 1000003 ^ (juce::int64) std::llround ((double) v * 1.0e7);
-    return key;
+            key = key * 1000003u ^ (juce::uint64) std::llround ((double) v * 1.0e7);
+    return (juce::int64) key;
 }
 
 void Panel::paint (juce::Graphics& g)
