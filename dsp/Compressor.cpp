@@ -241,41 +241,33 @@ void Compressor::computeGains (const float* peaks, float* gains, int numSamples)
 void Compressor::computeGains (Compressor* const* compressors, const float* const* peaks, float* const* gains,
                                int count, int numSamples) noexcept
 {
-    switch (count)
-    {
-    case 1:
-        run<1, true> (compressors, peaks, gains, numSamples);
-        break;
-    case 2:
-        run<2, true> (compressors, peaks, gains, numSamples);
-        break;
-    case 3:
-        run<3, true> (compressors, peaks, gains, numSamples);
-        break;
-    case 4:
-        run<4, true> (compressors, peaks, gains, numSamples);
-        break;
-    default:
-        break;
-    }
+    runCount<true> (compressors, peaks, gains, count, numSamples);
 }
 
 void Compressor::advanceEnvelopes (Compressor* const* compressors, const float* const* peaks,
                                    float* const* work, int count, int numSamples) noexcept
 {
+    runCount<false> (compressors, peaks, work, count, numSamples);
+}
+
+// One to four compressors share the lanes of one vector; the count picks the lanes in use.
+template <bool withGains>
+void Compressor::runCount (Compressor* const* compressors, const float* const* peaks, float* const* gains,
+                           int count, int numSamples) noexcept
+{
     switch (count)
     {
     case 1:
-        run<1, false> (compressors, peaks, work, numSamples);
+        run<1, withGains> (compressors, peaks, gains, numSamples);
         break;
     case 2:
-        run<2, false> (compressors, peaks, work, numSamples);
+        run<2, withGains> (compressors, peaks, gains, numSamples);
         break;
     case 3:
-        run<3, false> (compressors, peaks, work, numSamples);
+        run<3, withGains> (compressors, peaks, gains, numSamples);
         break;
     case 4:
-        run<4, false> (compressors, peaks, work, numSamples);
+        run<4, withGains> (compressors, peaks, gains, numSamples);
         break;
     default:
         break;

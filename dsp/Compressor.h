@@ -46,6 +46,9 @@ private:
     template <size_t N, bool withGains>
     static void run (Compressor* const* compressors, const float* const* peaks, float* const* gains,
                      int numSamples) noexcept;
+    template <bool withGains>
+    static void runCount (Compressor* const* compressors, const float* const* peaks, float* const* gains,
+                          int count, int numSamples) noexcept;
     void updateKnee() noexcept;
 
     // setTimes runs every chunk; the exponentials only when an input moved.
