@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/Clock.h"
+#include "events/ClockedTimer.h"
 #include "editor/EditorSettings.h"
 #include "editor/ThanksPage.h"
 #include "ui/pad/PadPanel.h"
@@ -28,7 +30,7 @@ class MasterProcessor;
 // the pages and the panels opened over them.
 class QuorMasterEditor : public juce::AudioProcessorEditor,
                          public quor::master::ui::PartResetter,
-                         private juce::Timer,
+                         private quor::events::ClockedTimer,
                          private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -212,6 +214,9 @@ private:
 
     std::unique_ptr<juce::LookAndFeel> wrapperBarLook;
     juce::Component::SafePointer<juce::Component> wrapperBarButton;
+    // Every periodic callback rides the window's display refresh, which the framework runs
+    // anyway: one wake-up a frame, and what they ask to repaint is painted in the same frame.
+    juce::VBlankAttachment clockBeat{ this, [] { quor::events::Clock::beat(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorMasterEditor)
 };

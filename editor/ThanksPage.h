@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -35,7 +37,7 @@ private:
 // The credits page laid over the whole content: engraved type on a dark warm ground with a
 // slowly drifting light; items fade in one after another. Any click, RETURN, ESC or SPACE
 // closes it. Its colours are fixed, the same in both skins.
-class Page : public juce::Component, private juce::Timer
+class Page : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     enum class Style

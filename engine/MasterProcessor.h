@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "analysis/Analyzer.h"
 #include "assistant/Assistant.h"
 #include "dsp/Biquad.h"
@@ -28,7 +29,7 @@
 // The one audio processor of the system: parameters, chain, meters, state and the
 // message-thread tasks around them.
 class MasterProcessor : public juce::AudioProcessor,
-                        private juce::Timer,
+                        private quor::events::ClockedTimer,
                         private juce::AudioProcessorValueTreeState::Listener
 {
 public:

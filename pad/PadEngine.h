@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "pad/PadDrive.h"
 #include "pad/PadTemplate.h"
 
@@ -20,7 +21,7 @@ namespace quor::pad
 // moves they cause) are written past the undo history: a running DRIVE must neither grow the
 // history nor cut off the user's redo. Moves made by hand on the panel (`held`, `byHand`) go
 // through the history like any other user change.
-class Engine : private juce::Timer,
+class Engine : private quor::events::ClockedTimer,
                private juce::AudioProcessorValueTreeState::Listener,
                private juce::ValueTree::Listener
 {

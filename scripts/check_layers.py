@@ -9,6 +9,7 @@ import re
 import sys
 
 LAYERS = [
+    ["events"],
     ["dsp"],
     ["analysis"],
     ["presets"],

@@ -55,6 +55,9 @@ park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bot
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Every thread's context switches so far: each is a wake-up, which costs more than the work of
 # many callbacks on a virtual machine.
+# Every thread's time on a CPU so far, in ns, exact (the scheduler's own count; the ticks above
+# are sampled).
+run_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
 switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 CLK_TCK=$(getconf CLK_TCK)
 # measure <label>: after two seconds to settle, the CPU share over the window, in % of one core.
@@ -62,18 +65,20 @@ measure() {
     park
     sleep 2
     kill -0 "$APP_PID" 2> /dev/null || fail "the application has stopped"
-    local a0 x0 a1 x1 t0 t1 s0 s1
-    a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); s0=$(switches "$APP_PID"); t0=$(date +%s.%N)
+    local a0 x0 a1 x1 t0 t1 s0 s1 r0 r1
+    a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); s0=$(switches "$APP_PID"); r0=$(run_ns "$APP_PID")
+    t0=$(date +%s.%N)
     if [[ -n "${PERF:-}" ]]; then
         perf record -q -g -F 499 -p "$APP_PID" -o "$WORK/perf-${1//[^A-Za-z]/_}.data" \
             -- sleep "$SECONDS_PER_WINDOW" > /dev/null 2>&1 || true
     else
         sleep "$SECONDS_PER_WINDOW"
     fi
-    a1=$(cpu_ticks "$APP_PID"); x1=$(cpu_ticks "$XVFB_PID"); s1=$(switches "$APP_PID"); t1=$(date +%s.%N)
-    awk -v l="$1" -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" -v s=$(( s1 - s0 )) \
+    a1=$(cpu_ticks "$APP_PID"); x1=$(cpu_ticks "$XVFB_PID"); s1=$(switches "$APP_PID"); r1=$(run_ns "$APP_PID")
+    t1=$(date +%s.%N)
+    awk -v l="$1" -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" -v s=$(( s1 - s0 )) -v r=$(( r1 - r0 )) \
         -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-        'BEGIN { printf "%-34s app %5.1f %%   Xvfb %5.1f %%   switches %5.0f /s   load %s\n", l, 100 * a / hz / (t1 - t0), 100 * x / hz / (t1 - t0), s / (t1 - t0), load }' |
+        'BEGIN { printf "%-34s app %5.1f %% (exact %5.2f %%)   Xvfb %5.1f %%   switches %5.0f /s   load %s\n", l, 100 * a / hz / (t1 - t0), r / 1e7 / (t1 - t0), 100 * x / hz / (t1 - t0), s / (t1 - t0), load }' |
         tee -a "$WORK/cpu.txt"
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,7 +13,7 @@ namespace quor::master::ui
 // It polls the undo manager every 200 ms and redraws only when a name changed.
 // Its name functions are those of StepName, the one format of undo step names. Message thread
 // only.
-class HistoryPanel : public juce::Component, public juce::ListBoxModel, private juce::Timer
+class HistoryPanel : public juce::Component, public juce::ListBoxModel, private quor::events::ClockedTimer
 {
 public:
     static juce::String name (const juce::String& label);

@@ -10,7 +10,8 @@ ShowingWatcher::ShowingWatcher (juce::Component& watched, std::function<void (bo
 
 ShowingWatcher::~ShowingWatcher() = default;
 
-std::function<void (bool)> ShowingWatcher::tickWhileShowing (juce::Timer& timer, int intervalMs)
+std::function<void (bool)> ShowingWatcher::tickWhileShowing (quor::events::ClockedTimer& timer,
+                                                             int intervalMs)
 {
     return [&timer, intervalMs] (bool shown)
     {

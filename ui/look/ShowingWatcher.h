@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,7 +19,7 @@ public:
 
     // The usual owner's answer: tick once at once when shown (so nothing stale shows), then
     // every intervalMs; stop when hidden.
-    static std::function<void (bool)> tickWhileShowing (juce::Timer& timer, int intervalMs);
+    static std::function<void (bool)> tickWhileShowing (quor::events::ClockedTimer& timer, int intervalMs);
 
 private:
     void componentMovedOrResized (bool, bool) override {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "pad/PadEngine.h"
 #include "ui/look/WheelBurst.h"
 #include "ui/look/StaticLayer.h"
@@ -17,7 +18,7 @@ namespace quor::pad
 // The on-screen face of the pad engine. It keeps no setting of its own: settings go to the
 // engine's "PAD" state, positions to the four pad parameters, and a 33 ms timer reads them back.
 // Every user action on it is one named undo step.
-class Panel : public juce::Component, private juce::Timer
+class Panel : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     using MidiMenu = std::function<void (const std::vector<int>& letters, const juce::String& title,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "ui/look/MenuChip.h"
 #include "ui/pages/Section.h"
 #include "ui/pages/SuggestionCard.h"
@@ -15,7 +16,7 @@ namespace quor::master::ui
 // balance, the last Auto-Master's notes and the status line) and the ASSISTANT's ranked
 // suggestion cards on the right. Everything it changes lives in the processor; the page keeps
 // only the suggestion generation its cards were last filled for.
-class AssistPage : public juce::Component, private juce::Timer
+class AssistPage : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     static constexpr double secondsNeeded = 10.0;

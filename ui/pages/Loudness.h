@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "ui/look/Knob.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
@@ -14,7 +15,7 @@ namespace quor::master::ui
 // and TARGET knobs, MATCH TARGET (limiter gain onto the target, one undo step) and RESET.
 // Opaque, with its backdrop and captions kept in an image; while on screen its timer repaints
 // the figures only when one of their texts or colours changed.
-class Loudness : public juce::Component, private juce::Timer
+class Loudness : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     explicit Loudness (MasterProcessor& processor);
@@ -50,7 +51,7 @@ public:
     juce::Rectangle<int> figuresArea() const;
 
     // Runs only while the panel is on screen.
-    using juce::Timer::isTimerRunning;
+    using quor::events::ClockedTimer::isTimerRunning;
     // The 66 ms tick: repaints the figures when shownFigures changed.
     void timerCallback() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "ui/look/AbSwitch.h"
 #include "ui/pages/DisplayKey.h"
 #include "ui/pages/Loudness.h"
@@ -21,7 +22,7 @@ namespace quor::master::ui
 // monitor pills) over the six module sections, each with its lamp, mini view, knobs and
 // templates chip. The status line runs along the display panel's header. The page is opaque: what
 // lies behind it and the panels of its sections are kept in one picture, drawn with one copy.
-class MasterPage : public juce::Component, private juce::Timer
+class MasterPage : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     explicit MasterPage (MasterProcessor& processor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
 
@@ -15,7 +16,7 @@ namespace quor::master::ui
 // curve, limiter reduction and ceiling. Every paint reads the current values; the timer
 // repaints only when one of them changed, and only while the view is on screen. Opaque: its
 // backdrop, background and fixed marks are kept in an image.
-class ModuleView : public juce::Component, private juce::Timer
+class ModuleView : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     ModuleView (MasterProcessor& processor, int module);
@@ -39,7 +40,7 @@ public:
     std::vector<float> shownValues() const;
 
     // Runs only while the view is on screen.
-    using juce::Timer::isTimerRunning;
+    using quor::events::ClockedTimer::isTimerRunning;
     // The 66 ms tick: a repaint when a value the view draws has changed.
     void timerCallback() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "ui/pages/AnimaLight.h"
 #include "ui/pages/AnimaTouch.h"
 #include "ui/look/ShowingWatcher.h"
@@ -21,7 +22,7 @@ namespace quor::master::ui
 // processor's atomics. It animates only while showing. A right click on a zone leaves the
 // zone's parameter index in the property "midiTarget", where the editor's right-click
 // routing (which runs after this component's own handler) finds it and opens the MIDI menu.
-class Revazaz : public juce::Component, private juce::Timer
+class Revazaz : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     explicit Revazaz (MasterProcessor& processor);
@@ -37,7 +38,7 @@ public:
     void timerCallback() override;
 
     // Runs only while the scene is on screen.
-    using juce::Timer::isTimerRunning;
+    using quor::events::ClockedTimer::isTimerRunning;
     // One animation tick of 1/30 s; the argument is not used.
     void step (float unused = 0.0f);
     // A tick as the timer runs it: the step, and the area that changed with it (all of the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "dsp/Biquad.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
@@ -38,7 +39,7 @@ private:
 // shown again, it first lets the curves fall as far as they would have fallen meanwhile. It
 // repaints only what something it draws has changed, and, being opaque (its backdrop and grid
 // are kept in an image), without repainting what lies behind it.
-class Spectrum : public juce::Component, private juce::Timer
+class Spectrum : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     static constexpr int numBands = 160;
@@ -57,7 +58,7 @@ public:
     static float yOfLevel (float db, float plotHeight);
 
     // Runs only while the view is on screen.
-    using juce::Timer::isTimerRunning;
+    using quor::events::ClockedTimer::isTimerRunning;
     // The 33 ms tick: both analyses (skipped while no audio arrives and the curves have settled on
     // what the rings hold), then a repaint when the picture changed.
     void timerCallback() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/ClockedTimer.h"
 #include "analysis/Analyzer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,7 @@ namespace quor::master::ui
 // Per analysis band, how far the song lies above or below the genre's typical shape once the
 // overall level is taken out (median of the eight deviations). Input while listening, output
 // otherwise. Read-only; clicks pass through.
-class TonalBalance : public juce::Component, private juce::Timer
+class TonalBalance : public juce::Component, private quor::events::ClockedTimer
 {
 public:
     explicit TonalBalance (MasterProcessor& processor);
