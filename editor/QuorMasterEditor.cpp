@@ -183,7 +183,6 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (content);
-    addAndMakeVisible (tooltipWindow);
 
     nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     nameSpot.setTooltip ("THANK YOU: the people behind this");

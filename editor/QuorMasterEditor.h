@@ -5,6 +5,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/ThanksPage.h"
 #include "ui/pad/PadPanel.h"
+#include "ui/look/ClockedTooltips.h"
 #include "ui/look/HistoryPanel.h"
 #include "ui/look/IconKey.h"
 #include "ui/look/LearnableButton.h"
@@ -174,7 +175,7 @@ public:
     // Panels opened over the pages; empty while closed.
     std::unique_ptr<quor::pad::Panel> padPanel;
     std::unique_ptr<quor::master::ui::HistoryPanel> historyPanel;
-    juce::TooltipWindow tooltipWindow{ nullptr, 650 };
+    quor::master::ui::ClockedTooltips tooltips{ *this, 650 };
     std::unique_ptr<quor::master::ui::RandomDock> resetPanel;
     // Shows the MIDI learn menu for these MIDI targets under a title, anchored at a component;
     // the pad asks through it.

@@ -119,6 +119,30 @@ TEST_F (OnScreenEditor, ViewsTickOnlyWhileOnScreen)
     EXPECT_EQ (ticking(), "spectrum " + views);
 }
 
+// The tooltip window is polled on the shared clock, and a press reaches it through the editor.
+TEST_F (OnScreenEditor, ATipShowsOnTheClockAndAPressPutsItAway)
+{
+    auto& e = *editor;
+    e.showPage (0);
+    auto& tip = e.tooltips.window();
+    // Tips show only in the active application, which needs the input focus (no window manager).
+    e.getPeer()->grabFocus();
+    ASSERT_TRUE (pump ([] { return juce::Process::isForegroundProcess(); }, 5000));
+    ASSERT_TRUE (
+        qdtest::xdotool (qdtest::pointerTo (e.getScreenBounds().getBottomRight() + juce::Point (40, 40))));
+    ASSERT_TRUE (pump ([&] { return !tip.isVisible(); }, 5000));
+
+    auto& tab = e.tabs[0];
+    ASSERT_TRUE (qdtest::xdotool (qdtest::pointerTo (tab.getScreenBounds().getCentre())));
+    ASSERT_TRUE (pump ([&] { return tip.isVisible() && !tip.getBounds().isEmpty(); }, 5000));
+    EXPECT_TRUE (e.getLocalBounds().contains (tip.getBounds()));
+
+    ASSERT_TRUE (qdtest::xdotool ({ "click", "1" }));
+    EXPECT_TRUE (pump ([&] { return !tip.isVisible(); }, 5000));
+    pump ([] { return false; }, 1000);
+    EXPECT_FALSE (tip.isVisible()) << "a tip comes back only when the pointer moves on";
+}
+
 TEST_F (OnScreenEditor, APanelMenuOpensAtThePointer)
 {
     auto& e = *editor;
