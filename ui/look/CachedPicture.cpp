@@ -1,32 +1,13 @@
 #include "ui/look/CachedPicture.h"
 
+#include "ui/look/Covered.h"
+
+#include <algorithm>
+
 namespace quor::master::ui
 {
-namespace
-{
-// True when an opaque component in front of it covers the whole of it, as a panel open over a
-// page covers the knobs under it.
-bool coveredWhole (const juce::Component& c)
-{
-    const juce::Component* child = &c;
-    for (auto* parent = c.getParentComponent(); parent != nullptr;
-         child = parent, parent = parent->getParentComponent())
-    {
-        const auto area = parent->getLocalArea (&c, c.getLocalBounds());
-        const auto& siblings = parent->getChildren();
-        for (int i = siblings.indexOf (const_cast<juce::Component*> (child)) + 1; i < siblings.size(); ++i)
-        {
-            const auto* s = siblings.getUnchecked (i);
-            if (s->isVisible() && s->isOpaque() && !s->isTransformed() && s->getBounds().contains (area))
-                return true;
-        }
-    }
-    return false;
-}
-} // namespace
-
-CachedPicture::CachedPicture (juce::Component& c, std::function<juce::int64()> pictureKey)
-    : owner (c), key (std::move (pictureKey))
+CachedPicture::CachedPicture (juce::Component& c, std::function<juce::int64()> pictureKey, Motion m)
+    : owner (c), key (std::move (pictureKey)), motion (std::move (m))
 {
 }
 
@@ -36,16 +17,41 @@ void CachedPicture::paint (juce::Graphics& g)
 {
     // A picture that changed before each of the last paints is animating (a knob that DRIVE
     // or automation turns): keeping it would cost a drawing into an image and a copy on every
-    // frame, so it is drawn straight until it stands still for a paint.
+    // frame, so it is drawn straight (or, with a motion, as its still part's image and its moving
+    // part) until it stands still for a paint.
     streak = changed ? streak + 1 : 0;
     changed = false;
     if (!layer.isValid() && streak >= 2 && owner.getAlpha() >= 1.0f)
     {
+        // At one pixel per unit the kept still part lands exactly as drawn in place; at other
+        // scales its edges may round differently, so there the picture is drawn straight.
+        if (motion.paint != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        {
+            // The still part's image changes only with its key, so a frame is one copy and the
+            // moving part.
+            const auto stillKey = (juce::int64) ((juce::uint64) (key ? key() : 0) * 1000003u ^
+                                                 (juce::uint64) motion.stillKey());
+            auto& still = stillFor (stillKey);
+            still.draw (
+                owner, g,
+                [this] (juce::Graphics& lg)
+                {
+                    if (owner.isOpaque())
+                        StaticLayer::paintBehind (owner, lg);
+                    motion.paint (lg, true);
+                },
+                stillKey);
+            motion.paint (g, false);
+            return;
+        }
         if (owner.isOpaque())
             StaticLayer::paintBehind (owner, g);
         owner.paintEntireComponent (g, true);
         return;
     }
+    // At rest: the still images of looks it left go, but for the latest.
+    if (stills.size() > 1)
+        stills.resize (1);
     layer.draw (
         owner, g,
         [this] (juce::Graphics& lg)
@@ -58,7 +64,35 @@ void CachedPicture::paint (juce::Graphics& g)
         key ? key() : 0, owner.getAlpha());
 }
 
+StaticLayer& CachedPicture::stillFor (juce::int64 stillKey)
+{
+    constexpr size_t kept = 32;
+    auto it = std::find_if (stills.begin(), stills.end(),
+                            [stillKey] (const StaticLayer& s) { return s.isDrawnFor (stillKey); });
+    if (it == stills.end())
+    {
+        if (stills.size() < kept)
+            stills.emplace_back();
+        it = stills.end() - 1; // the one used longest ago
+    }
+    std::rotate (stills.begin(), it, it + 1);
+    return stills.front();
+}
+
 bool CachedPicture::invalidateAll()
+{
+    stills.clear();
+    return invalidateMoving();
+}
+
+bool CachedPicture::invalidate (const juce::Rectangle<int>& area)
+{
+    if (motion.area == nullptr || !motion.area().contains (area))
+        stills.clear();
+    return invalidateMoving();
+}
+
+bool CachedPicture::invalidateMoving()
 {
     layer.invalidate();
     changed = true;
@@ -67,13 +101,9 @@ bool CachedPicture::invalidateAll()
     return !coveredWhole (owner);
 }
 
-bool CachedPicture::invalidate (const juce::Rectangle<int>&)
-{
-    return invalidateAll();
-}
-
 void CachedPicture::releaseResources()
 {
     layer.invalidate();
+    stills.clear();
 }
 } // namespace quor::master::ui

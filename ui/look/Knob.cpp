@@ -30,22 +30,30 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
     const auto range =
         parameter != nullptr ? parameter->getNormalisableRange() : juce::NormalisableRange<float>();
     slider.getProperties().set ("bipolar", range.start < 0.0f && range.end > 0.0f);
-    slider.onValueChange = [this] { repaint(); };
+    // The dial repaints itself as it moves; the text follows the value only while it shows it.
+    slider.onValueChange = [this]
+    {
+        if (showsValue())
+            repaint (textArea());
+    };
     addAndMakeVisible (slider);
     slider.addMouseListener (this, false);
 
     // Drawn from a kept picture, since the views around it repaint many times a second; opaque,
     // the picture holding the panel behind it. The dial repaints itself when it moves or is
     // hovered; the MIDI learn text and badge come from the MIDI map, so they are part of the
-    // picture's key.
+    // picture's key. While DRIVE or automation turns the dial, only its moving parts are drawn
+    // over a kept image of the rest.
     setOpaque (true);
-    setCachedComponentImage (
-        new CachedPicture (*this,
-                           [this]
-                           {
-                               return (juce::int64) (shownText() + "|" + badgeText()).hashCode64() ^
-                                      (juce::int64) shownTextColour().getARGB();
-                           }));
+    setCachedComponentImage (new CachedPicture (
+        *this,
+        [this]
+        {
+            return (juce::int64) (shownText() + "|" + badgeText()).hashCode64() ^
+                   (juce::int64) shownTextColour().getARGB();
+        },
+        { [this] { return slider.getBounds(); }, [this] { return LookAndFeel::dialStillKey (slider); },
+          [this] (juce::Graphics& g, bool still) { paintDial (g, still); } }));
 
     if (parameter == nullptr)
     {
@@ -140,6 +148,28 @@ void Knob::paint (juce::Graphics& g)
     g.setFont (LookAndFeel::font (10.0f));
     g.setColour (getPalette (currentSkin()).accent.withAlpha ((juce::uint8) 0xcc));
     g.drawText (badge, badgeArea(), juce::Justification::centredRight, true);
+}
+
+void Knob::paintDial (juce::Graphics& g, bool still)
+{
+    auto& parts = slider.getProperties();
+    parts.set (LookAndFeel::dialPartsId,
+               (int) (still ? LookAndFeel::DialParts::still : LookAndFeel::DialParts::moving));
+    if (still)
+    {
+        paintEntireComponent (g, true);
+    }
+    else if (slider.isVisible())
+    {
+        // As the framework paints a child: clipped to it, at its place.
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (slider.getBounds()))
+        {
+            g.setOrigin (slider.getPosition());
+            slider.paint (g);
+        }
+    }
+    parts.remove (LookAndFeel::dialPartsId);
 }
 
 void Knob::resized()

@@ -76,6 +76,8 @@ public:
 
 private:
     int parameterIndex() const noexcept;
+    // The knob without the dial's moving parts (still), or only those parts.
+    void paintDial (juce::Graphics& g, bool still);
 
     bool overDial = false, dragging = false;
     juce::Time lastWheelTime;

@@ -390,47 +390,104 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
         g.fillEllipse (sliderPos - 4.5f, cy - 4.5f, 9.0f, 9.0f);
 }
 
+namespace
+{
+// Where a dial's parts lie and which of its ticks are lit, for its paint and for the key of
+// its still parts alike.
+struct DialShape
+{
+    DialShape (juce::Rectangle<int> area, float proportion, float start, float end,
+               const juce::Slider& slider)
+        : box ((float) area.getX() + 2.0f, (float) area.getY() + 2.0f,
+               (float) juce::jmax (0, area.getWidth() - 4), (float) juce::jmax (0, area.getHeight() - 4)),
+          centre (box.getCentre()), size (juce::jmin (box.getWidth(), box.getHeight())), R (size / 2.0f),
+          big (size > 56.0f), enabled (slider.isEnabled()), from (start),
+          to (start + proportion * (end - start)), until (end), hover (slider.isMouseOverOrDragging())
+    {
+        const bool bipolar = (bool) slider.getProperties()["bipolar"];
+        const float a0 = bipolar ? (start + end) / 2.0f : start;
+        lo = juce::jmin (a0, to);
+        hi = juce::jmax (a0, to);
+        hasSpan = std::abs (to - a0) > 0.01f;
+    }
+
+    int ticks() const noexcept { return big ? 36 : 24; }
+    float tickAngle (int i) const noexcept { return from + (float) i * (until - from) / (float) ticks(); }
+    bool lit (int i) const noexcept
+    {
+        const float a = tickAngle (i);
+        return enabled && lo - 0.001f <= a && a <= hi + 0.001f;
+    }
+
+    juce::Rectangle<float> box;
+    juce::Point<float> centre;
+    float size, R;
+    bool big, enabled;
+    float from, to, until, lo = 0.0f, hi = 0.0f;
+    bool hasSpan = false, hover;
+};
+
+LookAndFeel::DialParts partsOf (const juce::Slider& slider)
+{
+    return (LookAndFeel::DialParts) (int) slider.getProperties().getWithDefault (LookAndFeel::dialPartsId, 0);
+}
+} // namespace
+
+const juce::Identifier LookAndFeel::dialPartsId ("dialParts");
+
+juce::int64 LookAndFeel::dialStillKey (juce::Slider& slider)
+{
+    const auto rotary = slider.getRotaryParameters();
+    const DialShape d (slider.getLocalBounds(), (float) slider.valueToProportionOfLength (slider.getValue()),
+                       rotary.startAngleRadians, rotary.endAngleRadians, slider);
+    // The glow skin's still parts hold the ticks, lit or not: one bit each (37 at most).
+    juce::uint64 key = 0;
+    if (palette().glow)
+        for (int i = 0; i <= d.ticks(); ++i)
+            key |= (d.lit (i) ? 1ull : 0ull) << i;
+    key |= (juce::uint64) (d.hover ? 1 : 0) << 40 | (juce::uint64) (d.enabled ? 1 : 0) << 41;
+    key ^= (juce::uint64) (juce::uint32) slider.getWidth() << 44 ^
+           (juce::uint64) (juce::uint32) slider.getHeight() << 54;
+    return (juce::int64) key;
+}
+
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                     float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                                     juce::Slider& slider)
 {
+    // The still parts (ticks, track, disc) never overlap the moving ones (span, pointer), so a
+    // dial drawn as its still parts and then its moving parts is the dial drawn at once.
+    const auto parts = partsOf (slider);
+    const bool still = parts != DialParts::moving, moving = parts != DialParts::still;
     const auto& p = palette();
-    const juce::Rectangle<float> box ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
-                                      (float) juce::jmax (0, height - 4));
-    const auto centre = box.getCentre();
-    const float size = juce::jmin (box.getWidth(), box.getHeight());
-    const float R = size / 2.0f;
-    const bool big = size > 56.0f;
-    const bool enabled = slider.isEnabled();
-
-    const float to = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
-    const bool bipolar = (bool) slider.getProperties()["bipolar"];
-    const float a0 = bipolar ? (rotaryStartAngle + rotaryEndAngle) / 2.0f : rotaryStartAngle;
-    const float lo = juce::jmin (a0, to), hi = juce::jmax (a0, to);
-    const bool hasSpan = std::abs (to - a0) > 0.01f;
-    const auto v = enabled ? p.accent : p.dim;
-    const bool hover = slider.isMouseOverOrDragging();
+    const DialShape d ({ x, y, width, height }, sliderPosProportional, rotaryStartAngle, rotaryEndAngle,
+                       slider);
+    const auto centre = d.centre;
+    const float R = d.R;
+    const bool big = d.big;
+    const auto v = d.enabled ? p.accent : p.dim;
 
     if (p.glow)
     {
-        const int n = big ? 36 : 24;
-        for (int i = 0; i <= n; ++i)
-        {
-            const float a = rotaryStartAngle + (float) i * (rotaryEndAngle - rotaryStartAngle) / (float) n;
-            const bool lit = enabled && lo - 0.001f <= a && a <= hi + 0.001f;
-            g.setColour (lit ? alpha (p.accent, 0xe6) : p.edge.brighter (0.25f));
-            const auto outer = onCircle (centre, R - 1.0f, a);
-            const auto inner = onCircle (centre, R - (i % 6 == 0 ? 6.0f : 4.0f), a);
-            g.drawLine ({ outer, inner }, 1.2f);
-        }
-
         const float r2 = big ? R - 11.0f : R - 9.0f;
-        g.setColour (p.edge);
-        g.strokePath (arc (centre, r2, rotaryStartAngle, rotaryEndAngle),
-                      juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        if (hasSpan)
+        if (still)
         {
-            const auto span = arc (centre, r2, lo, hi);
+            for (int i = 0; i <= d.ticks(); ++i)
+            {
+                const float a = d.tickAngle (i);
+                g.setColour (d.lit (i) ? alpha (p.accent, 0xe6) : p.edge.brighter (0.25f));
+                const auto outer = onCircle (centre, R - 1.0f, a);
+                const auto inner = onCircle (centre, R - (i % 6 == 0 ? 6.0f : 4.0f), a);
+                g.drawLine ({ outer, inner }, 1.2f);
+            }
+            g.setColour (p.edge);
+            g.strokePath (
+                arc (centre, r2, rotaryStartAngle, rotaryEndAngle),
+                juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+        if (moving && d.hasSpan)
+        {
+            const auto span = arc (centre, r2, d.lo, d.hi);
             g.setColour (alpha (v, 0x2e));
             g.strokePath (span, roundStroke (big ? 9.0f : 7.0f));
             g.setColour (v);
@@ -438,38 +495,52 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         }
 
         const float r3 = big ? r2 - 8.0f : r2 - 6.0f;
-        const auto disc = juce::Rectangle<float> (2.0f * r3, 2.0f * r3).withCentre (centre);
-        g.setColour (alpha (p.well, 0xe6));
-        g.fillEllipse (disc);
-        g.setColour (alpha (p.accent, hover ? 0x99 : 0x40));
-        g.drawEllipse (disc, 1.0f);
-
-        const float dot = big ? 5.0f : 4.0f;
-        g.setColour (enabled ? p.text : alpha (p.text, 0x66));
-        g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (onCircle (centre, 0.8f * r3, to)));
+        if (still)
+        {
+            const auto disc = juce::Rectangle<float> (2.0f * r3, 2.0f * r3).withCentre (centre);
+            g.setColour (alpha (p.well, 0xe6));
+            g.fillEllipse (disc);
+            g.setColour (alpha (p.accent, d.hover ? 0x99 : 0x40));
+            g.drawEllipse (disc, 1.0f);
+        }
+        if (moving)
+        {
+            const float dot = big ? 5.0f : 4.0f;
+            g.setColour (d.enabled ? p.text : alpha (p.text, 0x66));
+            g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (onCircle (centre, 0.8f * r3, d.to)));
+        }
         return;
     }
 
     const float t = big ? 3.0f : 2.0f;
     const float rt = R - 1.5f;
-    g.setColour (p.edge);
-    g.strokePath (arc (centre, rt, rotaryStartAngle, rotaryEndAngle), roundStroke (t));
-    if (hasSpan)
+    if (still)
+    {
+        g.setColour (p.edge);
+        g.strokePath (arc (centre, rt, rotaryStartAngle, rotaryEndAngle), roundStroke (t));
+    }
+    if (moving && d.hasSpan)
     {
         g.setColour (v);
-        g.strokePath (arc (centre, rt, lo, hi), roundStroke (t));
+        g.strokePath (arc (centre, rt, d.lo, d.hi), roundStroke (t));
     }
 
     const float rb = R - t - 4.0f;
-    const auto disc = juce::Rectangle<float> (2.0f * rb, 2.0f * rb).withCentre (centre);
-    g.setGradientFill (juce::ColourGradient::vertical (p.face.brighter (hover ? 0.18f : 0.1f), disc.getY(),
-                                                       p.well, disc.getBottom()));
-    g.fillEllipse (disc);
-    g.setColour (p.raised.brighter (0.15f));
-    g.drawEllipse (disc.reduced (0.5f), 1.0f);
-
-    g.setColour (alpha (p.text, enabled ? 0xf2 : 0x66));
-    g.drawLine ({ onCircle (centre, 0.35f * rb, to), onCircle (centre, 0.85f * rb, to) }, big ? 2.5f : 1.8f);
+    if (still)
+    {
+        const auto disc = juce::Rectangle<float> (2.0f * rb, 2.0f * rb).withCentre (centre);
+        g.setGradientFill (juce::ColourGradient::vertical (p.face.brighter (d.hover ? 0.18f : 0.1f),
+                                                           disc.getY(), p.well, disc.getBottom()));
+        g.fillEllipse (disc);
+        g.setColour (p.raised.brighter (0.15f));
+        g.drawEllipse (disc.reduced (0.5f), 1.0f);
+    }
+    if (moving)
+    {
+        g.setColour (alpha (p.text, d.enabled ? 0xf2 : 0x66));
+        g.drawLine ({ onCircle (centre, 0.35f * rb, d.to), onCircle (centre, 0.85f * rb, d.to) },
+                    big ? 2.5f : 1.8f);
+    }
 }
 
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

@@ -30,6 +30,21 @@ public:
                            juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    // Which parts of a rotary dial its paint draws, set as the slider's dialPartsId property:
+    // all, those that stay while the value moves (ticks, track, disc), or those that move with
+    // it (lit span, pointer). The still parts drawn first and the moving ones over them give
+    // the whole dial.
+    enum class DialParts
+    {
+        all,
+        still,
+        moving
+    };
+    static const juce::Identifier dialPartsId;
+    // What a rotary slider's still parts look like now, beyond the skin and its place: equal keys,
+    // equal still parts.
+    static juce::int64 dialStillKey (juce::Slider& slider);
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

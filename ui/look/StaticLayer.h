@@ -24,6 +24,8 @@ public:
     // Drops the image; the next draw paints the layer again.
     void invalidate() noexcept { image = {}; }
     bool isValid() const noexcept { return image.isValid(); }
+    // True when the kept image was drawn for this key (it may still be out of date otherwise).
+    bool isDrawnFor (juce::int64 key) const noexcept { return image.isValid() && shownKey == key; }
     // True when the kept image covers every pixel (it was drawn over an opaque backdrop).
     bool isOpaque() const noexcept { return image.isValid() && !image.hasAlphaChannel(); }
 

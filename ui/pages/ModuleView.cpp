@@ -1,6 +1,7 @@
 #include "ui/pages/ModuleView.h"
 
 #include "engine/MasterProcessor.h"
+#include "ui/look/Covered.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/Spectrum.h"
@@ -71,7 +72,8 @@ void ModuleView::timerCallback()
     if (now == drawn)
         return;
     drawn = std::move (now);
-    repaint();
+    if (!coveredWhole (*this))
+        repaint();
 }
 
 void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,

@@ -41,7 +41,8 @@ public:
 
     // Runs only while the view is on screen.
     using quor::events::ClockedTimer::isTimerRunning;
-    // The 66 ms tick: a repaint when a value the view draws has changed.
+    // The 66 ms tick: a repaint when a value the view draws has changed, unless a view in front
+    // of it covers it whole.
     void timerCallback() override;
 
     MasterProcessor& processor;

@@ -4,6 +4,7 @@
 #include "presets/MasterPresets.h"
 #include "ui/look/Legible.h"
 #include "ui/look/ParameterLookup.h"
+#include "tests/support/RepaintCounter.h"
 
 using quor::master::Skin;
 using quor::master::ui::Knob;
@@ -331,4 +332,90 @@ TEST_F (KnobTest, SnapshotsInBothSkins)
         EXPECT_LE (qdtest::closest (up, rightHalf, accent), 40);
         EXPECT_GT (qdtest::closest (up, leftHalf, accent), 40);
     }
+}
+
+// A dial that DRIVE or automation turns repaints only itself (and its value text while that is
+// shown), and is drawn as a kept image of its still parts with its moving parts over it: the
+// picture must be the knob drawn straight, pixel for pixel, in both skins and at both scales.
+TEST_F (KnobTest, ATurningDialIsDrawnAsItsStillPartsAndItsMovingParts)
+{
+    struct CountingKnob : Knob
+    {
+        using Knob::Knob;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            Knob::paint (g);
+        }
+        int paints = 0;
+    };
+    struct Panel : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkslategrey); }
+    };
+    const struct
+    {
+        const char* id;
+        float lo, hi;
+    } params[] = { { "lowGain", -12.0f, 12.0f }, { "limGain", 0.0f, 24.0f } };
+
+    for (auto skin : { Skin::space, Skin::quor })
+        for (const auto& p : params)
+            for (bool hovered : { false, true })
+                for (float scale : { 1.0f, 2.0f })
+                {
+                    useSkin (skin);
+                    Panel kept, straight;
+                    CountingKnob knob (*processor, p.id, "CAP");
+                    Knob plain (*processor, p.id, "CAP");
+                    for (auto [panel, k] :
+                         { std::pair<Panel*, Knob*>{ &kept, &knob }, { &straight, &plain } })
+                    {
+                        panel->setBounds (0, 0, 80, 100);
+                        panel->addAndMakeVisible (*k);
+                        k->setBounds (7, 5, 66, 91);
+                        if (hovered)
+                            k->mouseEnter (mouse (k->slider, { 5, 5 }));
+                    }
+                    // The reference: drawn straight over its panel.
+                    plain.setCachedComponentImage (nullptr);
+                    plain.setOpaque (false);
+
+                    qdtest::RepaintCounter asked (kept);
+                    const auto dial = knob.slider.getBounds();
+                    const auto asks = (hovered ? dial.getUnion (knob.textArea()) : dial) + knob.getPosition();
+                    // Up, then back down over the same values: on the way down every still
+                    // picture is kept already.
+                    std::vector<float> values;
+                    for (int i = 0; i <= 24; ++i)
+                        values.push_back (p.lo + (p.hi - p.lo) * (float) i / 24.0f);
+                    for (int i = 23; i >= 2; --i)
+                        values.push_back (values[(size_t) i]);
+                    set (p.id, p.lo + (p.hi - p.lo) * 0.51f);
+                    asked.take();
+                    for (size_t frame = 0; frame < values.size(); ++frame)
+                    {
+                        if (frame == 25)
+                            knob.paints = 0;
+                        set (p.id, values[frame]);
+                        ASSERT_EQ (knob.slider.getValue(), plain.slider.getValue());
+                        EXPECT_EQ (asked.area, asks) << p.id << " frame " << frame;
+                        asked.take();
+                        const auto a = qdtest::render (kept, scale), b = qdtest::render (straight, scale);
+                        // The first two frames after rest draw the whole picture into its kept
+                        // image, whose edges may round a level off; from then on it animates.
+                        if (frame < 2)
+                            continue;
+                        int differing = 0;
+                        for (int y = 0; y < a.getHeight(); ++y)
+                            for (int x = 0; x < a.getWidth(); ++x)
+                                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+                        EXPECT_EQ (differing, 0) << p.id << " skin " << (int) skin << " hovered " << hovered
+                                                 << " frame " << frame << " scale " << scale;
+                    }
+                    // Without text that follows the value, the knob itself was not painted again
+                    // (at one pixel per unit: at other scales it is drawn straight).
+                    if (!hovered && scale == 1.0f)
+                        EXPECT_EQ (knob.paints, 0) << p.id << " skin " << (int) skin << " scale " << scale;
+                }
 }

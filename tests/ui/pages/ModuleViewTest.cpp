@@ -4,6 +4,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/ValueText.h"
@@ -188,5 +189,49 @@ TEST_F (ModuleViewTest, SnapshotsWithAProgrammePlaying)
             }
         }
         qdtest::save (sheet, juce::String ("module_views_") + (skin == 1 ? "space" : "quor"));
+    }
+}
+
+// A view wholly under an opaque one in front of it (the pad panel open over the page) asks for
+// no repaint when its values change: the window would only paint the cover again. The cover's
+// going repaints it.
+TEST_F (ModuleViewTest, AViewCoveredWholeAsksNoRepaint)
+{
+    struct Cover : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<int> cover;
+        bool opaque, visible;
+        int requests;
+    } cases[] = {
+        { "covered whole", { 0, 0, 300, 100 }, true, true, 0 },
+        { "partly covered", { 50, 0, 300, 100 }, true, true, 1 },
+        { "under a hidden cover", { 0, 0, 300, 100 }, true, false, 1 },
+        { "under a see-through cover", { 0, 0, 300, 100 }, false, true, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component page;
+        ModuleView view (*processor, 0);
+        Cover cover;
+        page.setBounds (0, 0, 300, 100);
+        page.addAndMakeVisible (view);
+        view.setBounds (10, 10, 200, 54);
+        page.addChildComponent (cover);
+        cover.setBounds (c.cover);
+        cover.setOpaque (c.opaque);
+        cover.setVisible (c.visible);
+        qdtest::RepaintCounter asked (page);
+        for (float gain : { 6.0f, -3.0f })
+        {
+            set ("midGain", gain);
+            view.timerCallback();
+        }
+        view.timerCallback(); // nothing changed: nothing asked in any case
+        EXPECT_EQ (asked.take(), 2 * c.requests) << c.what;
     }
 }
