@@ -107,6 +107,16 @@ public:
             _mm_store_si128 (
                 reinterpret_cast<__m128i*> (rgb),
                 _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ri, 16), _mm_slli_epi32 (gi, 8)), bi));
+            if (stride == 3)
+            {
+                // Four pixels of blue, green, red in memory: twelve bytes in two stores.
+                const uint64_t first =
+                    (uint64_t) rgb[0] | ((uint64_t) rgb[1] << 24) | ((uint64_t) rgb[2] << 48);
+                const juce::uint32 second = (rgb[2] >> 16) | (rgb[3] << 8);
+                std::memcpy (dst + x * 3, &first, 8);
+                std::memcpy (dst + x * 3 + 8, &second, 4);
+                continue;
+            }
             for (int i = 0; i < 4; ++i)
                 std::memcpy (dst + (x + i) * stride, rgb + i, 3); // blue, green, red in memory
         }
@@ -152,14 +162,13 @@ template <typename Fn>
 void forEachBlock (const uint64_t* row, int words, int width, Fn&& fn)
 {
     for (int i = 0; i < words; ++i)
-        for (uint64_t bits = row[i], bit = 0; bits != 0; ++bit, bits >>= 1)
-            if ((bits & 1) != 0)
-            {
-                const int x = (int) (((uint64_t) i << 6) + bit) << 4;
-                if (x >= width)
-                    return;
-                fn (x, std::min (16, width - x));
-            }
+        for (uint64_t bits = row[i]; bits != 0; bits &= bits - 1)
+        {
+            const int x = ((i << 6) + __builtin_ctzll (bits)) << 4;
+            if (x >= width)
+                return;
+            fn (x, std::min (16, width - x));
+        }
 }
 } // namespace
 
@@ -226,10 +235,14 @@ const uint64_t* Light::clipBlocks()
             const int x0 = std::max (part.getX(), 0), x1 = std::min (part.getRight(), width);
             if (x0 >= x1)
                 continue;
-            for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
-                for (int x = x0 & ~15; x < x1; x += 16)
-                    inside[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1
-                                                                                << ((x >> 4) & 63);
+            const int first = x0 >> 4, last = (x1 - 1) >> 4; // the blocks it reaches into
+            for (int w = first >> 6; w <= last >> 6; ++w)
+            {
+                const int from = std::max (first - (w << 6), 0), to = std::min (last - (w << 6), 63);
+                const uint64_t bits = (~(uint64_t) 0 >> (63 - (to - from))) << from;
+                for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
+                    inside[(size_t) y * (size_t) words + (size_t) w] |= bits;
+            }
         }
         insideValid = true;
     }
@@ -330,33 +343,39 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     // Along x the two pixels of a step share a column, along y a row.
     if (alongX)
     {
-        for (int i = begin; i < end; ++i)
+        // The rows lit within each block's 16 columns are marked once per block, not per pixel:
+        // a long slanting line (a floodlight's beam) marks the blocks it crosses, not its bounds.
+        for (int i = begin; i < end;)
         {
-            const float v = v0 + ((float) i - u0) * m;
-            const float jf = std::floor (v);
-            if (jf < -1.0f || jf >= (float) height)
-                continue;
-            const int j = (int) jf;
-            const float f = v - jf;
-            float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
-            if (j >= 0)
+            const int blockEnd = std::min (end, (i | 15) + 1);
+            int blockLow = height, blockHigh = -1;
+            for (; i < blockEnd; ++i)
             {
-                add (p, (1.0f - f) * k);
-                low = std::min (low, j);
-                high = std::max (high, j);
+                const float v = v0 + ((float) i - u0) * m;
+                const float jf = std::floor (v);
+                if (jf < -1.0f || jf >= (float) height)
+                    continue;
+                const int j = (int) jf;
+                const float f = v - jf;
+                float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+                if (j >= 0)
+                {
+                    add (p, (1.0f - f) * k);
+                    blockLow = std::min (blockLow, j);
+                    blockHigh = std::max (blockHigh, j);
+                }
+                if (f > 0.0f && j + 1 < height)
+                {
+                    add (p + rowFloats, f * k);
+                    blockLow = std::min (blockLow, j + 1);
+                    blockHigh = std::max (blockHigh, j + 1);
+                }
             }
-            if (f > 0.0f && j + 1 < height)
-            {
-                add (p + rowFloats, f * k);
-                low = std::min (low, j + 1);
-                high = std::max (high, j + 1);
-            }
+            for (int y = blockLow; y <= blockHigh; ++y)
+                touch (blockEnd - 1, y);
+            low = std::min (low, blockLow);
+            high = std::max (high, blockHigh);
         }
-        // A shallow line crosses few rows and blocks: they are marked once, not per pixel (a
-        // block it passes above or below converts for nothing now and then).
-        for (int y = low; y <= high; ++y)
-            for (int x = begin & ~15; x < end; x += 16)
-                touch (x, y);
     }
     else
     {
@@ -443,10 +462,9 @@ void Light::convertRows()
                 newTop = std::min (newTop, y);
                 newBottom = y;
             }
-            for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+            for (; bits != 0; bits &= bits - 1)
             {
-                if ((bits & 1) == 0)
-                    continue;
+                const int bit = __builtin_ctzll (bits);
                 const int x = ((i << 6) + bit) << 4;
                 if (x >= width)
                     break;
