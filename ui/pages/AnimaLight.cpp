@@ -249,11 +249,21 @@ const uint64_t* Light::clipBlocks()
     return inside.data();
 }
 
-bool Light::meetsClip (juce::Rectangle<int> r)
+bool Light::meetsClip (int left, int top, int right, int bottom)
 {
     const auto* blocks = clipBlocks();
-    const int first = r.getX() >> 4, last = (r.getRight() - 1) >> 4;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
+    const int first = left >> 4, last = (right - 1) >> 4;
+    if ((first >> 6) == (last >> 6))
+    {
+        // Within one word: one test per row.
+        const uint64_t bits = (~(uint64_t) 0 >> (63 - (last - first))) << (first & 63);
+        const auto* word = blocks + (first >> 6);
+        for (int y = top; y < bottom; ++y)
+            if ((word[(size_t) y * (size_t) words] & bits) != 0)
+                return true;
+        return false;
+    }
+    for (int y = top; y < bottom; ++y)
         for (int b = first; b <= last; ++b)
             if ((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1)
                 return true;
@@ -311,12 +321,14 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
         return;
     if (into < 0 && !clip.isEmpty())
     {
-        // A moving line wholly outside the area shown this time adds nothing anyone sees.
-        const auto reach = juce::Rectangle<float>::leftTopRightBottom (std::min (x0, x1), std::min (y0, y1),
-                                                                       std::max (x0, x1), std::max (y0, y1))
-                               .expanded (2.0f)
-                               .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
-        if (reach.isEmpty() || !meetsClip (reach.getSmallestIntegerContainer()))
+        // A moving line wholly outside the area shown this time adds nothing anyone sees. Its
+        // pixels lie within two of its ends' bounds.
+        const float left = std::max (std::min (x0, x1) - 2.0f, 0.0f);
+        const float right = std::min (std::max (x0, x1) + 2.0f, (float) width);
+        const float top = std::max (std::min (y0, y1) - 2.0f, 0.0f);
+        const float bottom = std::min (std::max (y0, y1) + 2.0f, (float) height);
+        if (!(left < right && top < bottom) ||
+            !meetsClip ((int) left, (int) top, (int) std::ceil (right), (int) std::ceil (bottom)))
             return;
     }
     const int begin = (int) first, end = (int) last;

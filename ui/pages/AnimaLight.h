@@ -90,7 +90,8 @@ private:
     std::vector<uint64_t> inside;
     bool insideValid = false;
     const uint64_t* clipBlocks();
-    // Whether a rectangle of device pixels (within the buffer) meets a block within the clip.
-    bool meetsClip (juce::Rectangle<int> r);
+    // Whether a rectangle of device pixels (within the buffer, right and bottom exclusive) meets
+    // a block within the clip.
+    bool meetsClip (int left, int top, int right, int bottom);
 };
 } // namespace quor::anima
