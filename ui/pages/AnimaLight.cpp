@@ -352,37 +352,45 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
         p[3] += w * a;
     };
 #endif
+    // The row (column) a step's first pixel lies in: floor (v) for -1 <= v < extent, where
+    // truncation only needs a step down below zero and at fractions; false outside.
+    auto cell = [] (float v, int extent, int& j) noexcept
+    {
+        if (!(v >= -1.0f && v < (float) extent))
+            return false;
+        j = (int) v;
+        j -= (float) j > v ? 1 : 0;
+        return true;
+    };
     // Along x the two pixels of a step share a column, along y a row.
     if (alongX)
     {
         // The rows lit within each block's 16 columns are marked once per block, not per pixel:
         // a long slanting line (a floodlight's beam) marks the blocks it crosses, not its bounds.
+        // The row only moves one way along a line, so the block's end columns bound its rows.
         for (int i = begin; i < end;)
         {
             const int blockEnd = std::min (end, (i | 15) + 1);
-            int blockLow = height, blockHigh = -1;
+            int firstRow = -2, lastRow = -2;
             for (; i < blockEnd; ++i)
             {
                 const float v = v0 + ((float) i - u0) * m;
-                const float jf = std::floor (v);
-                if (jf < -1.0f || jf >= (float) height)
+                int j;
+                if (!cell (v, height, j))
                     continue;
-                const int j = (int) jf;
-                const float f = v - jf;
+                const float f = v - (float) j;
                 float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
                 if (j >= 0)
-                {
                     add (p, (1.0f - f) * k);
-                    blockLow = std::min (blockLow, j);
-                    blockHigh = std::max (blockHigh, j);
-                }
                 if (f > 0.0f && j + 1 < height)
-                {
                     add (p + rowFloats, f * k);
-                    blockLow = std::min (blockLow, j + 1);
-                    blockHigh = std::max (blockHigh, j + 1);
-                }
+                firstRow = firstRow == -2 ? j : firstRow;
+                lastRow = j;
             }
+            if (firstRow == -2)
+                continue;
+            const int blockLow = std::max (std::min (firstRow, lastRow), 0);
+            const int blockHigh = std::min (std::max (firstRow, lastRow) + 1, height - 1);
             for (int y = blockLow; y <= blockHigh; ++y)
                 touch (blockEnd - 1, y);
             low = std::min (low, blockLow);
@@ -394,11 +402,10 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
         for (int i = begin; i < end; ++i)
         {
             const float v = v0 + ((float) i - u0) * m;
-            const float jf = std::floor (v);
-            if (jf < -1.0f || jf >= (float) width)
+            int j;
+            if (!cell (v, width, j))
                 continue;
-            const int j = (int) jf;
-            const float f = v - jf;
+            const float f = v - (float) j;
             float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
             bool lit = false;
             if (j >= 0)
