@@ -585,19 +585,24 @@ void Revazaz::paint (juce::Graphics& g)
     // bottom span the whole scene while covering half of it.
     lightBuffer.clip.clear();
     {
-        const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
-        auto addRun = [&] (int x0, int x1, int y)
-        {
-            // Runs may overlap by their margins; the buffer only asks what they reach.
-            lightBuffer.clip.addWithoutMerging (
-                (juce::Rectangle<float> ((float) x0, (float) y, (float) (x1 - x0), 16.0f) * ratio)
-                    .getSmallestIntegerContainer()
-                    .expanded (1)
-                    .getIntersection (whole));
-        };
+        // Runs of tiles along each band; a run the band below repeats grows down instead of
+        // starting a part of its own, so the light is drawn in few parts.
+        runs.clear();
+        size_t above = 0; // where the runs reaching the band above begin
         bool all = true;
         for (int y = 0; y < getHeight(); y += 16)
         {
+            const size_t here = runs.size();
+            auto addRun = [&] (int x0, int x1)
+            {
+                for (size_t i = above; i < here; ++i)
+                    if (runs[i].getBottom() == y && runs[i].getX() == x0 && runs[i].getRight() == x1)
+                    {
+                        runs[i].setBottom (y + 16);
+                        return;
+                    }
+                runs.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, y, x1, y + 16));
+            };
             int runStart = -1;
             for (int x = 0; x < getWidth(); x += 32)
             {
@@ -609,16 +614,27 @@ void Revazaz::paint (juce::Graphics& g)
                 }
                 all = false;
                 if (runStart >= 0)
-                    addRun (runStart, x, y);
+                    addRun (runStart, x);
                 runStart = -1;
             }
             if (runStart >= 0)
-                addRun (runStart, ((getWidth() + 31) / 32) * 32, y);
+                addRun (runStart, ((getWidth() + 31) / 32) * 32);
+            // Runs that did not reach this band end; those that did are found among the first.
+            std::partition (runs.begin() + (std::ptrdiff_t) above, runs.end(),
+                            [y] (const juce::Rectangle<int>& r) { return r.getBottom() <= y; });
+            while (above < runs.size() && runs[above].getBottom() <= y)
+                ++above;
         }
-        if (all)
-            lightBuffer.clip.clear();
-        else if (lightBuffer.clip.isEmpty())
-            lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
+        if (!all)
+        {
+            const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
+            // Runs may overlap by their margins; the buffer only asks what they reach.
+            for (const auto& r : runs)
+                lightBuffer.clip.addWithoutMerging (
+                    (r.toFloat() * ratio).getSmallestIntegerContainer().expanded (1).getIntersection (whole));
+            if (lightBuffer.clip.isEmpty())
+                lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
+        }
     }
     addMovingLines (geo, c, ratio);
     lightBuffer.convert();
