@@ -114,22 +114,33 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
     // The framework clips an image by cutting every hole of the clip (each opaque child) out of
     // every line the image covers, a cost that grows with the square of the holes in a line. In
     // strips, each copy meets only the holes within its strip.
+    // Only the columns the clip reaches are copied (a thin clip at an edge otherwise still
+    // costs the whole width), with two pixels of room for a transform a hair off one to one.
     const auto clip = g.getClipBounds().getIntersection (owner.getLocalBounds());
-    const int rows = image.getHeight();
+    if (clip.isEmpty())
+        return;
+    const int rows = image.getHeight(), columns = image.getWidth();
     const int strip = juce::roundToInt ((float) stripHeight * (float) rows / (float) h);
     const int top = juce::jlimit (0, rows, (int) std::floor ((float) clip.getY() * (float) rows / (float) h));
     const int bottom =
         juce::jlimit (0, rows, (int) std::ceil ((float) clip.getBottom() * (float) rows / (float) h));
+    const int left =
+        juce::jlimit (0, columns, (int) std::floor ((float) clip.getX() * (float) columns / (float) w) - 2);
+    const int right = juce::jlimit (
+        0, columns, (int) std::ceil ((float) clip.getRight() * (float) columns / (float) w) + 2);
+    auto copy = [&] (int y, int n)
+    {
+        g.drawImageTransformed (
+            image.getClippedImage ({ left, y, right - left, n }),
+            juce::AffineTransform::translation ((float) left, (float) y).followedBy (placed));
+    };
     if (bottom - top <= 2 * strip)
     {
-        g.drawImageTransformed (image, placed);
+        const int from = juce::jmax (top - 2, 0);
+        copy (from, juce::jmin (bottom + 2, rows) - from);
         return;
     }
     for (int y = top; y < bottom; y += strip)
-    {
-        const int n = juce::jmin (strip, bottom - y);
-        g.drawImageTransformed (image.getClippedImage ({ 0, y, image.getWidth(), n }),
-                                juce::AffineTransform::translation (0.0f, (float) y).followedBy (placed));
-    }
+        copy (y, juce::jmin (strip, bottom - y));
 }
 } // namespace quor::master::ui
