@@ -672,9 +672,14 @@ void Revazaz::paint (juce::Graphics& g)
         g.fillRect (d.x, d.y, 1.2f, 1.2f);
     }
 
+    // The lamp's head; clipping to a disc turns the whole clip into an edge table, so only when
+    // the head is within it.
+    if (const float radius = 7.0f * s; g.clipRegionIntersects (
+            juce::Rectangle<float> (geo.lamp.x - radius, geo.lamp.y - radius, 2.0f * radius, 2.0f * radius)
+                .getSmallestIntegerContainer()
+                .expanded (1)))
     {
         juce::Graphics::ScopedSaveState head (g);
-        const float radius = 7.0f * s;
         juce::Path disc;
         disc.addEllipse (geo.lamp.x - radius, geo.lamp.y - radius, 2.0f * radius, 2.0f * radius);
         g.reduceClipRegion (disc);
