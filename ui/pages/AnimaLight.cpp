@@ -297,7 +297,37 @@ void Light::beginHeld (int index, juce::int64 key)
     into = index;
 }
 
+bool Light::covers (juce::Rectangle<float> within)
+{
+    if (clip.isEmpty())
+        return true;
+    const float left = std::max (within.getX() - 2.0f, 0.0f);
+    const float right = std::min (within.getRight() + 2.0f, (float) width);
+    const float top = std::max (within.getY() - 2.0f, 0.0f);
+    const float bottom = std::min (within.getBottom() + 2.0f, (float) height);
+    if (!(left < right && top < bottom))
+        return true;
+    const auto* blocks = clipBlocks();
+    const int first = (int) left >> 4, last = ((int) std::ceil (right) - 1) >> 4;
+    for (int y = (int) top; y < (int) std::ceil (bottom); ++y)
+        for (int b = first; b <= last; ++b)
+            if (((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1) == 0)
+                return false;
+    return true;
+}
+
 void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
+{
+    addLine<true> (x0, y0, x1, y1, r, g, b, a);
+}
+
+void Light::lineShown (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
+{
+    addLine<false> (x0, y0, x1, y1, r, g, b, a);
+}
+
+template <bool testClip>
+void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
 {
     if (!(std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
         return;
@@ -319,7 +349,7 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float last = std::min (std::ceil (u1), (float) majorExtent);
     if (!(first < last))
         return;
-    if (into < 0 && !clip.isEmpty())
+    if (testClip && into < 0 && !clip.isEmpty())
     {
         // A moving line wholly outside the area shown this time adds nothing anyone sees. Its
         // pixels lie within two of its ends' bounds.

@@ -422,12 +422,25 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
 {
     const float W = geo.W, s = geo.s;
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    bool covered = false; // whether the clip shows all of the group drawn
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
-    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+    {
+        if (covered)
+            lightBuffer.lineShown (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k,
+                                   k);
+        else
+            lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k);
+    };
     // Groups of lines within an area (component units) that a partial repaint does not show
-    // are skipped whole.
+    // are skipped whole; those it shows whole are drawn without testing each line.
     auto shown = [&] (float x0, float y0, float x1, float y1)
-    { return lightBuffer.shows (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale); };
+    {
+        const auto area = juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale;
+        if (!lightBuffer.shows (area))
+            return false;
+        covered = lightBuffer.covers (area);
+        return true;
+    };
 
     // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
     const float reach = geo.damX - 4.0f * s;
