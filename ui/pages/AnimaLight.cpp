@@ -397,11 +397,15 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
     {
         // The rows lit within each block's 16 columns are marked once per block, not per pixel:
         // a long slanting line (a floodlight's beam) marks the blocks it crosses, not its bounds.
-        // The row only moves one way along a line, so the block's end columns bound its rows.
+        // The row only moves one way along a line (by at most one a column), so the block's
+        // end columns give the rows it lit: from the row of the end that lies higher to the row
+        // of the end that lies lower, and the row below that when its step has a fraction.
+        auto lowest = [this] (int j, float f) { return f > 0.0f && j + 1 < height ? j + 1 : j; };
         for (int i = begin; i < end;)
         {
             const int blockEnd = std::min (end, (i | 15) + 1);
             int firstRow = -2, lastRow = -2;
+            float firstFraction = 0.0f, lastFraction = 0.0f;
             for (; i < blockEnd; ++i)
             {
                 const float v = v0 + ((float) i - u0) * m;
@@ -414,13 +418,21 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
                     add (p, (1.0f - f) * k);
                 if (f > 0.0f && j + 1 < height)
                     add (p + rowFloats, f * k);
-                firstRow = firstRow == -2 ? j : firstRow;
+                if (firstRow == -2)
+                {
+                    firstRow = j;
+                    firstFraction = f;
+                }
                 lastRow = j;
+                lastFraction = f;
             }
             if (firstRow == -2)
                 continue;
-            const int blockLow = std::max (std::min (firstRow, lastRow), 0);
-            const int blockHigh = std::min (std::max (firstRow, lastRow) + 1, height - 1);
+            const bool down = m >= 0.0f; // rows grow along the line
+            const int blockHigh = down ? lowest (lastRow, lastFraction) : lowest (firstRow, firstFraction);
+            if (blockHigh < 0)
+                continue; // it ran along the top edge of the buffer, lighting nothing
+            const int blockLow = std::max (down ? firstRow : lastRow, 0);
             for (int y = blockLow; y <= blockHigh; ++y)
                 touch (blockEnd - 1, y);
             low = std::min (low, blockLow);
