@@ -114,20 +114,19 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
     // The framework clips an image by cutting every hole of the clip (each opaque child) out of
     // every line the image covers, a cost that grows with the square of the holes in a line. In
     // strips, each copy meets only the holes within its strip.
-    // Only the columns the clip reaches are copied (a thin clip at an edge otherwise still
-    // costs the whole width), with two pixels of room for a transform a hair off one to one.
+    // Where the image is exactly one to one on the device, only the columns the clip reaches
+    // are copied (a thin clip at an edge otherwise still costs the whole width).
     const auto clip = g.getClipBounds().getIntersection (owner.getLocalBounds());
     if (clip.isEmpty())
         return;
     const int rows = image.getHeight(), columns = image.getWidth();
+    const bool exact = (float) columns == (float) w * s && (float) rows == (float) h * s;
     const int strip = juce::roundToInt ((float) stripHeight * (float) rows / (float) h);
     const int top = juce::jlimit (0, rows, (int) std::floor ((float) clip.getY() * (float) rows / (float) h));
     const int bottom =
         juce::jlimit (0, rows, (int) std::ceil ((float) clip.getBottom() * (float) rows / (float) h));
-    const int left =
-        juce::jlimit (0, columns, (int) std::floor ((float) clip.getX() * (float) columns / (float) w) - 2);
-    const int right = juce::jlimit (
-        0, columns, (int) std::ceil ((float) clip.getRight() * (float) columns / (float) w) + 2);
+    const int left = exact ? juce::jlimit (0, columns, clip.getX() * columns / w - 1) : 0;
+    const int right = exact ? juce::jlimit (0, columns, clip.getRight() * columns / w + 1) : columns;
     auto copy = [&] (int y, int n)
     {
         g.drawImageTransformed (
@@ -136,8 +135,10 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
     };
     if (bottom - top <= 2 * strip)
     {
-        const int from = juce::jmax (top - 2, 0);
-        copy (from, juce::jmin (bottom + 2, rows) - from);
+        if (exact)
+            copy (top, bottom - top);
+        else
+            g.drawImageTransformed (image, placed);
         return;
     }
     for (int y = top; y < bottom; y += strip)
