@@ -114,22 +114,34 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
     // The framework clips an image by cutting every hole of the clip (each opaque child) out of
     // every line the image covers, a cost that grows with the square of the holes in a line. In
     // strips, each copy meets only the holes within its strip.
+    // Where the image is exactly one to one on the device, only the columns the clip reaches
+    // are copied (a thin clip at an edge otherwise still costs the whole width).
     const auto clip = g.getClipBounds().getIntersection (owner.getLocalBounds());
-    const int rows = image.getHeight();
+    if (clip.isEmpty())
+        return;
+    const int rows = image.getHeight(), columns = image.getWidth();
+    const bool exact = (float) columns == (float) w * s && (float) rows == (float) h * s;
     const int strip = juce::roundToInt ((float) stripHeight * (float) rows / (float) h);
     const int top = juce::jlimit (0, rows, (int) std::floor ((float) clip.getY() * (float) rows / (float) h));
     const int bottom =
         juce::jlimit (0, rows, (int) std::ceil ((float) clip.getBottom() * (float) rows / (float) h));
+    const int left = exact ? juce::jlimit (0, columns, clip.getX() * columns / w - 1) : 0;
+    const int right = exact ? juce::jlimit (0, columns, clip.getRight() * columns / w + 1) : columns;
+    auto copy = [&] (int y, int n)
+    {
+        g.drawImageTransformed (
+            image.getClippedImage ({ left, y, right - left, n }),
+            juce::AffineTransform::translation ((float) left, (float) y).followedBy (placed));
+    };
     if (bottom - top <= 2 * strip)
     {
-        g.drawImageTransformed (image, placed);
+        if (exact)
+            copy (top, bottom - top);
+        else
+            g.drawImageTransformed (image, placed);
         return;
     }
     for (int y = top; y < bottom; y += strip)
-    {
-        const int n = juce::jmin (strip, bottom - y);
-        g.drawImageTransformed (image.getClippedImage ({ 0, y, image.getWidth(), n }),
-                                juce::AffineTransform::translation (0.0f, (float) y).followedBy (placed));
-    }
+        copy (y, juce::jmin (strip, bottom - y));
 }
 } // namespace quor::master::ui

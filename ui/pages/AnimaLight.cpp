@@ -107,6 +107,16 @@ public:
             _mm_store_si128 (
                 reinterpret_cast<__m128i*> (rgb),
                 _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (ri, 16), _mm_slli_epi32 (gi, 8)), bi));
+            if (stride == 3)
+            {
+                // Four pixels of blue, green, red in memory: twelve bytes in two stores.
+                const uint64_t first =
+                    (uint64_t) rgb[0] | ((uint64_t) rgb[1] << 24) | ((uint64_t) rgb[2] << 48);
+                const juce::uint32 second = (rgb[2] >> 16) | (rgb[3] << 8);
+                std::memcpy (dst + x * 3, &first, 8);
+                std::memcpy (dst + x * 3 + 8, &second, 4);
+                continue;
+            }
             for (int i = 0; i < 4; ++i)
                 std::memcpy (dst + (x + i) * stride, rgb + i, 3); // blue, green, red in memory
         }
@@ -152,14 +162,13 @@ template <typename Fn>
 void forEachBlock (const uint64_t* row, int words, int width, Fn&& fn)
 {
     for (int i = 0; i < words; ++i)
-        for (uint64_t bits = row[i], bit = 0; bits != 0; ++bit, bits >>= 1)
-            if ((bits & 1) != 0)
-            {
-                const int x = (int) (((uint64_t) i << 6) + bit) << 4;
-                if (x >= width)
-                    return;
-                fn (x, std::min (16, width - x));
-            }
+        for (uint64_t bits = row[i]; bits != 0; bits &= bits - 1)
+        {
+            const int x = ((i << 6) + __builtin_ctzll (bits)) << 4;
+            if (x >= width)
+                return;
+            fn (x, std::min (16, width - x));
+        }
 }
 } // namespace
 
@@ -226,21 +235,35 @@ const uint64_t* Light::clipBlocks()
             const int x0 = std::max (part.getX(), 0), x1 = std::min (part.getRight(), width);
             if (x0 >= x1)
                 continue;
-            for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
-                for (int x = x0 & ~15; x < x1; x += 16)
-                    inside[(size_t) y * (size_t) words + (size_t) (x >> 10)] |= (uint64_t) 1
-                                                                                << ((x >> 4) & 63);
+            const int first = x0 >> 4, last = (x1 - 1) >> 4; // the blocks it reaches into
+            for (int w = first >> 6; w <= last >> 6; ++w)
+            {
+                const int from = std::max (first - (w << 6), 0), to = std::min (last - (w << 6), 63);
+                const uint64_t bits = (~(uint64_t) 0 >> (63 - (to - from))) << from;
+                for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
+                    inside[(size_t) y * (size_t) words + (size_t) w] |= bits;
+            }
         }
         insideValid = true;
     }
     return inside.data();
 }
 
-bool Light::meetsClip (juce::Rectangle<int> r)
+bool Light::meetsClip (int left, int top, int right, int bottom)
 {
     const auto* blocks = clipBlocks();
-    const int first = r.getX() >> 4, last = (r.getRight() - 1) >> 4;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
+    const int first = left >> 4, last = (right - 1) >> 4;
+    if ((first >> 6) == (last >> 6))
+    {
+        // Within one word: one test per row.
+        const uint64_t bits = (~(uint64_t) 0 >> (63 - (last - first))) << (first & 63);
+        const auto* word = blocks + (first >> 6);
+        for (int y = top; y < bottom; ++y)
+            if ((word[(size_t) y * (size_t) words] & bits) != 0)
+                return true;
+        return false;
+    }
+    for (int y = top; y < bottom; ++y)
         for (int b = first; b <= last; ++b)
             if ((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1)
                 return true;
@@ -274,7 +297,37 @@ void Light::beginHeld (int index, juce::int64 key)
     into = index;
 }
 
+bool Light::covers (juce::Rectangle<float> within)
+{
+    if (clip.isEmpty())
+        return true;
+    const float left = std::max (within.getX() - 2.0f, 0.0f);
+    const float right = std::min (within.getRight() + 2.0f, (float) width);
+    const float top = std::max (within.getY() - 2.0f, 0.0f);
+    const float bottom = std::min (within.getBottom() + 2.0f, (float) height);
+    if (!(left < right && top < bottom))
+        return true;
+    const auto* blocks = clipBlocks();
+    const int first = (int) left >> 4, last = ((int) std::ceil (right) - 1) >> 4;
+    for (int y = (int) top; y < (int) std::ceil (bottom); ++y)
+        for (int b = first; b <= last; ++b)
+            if (((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1) == 0)
+                return false;
+    return true;
+}
+
 void Light::line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
+{
+    addLine<true> (x0, y0, x1, y1, r, g, b, a);
+}
+
+void Light::lineShown (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
+{
+    addLine<false> (x0, y0, x1, y1, r, g, b, a);
+}
+
+template <bool testClip>
+void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept
 {
     if (!(std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
         return;
@@ -296,14 +349,16 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
     const float last = std::min (std::ceil (u1), (float) majorExtent);
     if (!(first < last))
         return;
-    if (into < 0 && !clip.isEmpty())
+    if (testClip && into < 0 && !clip.isEmpty())
     {
-        // A moving line wholly outside the area shown this time adds nothing anyone sees.
-        const auto reach = juce::Rectangle<float>::leftTopRightBottom (std::min (x0, x1), std::min (y0, y1),
-                                                                       std::max (x0, x1), std::max (y0, y1))
-                               .expanded (2.0f)
-                               .getIntersection (juce::Rectangle<float> ((float) width, (float) height));
-        if (reach.isEmpty() || !meetsClip (reach.getSmallestIntegerContainer()))
+        // A moving line wholly outside the area shown this time adds nothing anyone sees. Its
+        // pixels lie within two of its ends' bounds.
+        const float left = std::max (std::min (x0, x1) - 2.0f, 0.0f);
+        const float right = std::min (std::max (x0, x1) + 2.0f, (float) width);
+        const float top = std::max (std::min (y0, y1) - 2.0f, 0.0f);
+        const float bottom = std::min (std::max (y0, y1) + 2.0f, (float) height);
+        if (!(left < right && top < bottom) ||
+            !meetsClip ((int) left, (int) top, (int) std::ceil (right), (int) std::ceil (bottom)))
             return;
     }
     const int begin = (int) first, end = (int) last;
@@ -327,47 +382,72 @@ void Light::line (float x0, float y0, float x1, float y1, float r, float g, floa
         p[3] += w * a;
     };
 #endif
+    // The row (column) a step's first pixel lies in: floor (v) for -1 <= v < extent, where
+    // truncation only needs a step down below zero and at fractions; false outside.
+    auto cell = [] (float v, int extent, int& j) noexcept
+    {
+        if (!(v >= -1.0f && v < (float) extent))
+            return false;
+        j = (int) v;
+        j -= (float) j > v ? 1 : 0;
+        return true;
+    };
     // Along x the two pixels of a step share a column, along y a row.
     if (alongX)
     {
-        for (int i = begin; i < end; ++i)
+        // The rows lit within each block's 16 columns are marked once per block, not per pixel:
+        // a long slanting line (a floodlight's beam) marks the blocks it crosses, not its bounds.
+        // The row only moves one way along a line (by at most one a column), so the block's
+        // end columns give the rows it lit: from the row of the end that lies higher to the row
+        // of the end that lies lower, and the row below that when its step has a fraction.
+        auto lowest = [this] (int j, float f) { return f > 0.0f && j + 1 < height ? j + 1 : j; };
+        for (int i = begin; i < end;)
         {
-            const float v = v0 + ((float) i - u0) * m;
-            const float jf = std::floor (v);
-            if (jf < -1.0f || jf >= (float) height)
+            const int blockEnd = std::min (end, (i | 15) + 1);
+            int firstRow = -2, lastRow = -2;
+            float firstFraction = 0.0f, lastFraction = 0.0f;
+            for (; i < blockEnd; ++i)
+            {
+                const float v = v0 + ((float) i - u0) * m;
+                int j;
+                if (!cell (v, height, j))
+                    continue;
+                const float f = v - (float) j;
+                float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+                if (j >= 0)
+                    add (p, (1.0f - f) * k);
+                if (f > 0.0f && j + 1 < height)
+                    add (p + rowFloats, f * k);
+                if (firstRow == -2)
+                {
+                    firstRow = j;
+                    firstFraction = f;
+                }
+                lastRow = j;
+                lastFraction = f;
+            }
+            if (firstRow == -2)
                 continue;
-            const int j = (int) jf;
-            const float f = v - jf;
-            float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
-            if (j >= 0)
-            {
-                add (p, (1.0f - f) * k);
-                low = std::min (low, j);
-                high = std::max (high, j);
-            }
-            if (f > 0.0f && j + 1 < height)
-            {
-                add (p + rowFloats, f * k);
-                low = std::min (low, j + 1);
-                high = std::max (high, j + 1);
-            }
+            const bool down = m >= 0.0f; // rows grow along the line
+            const int blockHigh = down ? lowest (lastRow, lastFraction) : lowest (firstRow, firstFraction);
+            if (blockHigh < 0)
+                continue; // it ran along the top edge of the buffer, lighting nothing
+            const int blockLow = std::max (down ? firstRow : lastRow, 0);
+            for (int y = blockLow; y <= blockHigh; ++y)
+                touch (blockEnd - 1, y);
+            low = std::min (low, blockLow);
+            high = std::max (high, blockHigh);
         }
-        // A shallow line crosses few rows and blocks: they are marked once, not per pixel (a
-        // block it passes above or below converts for nothing now and then).
-        for (int y = low; y <= high; ++y)
-            for (int x = begin & ~15; x < end; x += 16)
-                touch (x, y);
     }
     else
     {
         for (int i = begin; i < end; ++i)
         {
             const float v = v0 + ((float) i - u0) * m;
-            const float jf = std::floor (v);
-            if (jf < -1.0f || jf >= (float) width)
+            int j;
+            if (!cell (v, width, j))
                 continue;
-            const int j = (int) jf;
-            const float f = v - jf;
+            const float f = v - (float) j;
             float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
             bool lit = false;
             if (j >= 0)
@@ -443,10 +523,9 @@ void Light::convertRows()
                 newTop = std::min (newTop, y);
                 newBottom = y;
             }
-            for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+            for (; bits != 0; bits &= bits - 1)
             {
-                if ((bits & 1) == 0)
-                    continue;
+                const int bit = __builtin_ctzll (bits);
                 const int x = ((i << 6) + bit) << 4;
                 if (x >= width)
                     break;

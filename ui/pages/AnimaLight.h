@@ -19,6 +19,9 @@ struct Light
 
     // Adds a line in device pixels; the colour is already weighted by the line's strength.
     void line (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
+    // line for a line within an area the clip covers (see covers): it is not tested against the
+    // clip, a test that costs more than drawing a short line.
+    void lineShown (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
 
     // Brings the image up to date with the pixels and draws it over the area. The moving lines'
     // pixels it converts are emptied on the way (the next prepare would clear them).
@@ -53,6 +56,9 @@ struct Light
         return clip.isEmpty() ||
                clip.intersectsRectangle (area.expanded (2.0f).getSmallestIntegerContainer());
     }
+    // Whether the clip shows all of an area (device pixels), or there is no clip: the lines
+    // within it may be drawn with lineShown.
+    bool covers (juce::Rectangle<float> area);
 
     // With an opaque backdrop the image is RGB and holds the light already laid over that
     // colour, pixel for pixel what drawing the ARGB picture over it gives. For a picture whose
@@ -77,6 +83,8 @@ struct Light
     int shownTop = 1, shownBottom = -1;
 
 private:
+    template <bool testClip>
+    void addLine (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
     void convertRows();
     juce::Colour shownBackdrop; // what the image's pixels without light hold
     int words = 1;              // 64-bit words per row of block bits
@@ -90,7 +98,8 @@ private:
     std::vector<uint64_t> inside;
     bool insideValid = false;
     const uint64_t* clipBlocks();
-    // Whether a rectangle of device pixels (within the buffer) meets a block within the clip.
-    bool meetsClip (juce::Rectangle<int> r);
+    // Whether a rectangle of device pixels (within the buffer, right and bottom exclusive) meets
+    // a block within the clip.
+    bool meetsClip (int left, int top, int right, int bottom);
 };
 } // namespace quor::anima

@@ -33,10 +33,15 @@ void plate (juce::Graphics& g, const juce::String& text, float x, float y, juce:
     font = plateFont (font, compact);
     const float h = font.getHeight();
     const float w = font.getStringWidthFloat (text);
+    const auto area = plateArea (text, x, y, font, alignRight, compact);
+    const juce::Rectangle<float> textArea (x - (alignRight ? w : 0.0f), y - h, w, h + 3.0f);
+    // Laying out the text costs more than the test; a glyph reaches a little past its box.
+    if (!g.clipRegionIntersects (area.getUnion (textArea).expanded (3.0f).getSmallestIntegerContainer()))
+        return;
     const auto plateColour = ink.plate.withAlpha ((juce::uint8) 255);
 
     g.setColour (plateColour.withAlpha ((juce::uint8) 191));
-    g.fillRect (plateArea (text, x, y, font, alignRight, compact));
+    g.fillRect (area);
 
     const auto colour =
         soft ? legible::reach (ink.text.withAlpha ((juce::uint8) 255).interpolatedWith (plateColour, 0.35f),
@@ -44,7 +49,7 @@ void plate (juce::Graphics& g, const juce::String& text, float x, float y, juce:
              : legible::reach (ink.text, plateColour, 5.0f);
     g.setColour (colour);
     g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (x - (alignRight ? w : 0.0f), y - h, w, h + 3.0f),
+    g.drawText (text, textArea,
                 alignRight ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
 }
 } // namespace quor::anima::plates

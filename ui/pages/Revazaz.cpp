@@ -422,12 +422,25 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
 {
     const float W = geo.W, s = geo.s;
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    bool covered = false; // whether the clip shows all of the group drawn
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
-    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+    {
+        if (covered)
+            lightBuffer.lineShown (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k,
+                                   k);
+        else
+            lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k);
+    };
     // Groups of lines within an area (component units) that a partial repaint does not show
-    // are skipped whole.
+    // are skipped whole; those it shows whole are drawn without testing each line.
     auto shown = [&] (float x0, float y0, float x1, float y1)
-    { return lightBuffer.shows (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale); };
+    {
+        const auto area = juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1) * scale;
+        if (!lightBuffer.shows (area))
+            return false;
+        covered = lightBuffer.covers (area);
+        return true;
+    };
 
     // Reservoir: the surface and fifteen fainter layers below it; GLUE calms the waves.
     const float reach = geo.damX - 4.0f * s;
@@ -585,19 +598,24 @@ void Revazaz::paint (juce::Graphics& g)
     // bottom span the whole scene while covering half of it.
     lightBuffer.clip.clear();
     {
-        const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
-        auto addRun = [&] (int x0, int x1, int y)
-        {
-            // Runs may overlap by their margins; the buffer only asks what they reach.
-            lightBuffer.clip.addWithoutMerging (
-                (juce::Rectangle<float> ((float) x0, (float) y, (float) (x1 - x0), 16.0f) * ratio)
-                    .getSmallestIntegerContainer()
-                    .expanded (1)
-                    .getIntersection (whole));
-        };
+        // Runs of tiles along each band; a run the band below repeats grows down instead of
+        // starting a part of its own, so the light is drawn in few parts.
+        runs.clear();
+        size_t above = 0; // where the runs reaching the band above begin
         bool all = true;
         for (int y = 0; y < getHeight(); y += 16)
         {
+            const size_t here = runs.size();
+            auto addRun = [&] (int x0, int x1)
+            {
+                for (size_t i = above; i < here; ++i)
+                    if (runs[i].getBottom() == y && runs[i].getX() == x0 && runs[i].getRight() == x1)
+                    {
+                        runs[i].setBottom (y + 16);
+                        return;
+                    }
+                runs.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, y, x1, y + 16));
+            };
             int runStart = -1;
             for (int x = 0; x < getWidth(); x += 32)
             {
@@ -609,16 +627,27 @@ void Revazaz::paint (juce::Graphics& g)
                 }
                 all = false;
                 if (runStart >= 0)
-                    addRun (runStart, x, y);
+                    addRun (runStart, x);
                 runStart = -1;
             }
             if (runStart >= 0)
-                addRun (runStart, ((getWidth() + 31) / 32) * 32, y);
+                addRun (runStart, ((getWidth() + 31) / 32) * 32);
+            // Runs that did not reach this band end; those that did are found among the first.
+            std::partition (runs.begin() + (std::ptrdiff_t) above, runs.end(),
+                            [y] (const juce::Rectangle<int>& r) { return r.getBottom() <= y; });
+            while (above < runs.size() && runs[above].getBottom() <= y)
+                ++above;
         }
-        if (all)
-            lightBuffer.clip.clear();
-        else if (lightBuffer.clip.isEmpty())
-            lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
+        if (!all)
+        {
+            const juce::Rectangle<int> whole (lightBuffer.width, lightBuffer.height);
+            // Runs may overlap by their margins; the buffer only asks what they reach.
+            for (const auto& r : runs)
+                lightBuffer.clip.addWithoutMerging (
+                    (r.toFloat() * ratio).getSmallestIntegerContainer().expanded (1).getIntersection (whole));
+            if (lightBuffer.clip.isEmpty())
+                lightBuffer.clip.add ({ 0, 0, 1, 1 }); // nothing to show, yet a clip
+        }
     }
     addMovingLines (geo, c, ratio);
     lightBuffer.convert();
@@ -656,9 +685,14 @@ void Revazaz::paint (juce::Graphics& g)
         g.fillRect (d.x, d.y, 1.2f, 1.2f);
     }
 
+    // The lamp's head; clipping to a disc turns the whole clip into an edge table, so only when
+    // the head is within it.
+    if (const float radius = 7.0f * s; g.clipRegionIntersects (
+            juce::Rectangle<float> (geo.lamp.x - radius, geo.lamp.y - radius, 2.0f * radius, 2.0f * radius)
+                .getSmallestIntegerContainer()
+                .expanded (1)))
     {
         juce::Graphics::ScopedSaveState head (g);
-        const float radius = 7.0f * s;
         juce::Path disc;
         disc.addEllipse (geo.lamp.x - radius, geo.lamp.y - radius, 2.0f * radius, 2.0f * radius);
         g.reduceClipRegion (disc);

@@ -108,8 +108,9 @@ private:
 
     // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
     juce::RectangleList<int> movingArea() const;
-    juce::int64 standingKey = 0; // what the dam, floodlight and colours were at the last tick
-    juce::String readout;        // the readout's text at the last tick
+    juce::int64 standingKey = 0;            // what the dam, floodlight and colours were at the last tick
+    juce::String readout;                   // the readout's text at the last tick
+    std::vector<juce::Rectangle<int>> runs; // the tiles a paint shows, kept for its storage
 
     void showingChanged (bool showing);
     // What shows through the plate's rounded corners.

@@ -2,11 +2,14 @@
 // 624 x 152, at pixel scale 1 and 2, into an opaque image as the window's renderer would.
 // Quiet: no audio, the reservoir drained. Limiting: loud, the limiter working, spray flying.
 // A tick does what the window does 30 times a second: the scene's step with the area it
-// changed, and the paint within that area only, into an ARGB image cleared there first.
+// changed, and the paint within that area only, into an ARGB image cleared there first; driven,
+// with the EQ shelves moving on every tick as the pad's DRIVE moves them.
 #include "engine/MasterProcessor.h"
 #include "ui/pages/Revazaz.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace
 {
@@ -57,12 +60,17 @@ BENCHMARK (BM_RevazazFrame)
     ->Args ({ 2, 1 })
     ->Unit (benchmark::kMillisecond);
 
-void BM_RevazazTick (benchmark::State& state)
+// driven: the EQ shelves move on every tick, as the pad's DRIVE moves them, so the floodlight
+// and the lamp's colour change with each frame.
+void tickScene (benchmark::State& state, bool driven)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     MasterProcessor processor;
     const float scale = (float) state.range (0);
     setLevels (processor, state.range (1) != 0);
+    auto* low = processor.apvts.getParameter ("lowGain");
+    auto* high = processor.apvts.getParameter ("highGain");
+    int ticks = 0;
 
     quor::master::ui::Revazaz scene (processor);
     scene.setSize (624, 152);
@@ -71,6 +79,12 @@ void BM_RevazazTick (benchmark::State& state)
     double rectangles = 0, pixels = 0; // what the window would clear, paint and send per tick
     auto tick = [&]
     {
+        if (driven)
+        {
+            const float phase = 0.2f * (float) ticks++;
+            low->setValueNotifyingHost (0.5f + 0.25f * std::sin (phase));
+            high->setValueNotifyingHost (0.5f + 0.25f * std::cos (phase));
+        }
         auto area = scene.advance();
         rectangles += area.getNumRectangles();
         for (const auto& part : area)
@@ -95,11 +109,27 @@ void BM_RevazazTick (benchmark::State& state)
     state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
+
+void BM_RevazazTick (benchmark::State& state)
+{
+    tickScene (state, false);
+}
 BENCHMARK (BM_RevazazTick)
     ->ArgNames ({ "scale", "limiting" })
     ->Args ({ 1, 0 })
     ->Args ({ 1, 1 })
     ->Args ({ 2, 0 })
     ->Args ({ 2, 1 })
+    ->Unit (benchmark::kMillisecond);
+
+void BM_RevazazDrivenTick (benchmark::State& state)
+{
+    tickScene (state, true);
+}
+BENCHMARK (BM_RevazazDrivenTick)
+    ->ArgNames ({ "scale", "limiting" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 0 })
     ->Unit (benchmark::kMillisecond);
 } // namespace
