@@ -9,6 +9,7 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/CoverCases.h"
 #include "tests/support/RepaintCounter.h"
 
 using quor::master::currentSkin;
@@ -267,36 +268,17 @@ TEST_F (StaticLayerTest, AnAnimatingPictureIsDrawnStraightAndTheSame)
 // asks the window for no repaint; partly covered, or under a hidden or see-through one, it does.
 TEST_F (StaticLayerTest, APictureCoveredWholeAsksNoRepaint)
 {
-    struct Cover : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-    };
-    const struct
-    {
-        const char* what;
-        juce::Rectangle<int> cover;
-        bool opaque, visible;
-        int requests;
-    } cases[] = {
-        { "covered whole", { 0, 0, 60, 60 }, true, true, 0 },
-        { "partly covered", { 25, 0, 60, 60 }, true, true, 1 },
-        { "under a hidden cover", { 0, 0, 60, 60 }, true, false, 1 },
-        { "under a see-through cover", { 0, 0, 60, 60 }, false, true, 1 },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : qdtest::coverCases (juce::Rectangle<int>{ 0, 0, 60, 60 }, 25))
     {
         juce::Component page, section, knob;
-        Cover cover;
+        qdtest::Cover cover;
         page.setBounds (0, 0, 100, 100);
         page.addAndMakeVisible (section);
         section.setBounds (5, 5, 50, 50);
         section.addAndMakeVisible (knob);
         knob.setBounds (10, 10, 20, 20);
         knob.setCachedComponentImage (new quor::master::ui::CachedPicture (knob, nullptr));
-        page.addChildComponent (cover);
-        cover.setBounds (c.cover);
-        cover.setOpaque (c.opaque);
-        cover.setVisible (c.visible);
+        qdtest::layCover (page, cover, c);
         qdtest::RepaintCounter asked (page);
         knob.repaint();
         knob.repaint (2, 2, 4, 4);

@@ -4,6 +4,7 @@
 #include "tests/engine/ProcessorFixture.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Render.h"
+#include "tests/support/CoverCases.h"
 #include "tests/support/RepaintCounter.h"
 #include "tests/support/ScopedLook.h"
 #include "ui/look/LookAndFeel.h"
@@ -197,34 +198,15 @@ TEST_F (ModuleViewTest, SnapshotsWithAProgrammePlaying)
 // going repaints it.
 TEST_F (ModuleViewTest, AViewCoveredWholeAsksNoRepaint)
 {
-    struct Cover : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-    };
-    const struct
-    {
-        const char* what;
-        juce::Rectangle<int> cover;
-        bool opaque, visible;
-        int requests;
-    } cases[] = {
-        { "covered whole", { 0, 0, 300, 100 }, true, true, 0 },
-        { "partly covered", { 50, 0, 300, 100 }, true, true, 1 },
-        { "under a hidden cover", { 0, 0, 300, 100 }, true, false, 1 },
-        { "under a see-through cover", { 0, 0, 300, 100 }, false, true, 1 },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : qdtest::coverCases (juce::Rectangle<int>{ 0, 0, 300, 100 }, 50))
     {
         juce::Component page;
         ModuleView view (*processor, 0);
-        Cover cover;
+        qdtest::Cover cover;
         page.setBounds (0, 0, 300, 100);
         page.addAndMakeVisible (view);
         view.setBounds (10, 10, 200, 54);
-        page.addChildComponent (cover);
-        cover.setBounds (c.cover);
-        cover.setOpaque (c.opaque);
-        cover.setVisible (c.visible);
+        qdtest::layCover (page, cover, c);
         qdtest::RepaintCounter asked (page);
         for (float gain : { 6.0f, -3.0f })
         {
