@@ -53,11 +53,11 @@ click() { xdotool mousemove $(( EX + $1 )) $(( EY + $2 )) click 1; sleep 0.4; }
 park() { xdotool mousemove $(( EX + 500 )) $(( EY + 634 )); } # the editor's bottom margin
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Every thread's context switches so far: each is a wake-up, which costs more than the work of
-# many callbacks on a virtual machine.
 # Every thread's time on a CPU so far, in ns, exact (the scheduler's own count; the ticks above
 # are sampled).
 run_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+# Every thread's context switches so far: each is a wake-up, which costs more than the work of
+# many callbacks on a virtual machine.
 switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 CLK_TCK=$(getconf CLK_TCK)
 # measure <label>: after two seconds to settle, the CPU share over the window, in % of one core.

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <vector>
-#include <vector>
 
 namespace quor::master::ui
 {
