@@ -116,10 +116,9 @@ void Clock::keepOwnTimer()
 
 void Clock::tick (double t)
 {
-    // Fire what falls due within half a tick, so a 33 ms view keeps every second 60 Hz frame.
-    spacing = std::clamp (t - lastTick, 1.0, (double) ownPeriodMs);
+    // Fire what falls due within half the spacing of the ticks: each on the tick nearest its time.
+    const double early = 0.5 * std::clamp (t - lastTick, 1.0, (double) ownPeriodMs);
     lastTick = t;
-    const double early = spacing * 0.5;
 
     const juce::ScopedLock sl (lock);
     ++depth;
@@ -135,9 +134,16 @@ void Clock::tick (double t)
         const juce::ScopedUnlock ul (lock);
         timer->timerCallback();
     }
-    // A callback may run a modal loop that ticks again: close the holes only at the outermost.
+    // A callback may run a modal loop that ticks again: close the holes only at the outermost,
+    // and let the clock's own timer go once no timer is left.
     if (--depth == 0)
-        timers.erase (std::remove (timers.begin(), timers.end(), nullptr), timers.end());
-    keepOwnTimer();
+    {
+        const auto holes = std::remove (timers.begin(), timers.end(), nullptr);
+        if (holes != timers.end())
+        {
+            timers.erase (holes, timers.end());
+            keepOwnTimer();
+        }
+    }
 }
 } // namespace quor::events

@@ -43,7 +43,7 @@ private:
     std::unique_ptr<OwnTimer> ownTimer;
     std::vector<ClockedTimer*> timers;
     juce::CriticalSection lock;
-    double lastTick = 0.0, lastBeat = -1.0e9, spacing = ownPeriodMs;
+    double lastTick = 0.0, lastBeat = -1.0e9;
     int depth = 0;
 };
 } // namespace quor::events
