@@ -157,6 +157,14 @@ private:
     bool opaque;
     juce::uint32 under[3];
 };
+// The bits, within word w of a row, of the blocks first to last (numbered along the row), when
+// some of them lie in that word.
+uint64_t blockBits (int first, int last, int w) noexcept
+{
+    const int from = std::max (first - (w << 6), 0), to = std::min (last - (w << 6), 63);
+    return (~(uint64_t) 0 >> (63 - (to - from))) << from;
+}
+
 // Calls fn (x, count) for every block of 16 pixels whose bit is set in a row's words.
 template <typename Fn>
 void forEachBlock (const uint64_t* row, int words, int width, Fn&& fn)
@@ -238,8 +246,7 @@ const uint64_t* Light::clipBlocks()
             const int first = x0 >> 4, last = (x1 - 1) >> 4; // the blocks it reaches into
             for (int w = first >> 6; w <= last >> 6; ++w)
             {
-                const int from = std::max (first - (w << 6), 0), to = std::min (last - (w << 6), 63);
-                const uint64_t bits = (~(uint64_t) 0 >> (63 - (to - from))) << from;
+                const uint64_t bits = blockBits (first, last, w);
                 for (int y = std::max (part.getY(), 0); y < std::min (part.getBottom(), height); ++y)
                     inside[(size_t) y * (size_t) words + (size_t) w] |= bits;
             }
@@ -253,20 +260,14 @@ bool Light::meetsClip (int left, int top, int right, int bottom)
 {
     const auto* blocks = clipBlocks();
     const int first = left >> 4, last = (right - 1) >> 4;
-    if ((first >> 6) == (last >> 6))
+    // One test per row and word.
+    for (int w = first >> 6; w <= last >> 6; ++w)
     {
-        // Within one word: one test per row.
-        const uint64_t bits = (~(uint64_t) 0 >> (63 - (last - first))) << (first & 63);
-        const auto* word = blocks + (first >> 6);
+        const uint64_t bits = blockBits (first, last, w);
         for (int y = top; y < bottom; ++y)
-            if ((word[(size_t) y * (size_t) words] & bits) != 0)
+            if ((blocks[(size_t) y * (size_t) words + (size_t) w] & bits) != 0)
                 return true;
-        return false;
     }
-    for (int y = top; y < bottom; ++y)
-        for (int b = first; b <= last; ++b)
-            if ((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1)
-                return true;
     return false;
 }
 
@@ -309,10 +310,13 @@ bool Light::covers (juce::Rectangle<float> within)
         return true;
     const auto* blocks = clipBlocks();
     const int first = (int) left >> 4, last = ((int) std::ceil (right) - 1) >> 4;
-    for (int y = (int) top; y < (int) std::ceil (bottom); ++y)
-        for (int b = first; b <= last; ++b)
-            if (((blocks[(size_t) y * (size_t) words + (size_t) (b >> 6)] >> (b & 63)) & 1) == 0)
+    for (int w = first >> 6; w <= last >> 6; ++w)
+    {
+        const uint64_t bits = blockBits (first, last, w);
+        for (int y = (int) top; y < (int) std::ceil (bottom); ++y)
+            if ((blocks[(size_t) y * (size_t) words + (size_t) w] & bits) != bits)
                 return false;
+    }
     return true;
 }
 
