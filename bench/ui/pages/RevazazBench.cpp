@@ -24,17 +24,31 @@ void setLevels (MasterProcessor& processor, bool limiting)
         band = limiting ? 2.5f : 0.0f;
 }
 
-void BM_RevazazFrame (benchmark::State& state)
+// The scene at the editor's size, its levels set by the arguments (scale, limiting), and an image
+// of that scale to paint it into.
+struct SceneAtScale
 {
+    SceneAtScale (benchmark::State& state, juce::Image::PixelFormat format)
+        : scale ((float) state.range (0)),
+          image (format, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale), true)
+    {
+        setLevels (processor, state.range (1) != 0);
+        scene.setSize (624, 152);
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     MasterProcessor processor;
-    const float scale = (float) state.range (0);
-    setLevels (processor, state.range (1) != 0);
+    const float scale;
+    quor::master::ui::Revazaz scene{ processor };
+    juce::Image image;
+};
 
-    quor::master::ui::Revazaz scene (processor);
-    scene.setSize (624, 152);
-    juce::Image image (juce::Image::RGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
-                       true);
+void BM_RevazazFrame (benchmark::State& state)
+{
+    SceneAtScale at (state, juce::Image::RGB);
+    auto& scene = at.scene;
+    auto& image = at.image;
+    const float scale = at.scale;
     auto frame = [&]
     {
         scene.step();
@@ -64,18 +78,15 @@ BENCHMARK (BM_RevazazFrame)
 // and the lamp's colour change with each frame.
 void tickScene (benchmark::State& state, bool driven)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    MasterProcessor processor;
-    const float scale = (float) state.range (0);
-    setLevels (processor, state.range (1) != 0);
+    SceneAtScale at (state, juce::Image::ARGB);
+    auto& scene = at.scene;
+    auto& image = at.image;
+    const float scale = at.scale;
+    auto& processor = at.processor;
     auto* low = processor.apvts.getParameter ("lowGain");
     auto* high = processor.apvts.getParameter ("highGain");
     int ticks = 0;
 
-    quor::master::ui::Revazaz scene (processor);
-    scene.setSize (624, 152);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (624 * scale), juce::roundToInt (152 * scale),
-                       true);
     double rectangles = 0, pixels = 0; // what the window would clear, paint and send per tick
     auto tick = [&]
     {
