@@ -212,9 +212,10 @@ void Light::prepare (juce::Rectangle<float> newArea, float scale)
         {
             layer.pixels.assign (count, 0.0f);
             layer.blocks.assign ((size_t) h * (size_t) words, 0);
-            layer.top = height;
-            layer.bottom = -1;
-            layer.valid = layer.redrawn = false;
+            layer.own.assign ((size_t) h * (size_t) words, 0);
+            layer.top = layer.ownTop = height;
+            layer.bottom = layer.ownBottom = -1;
+            layer.valid = false;
         }
         shownTop = height;
         shownBottom = -1;
@@ -271,31 +272,118 @@ bool Light::meetsClip (int left, int top, int right, int bottom)
     return false;
 }
 
-void Light::beginHeld (int index, juce::int64 key)
+void Light::beginHeld (int index, juce::int64 key, int base)
 {
-    // What the old layer lit is converted again at the next render, then it is emptied.
     auto& layer = held[index];
-    for (int y = std::max (layer.top, 0); y <= std::min (layer.bottom, height - 1); ++y)
+    auto redo = [this] (int top, int bottom)
     {
-        auto* bits = &layer.blocks[(size_t) y * (size_t) words];
-        auto* redo = &shown[(size_t) y * (size_t) words];
-        forEachBlock (
-            bits, words, width,
-            [&] (int x, int n)
-            { std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); });
-        for (int i = 0; i < words; ++i)
+        shownTop = std::min (shownTop, top);
+        shownBottom = std::max (shownBottom, bottom);
+    };
+    auto copyBase = [this, &layer] (const Held& under, int y, int x, int n)
+    {
+        const size_t at = ((size_t) y * (size_t) width + (size_t) x) * 4;
+        std::copy_n (&under.pixels[at], n * 4, &layer.pixels[at]);
+    };
+    const bool baseStands =
+        base >= 0 && layer.valid && layer.base == base && layer.baseDrawn == held[base].drawn;
+    if (baseStands)
+    {
+        // Only the blocks its own lines lit change: they go back to the base's light.
+        const auto& under = held[base];
+        for (int y = std::max (layer.ownTop, 0); y <= std::min (layer.ownBottom, height - 1); ++y)
         {
-            redo[i] |= bits[i];
-            bits[i] = 0;
+            const size_t row = (size_t) y * (size_t) words;
+            forEachBlock (&layer.own[row], words, width,
+                          [&] (int x, int n)
+                          {
+                              if ((under.blocks[row + (size_t) (x >> 10)] >> ((x >> 4) & 63)) & 1)
+                                  copyBase (under, y, x, n);
+                              else
+                                  std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4],
+                                               n * 4, 0.0f);
+                          });
+            for (int i = 0; i < words; ++i)
+            {
+                shown[row + (size_t) i] |= layer.own[row + (size_t) i];
+                layer.own[row + (size_t) i] = 0;
+                layer.blocks[row + (size_t) i] = under.blocks[row + (size_t) i];
+            }
+        }
+        redo (layer.ownTop, layer.ownBottom);
+        layer.top = under.top;
+        layer.bottom = under.bottom;
+    }
+    else
+    {
+        // What the old layer lit is converted again at the next render, then it is emptied.
+        for (int y = std::max (layer.top, 0); y <= std::min (layer.bottom, height - 1); ++y)
+        {
+            const size_t row = (size_t) y * (size_t) words;
+            forEachBlock (&layer.blocks[row], words, width,
+                          [&] (int x, int n) {
+                              std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4],
+                                           n * 4, 0.0f);
+                          });
+            for (int i = 0; i < words; ++i)
+            {
+                shown[row + (size_t) i] |= layer.blocks[row + (size_t) i];
+                layer.blocks[row + (size_t) i] = layer.own[row + (size_t) i] = 0;
+            }
+        }
+        redo (layer.top, layer.bottom);
+        layer.top = height;
+        layer.bottom = -1;
+        if (base >= 0)
+        {
+            // It starts as its base's light, all of it new here.
+            const auto& under = held[base];
+            for (int y = std::max (under.top, 0); y <= std::min (under.bottom, height - 1); ++y)
+            {
+                const size_t row = (size_t) y * (size_t) words;
+                forEachBlock (&under.blocks[row], words, width,
+                              [&] (int x, int n) { copyBase (under, y, x, n); });
+                for (int i = 0; i < words; ++i)
+                {
+                    layer.blocks[row + (size_t) i] = under.blocks[row + (size_t) i];
+                    shown[row + (size_t) i] |= under.blocks[row + (size_t) i];
+                }
+            }
+            redo (under.top, under.bottom);
+            layer.top = under.top;
+            layer.bottom = under.bottom;
         }
     }
-    shownTop = std::min (shownTop, layer.top);
-    shownBottom = std::max (shownBottom, layer.bottom);
-    layer.top = height;
-    layer.bottom = -1;
+    layer.ownTop = height;
+    layer.ownBottom = -1;
     layer.key = key;
-    layer.valid = layer.redrawn = true;
+    layer.valid = true;
+    layer.base = base;
+    layer.baseDrawn = base >= 0 ? held[base].drawn : 0;
+    ++layer.drawn;
+    if (base >= 0)
+        held[base].isBase = true;
     into = index;
+}
+
+void Light::endHeld() noexcept
+{
+    if (into >= 0)
+    {
+        // What its own lines lit now is converted at the next render.
+        auto& layer = held[into];
+        for (int y = std::max (layer.ownTop, 0); y <= std::min (layer.ownBottom, height - 1); ++y)
+            for (size_t i = (size_t) y * (size_t) words, end = i + (size_t) words; i < end; ++i)
+            {
+                layer.blocks[i] |= layer.own[i];
+                shown[i] |= layer.own[i];
+            }
+        layer.top = std::min (layer.top, layer.ownTop);
+        layer.bottom = std::max (layer.bottom, layer.ownBottom);
+        shownTop = std::min (shownTop, layer.ownTop);
+        shownBottom = std::max (shownBottom, layer.ownBottom);
+    }
+    into = -1;
 }
 
 bool Light::covers (juce::Rectangle<float> within)
@@ -369,7 +457,7 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
     int low = height, high = -1; // the rows this line touches
     // Locals, so the stores into the pixels need not reload them.
     float* const base = into >= 0 ? held[into].pixels.data() : pixels.data();
-    uint64_t* const blocks = into >= 0 ? held[into].blocks.data() : touched.data();
+    uint64_t* const blocks = into >= 0 ? held[into].own.data() : touched.data();
     const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
@@ -473,8 +561,8 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
             }
         }
     }
-    auto& top = into >= 0 ? held[into].top : dirtyTop;
-    auto& bottom = into >= 0 ? held[into].bottom : dirtyBottom;
+    auto& top = into >= 0 ? held[into].ownTop : dirtyTop;
+    auto& bottom = into >= 0 ? held[into].ownBottom : dirtyBottom;
     top = std::min (top, low);
     bottom = std::max (bottom, high);
 }
@@ -486,16 +574,10 @@ void Light::convertRows()
     const int stride = data.pixelStride;
 
     // Blocks the moving lines drew into, or drew into last time, are converted (with the held
-    // layers that light them added), and so are the layers that changed; blocks left with no
-    // light are erased. Blocks lit only by standing layers already show them, and the rest of
+    // layers that light them added), and so are those held layers changed in; blocks left with
+    // no light are erased. Blocks lit only by standing layers already show them, and the rest of
     // the image holds no light. Outside the clip, blocks wait for a render that shows them.
     int first = std::min (shownTop, dirtyTop), last = std::max (shownBottom, dirtyBottom);
-    for (const auto& layer : held)
-        if (layer.redrawn)
-        {
-            first = std::min (first, layer.top);
-            last = std::max (last, layer.bottom);
-        }
     first = std::max (first, 0);
     last = std::min (last, height - 1);
 
@@ -515,10 +597,7 @@ void Light::convertRows()
         auto* dst = data.getLinePointer (y);
         for (int i = 0; i < words; ++i)
         {
-            uint64_t all = now[i] | before[i];
-            for (const auto& layer : held)
-                if (layer.redrawn)
-                    all |= layer.blocks[row + (size_t) i];
+            const uint64_t all = now[i] | before[i];
             const uint64_t mask = shownBlocks != nullptr ? shownBlocks[row + (size_t) i] : ~(uint64_t) 0;
             uint64_t bits = all & mask;
             before[i] = (all & ~mask) | (now[i] & mask);
@@ -540,7 +619,7 @@ void Light::convertRows()
                 if ((now[i] >> bit) & 1)
                     sources[count++] = rowPixels + at;
                 for (int l = 0; l < heldLayers; ++l)
-                    if ((held[l].blocks[row + (size_t) i] >> bit) & 1)
+                    if (!held[l].isBase && ((held[l].blocks[row + (size_t) i] >> bit) & 1))
                         sources[count++] = rowHeld[l] + at;
                 if (count > 0)
                     writer.write (sources, count, dst + x * stride, n);
@@ -554,8 +633,6 @@ void Light::convertRows()
     }
     shownTop = newTop;
     shownBottom = newBottom;
-    for (auto& layer : held)
-        layer.redrawn = false;
 }
 
 void Light::render (juce::Graphics& g)

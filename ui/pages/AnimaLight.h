@@ -34,15 +34,21 @@ struct Light
     // part redrawn at a lower rate) are drawn into a layer of their own, kept and added to every
     // frame's light; the blocks only held layers light are not converted again while they
     // stand. heldWanted tells whether a layer must be drawn again for a key standing for
-    // everything it depends on (it always must after the buffer was made anew); the lines
-    // between beginHeld and endHeld replace the layer.
-    static constexpr int heldLayers = 2;
+    // everything it depends on (it always must after the buffer was made anew, or its base was
+    // drawn again); the lines between beginHeld and endHeld replace the layer.
+    //
+    // A layer may be drawn over another (its base): it starts as the base's light, with its own
+    // lines added after it, and the picture shows it in the base's place. While the base stands,
+    // drawing it again converts only the blocks its own lines lit, before and now; the light is
+    // the same, value for value, as that of one layer holding both.
+    static constexpr int heldLayers = 3;
     bool heldWanted (int layer, juce::int64 key) const noexcept
     {
-        return !held[(size_t) layer].valid || key != held[(size_t) layer].key;
+        const auto& h = held[(size_t) layer];
+        return !h.valid || key != h.key || (h.base >= 0 && h.baseDrawn != held[(size_t) h.base].drawn);
     }
-    void beginHeld (int layer, juce::int64 key);
-    void endHeld() noexcept { into = -1; }
+    void beginHeld (int layer, juce::int64 key, int base = -1);
+    void endHeld() noexcept;
 
     // While not empty, the moving lines (not the held ones) only light what lies within these
     // areas of the buffer, in device pixels, and render converts only the blocks within them: a
@@ -71,9 +77,14 @@ struct Light
     {
         std::vector<float> pixels;    // laid out as the moving lines' pixels
         std::vector<uint64_t> blocks; // per row, a bit per block of 16 pixels it lights
+        std::vector<uint64_t> own;    // the same for its own lines only (not its base's)
         int top = 1, bottom = -1;     // the rows it lights
+        int ownTop = 1, ownBottom = -1;
         juce::int64 key = 0;
-        bool valid = false, redrawn = false;
+        int base = -1;                     // the layer it is drawn over
+        unsigned drawn = 0, baseDrawn = 0; // times drawn, and its base's when it was last drawn
+        bool valid = false;
+        bool isBase = false; // shown only through the layer drawn over it
     };
     Held held[heldLayers];
     juce::Image image;

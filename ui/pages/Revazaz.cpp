@@ -87,6 +87,15 @@ juce::int64 keyOf (std::initializer_list<float> values, std::initializer_list<ju
 // The sky drifts by a small fraction of a pixel per tick: it is drawn again ten times a second.
 constexpr float skyRate = 10.0f;
 
+// The floodlight's beams, from the lamp to their ends.
+constexpr int beamCount = 20;
+juce::Point<float> beamEnd (const Revazaz::Geometry& geo, int k)
+{
+    const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
+    return { geo.lamp.x + 320.0f * geo.s * std::cos (theta),
+             geo.lamp.y + 40.0f * geo.s + 160.0f * geo.s * std::sin (theta) };
+}
+
 bool isPopup (const juce::MouseEvent& e)
 {
     return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
@@ -197,16 +206,23 @@ juce::RectangleList<int> Revazaz::advance()
     step();
     const auto geo = geometry();
     const auto c = colours();
-    // The parts that stand (the dam, the floodlight, the colours) changed: all of it.
-    const auto key =
-        keyOf ({ geo.W, geo.H, geo.crestY, geo.hi, geo.lo }, { c.plate, c.text, c.soft, c.accent, c.lamp });
+    // The parts that stand (the dam, the colours) changed: all of it. The EQ shelves change only
+    // the floodlight's light (its beams, its head, a jet's colour), not where it stands.
+    const auto key = keyOf ({ geo.W, geo.H, geo.crestY }, { c.plate, c.text, c.soft, c.accent });
+    const auto lamp = keyOf ({ geo.hi, geo.lo, geo.lampStrength }, { c.lamp });
     if (key != standingKey)
     {
         standingKey = key;
+        lampKey = lamp;
         return juce::RectangleList<int> (getLocalBounds());
     }
     auto area = movingArea();
     area.add (before);
+    if (lamp != lampKey)
+    {
+        lampKey = lamp;
+        area.add (floodlightArea());
+    }
     auto add = [&area] (float x0, float y0, float x1, float y1)
     {
         area.add (juce::Rectangle<float>::leftTopRightBottom (x0, y0, x1, y1)
@@ -271,6 +287,58 @@ juce::RectangleList<int> Revazaz::movingArea() const
     return area;
 }
 
+juce::RectangleList<int> Revazaz::floodlightArea() const
+{
+    const auto geo = geometry();
+    // Per band of rows as tall as the paint's tiles, from the leftmost to the rightmost place a
+    // beam crosses it: the fan, not its bounds. Two units of room as in movingArea.
+    constexpr int bandHeight = 16;
+    const int bands = (getHeight() + bandHeight - 1) / bandHeight;
+    std::vector<juce::Range<float>> spans ((size_t) std::max (bands, 0));
+    std::vector<bool> crossed (spans.size(), false);
+    auto cross = [&] (juce::Point<float> a, juce::Point<float> b)
+    {
+        const float top = std::min (a.y, b.y) - 2.0f, bottom = std::max (a.y, b.y) + 2.0f;
+        const int first = std::max ((int) std::floor (top / (float) bandHeight), 0);
+        const int last = std::min ((int) std::floor (bottom / (float) bandHeight), bands - 1);
+        for (int band = first; band <= last; ++band)
+        {
+            // Where the segment runs within the band and two units above and below it.
+            float t0 = 0.0f, t1 = 1.0f;
+            if (b.y != a.y)
+            {
+                const float u0 = ((float) (band * bandHeight) - 2.0f - a.y) / (b.y - a.y);
+                const float u1 = ((float) ((band + 1) * bandHeight) + 2.0f - a.y) / (b.y - a.y);
+                t0 = std::max (std::min (u0, u1), 0.0f);
+                t1 = std::min (std::max (u0, u1), 1.0f);
+                if (t0 > t1)
+                    continue;
+            }
+            const float x0 = a.x + t0 * (b.x - a.x), x1 = a.x + t1 * (b.x - a.x);
+            const juce::Range<float> span (std::min (x0, x1) - 2.0f, std::max (x0, x1) + 2.0f);
+            auto& kept = spans[(size_t) band];
+            kept = crossed[(size_t) band] ? kept.getUnionWith (span) : span;
+            crossed[(size_t) band] = true;
+        }
+    };
+    for (int k = 0; k < beamCount; ++k)
+        cross (geo.lamp, beamEnd (geo, k));
+
+    // The lamp's head, a disc of 7 units' radius.
+    const float head = 7.0f * geo.s + 2.0f;
+    juce::RectangleList<int> area (
+        juce::Rectangle<float> (geo.lamp.x - head, geo.lamp.y - head, 2.0f * head, 2.0f * head)
+            .getSmallestIntegerContainer());
+    for (int band = 0; band < bands; ++band)
+        if (crossed[(size_t) band])
+            area.add (juce::Rectangle<float>::leftTopRightBottom (
+                          spans[(size_t) band].getStart(), (float) (band * bandHeight),
+                          spans[(size_t) band].getEnd(), (float) ((band + 1) * bandHeight))
+                          .getSmallestIntegerContainer());
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
 void Revazaz::step (float)
 {
     const float momentary = processor.outputLoudness.momentary.load();
@@ -319,6 +387,11 @@ void Revazaz::step (float)
 
 //==============================================================================
 
+juce::int64 Revazaz::damKey (const Geometry& geo, const Colours& colours, float scale)
+{
+    return keyOf ({ geo.W, geo.H, geo.crestY, geo.floorY, geo.lamp.x, geo.lamp.y, scale }, { colours.text });
+}
+
 juce::int64 Revazaz::stillKey (const Geometry& geo, const Colours& colours, float scale)
 {
     return keyOf (
@@ -331,10 +404,10 @@ float Revazaz::skyClock() const noexcept
     return std::floor (clock * skyRate) / skyRate;
 }
 
-void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float scale)
+void Revazaz::addDamLines (const Geometry& geo, const Colours& colours, float scale)
 {
     const float s = geo.s;
-    const Rgb textRgb (colours.text), lampRgb (colours.lamp);
+    const Rgb textRgb (colours.text);
     auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
     { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
 
@@ -379,14 +452,22 @@ void Revazaz::addStillLines (const Geometry& geo, const Colours& colours, float 
         line (l, b, l, t, textRgb, 0.8f);
     }
 
-    // Floodlight: the mast and a fan of beams over the reservoir.
+    // The floodlight's mast.
     line (geo.lamp.x, geo.crestY, geo.lamp.x, geo.lamp.y + 6.0f * s, textRgb, 0.5f);
+}
+
+void Revazaz::addBeams (const Geometry& geo, const Colours& colours, float scale)
+{
+    const Rgb lampRgb (colours.lamp);
+    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
+    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
+
+    // A fan of beams over the reservoir.
     const float beam = (geo.lampStrength + 0.5f) * (0.06f * geo.hi + 0.05f);
-    for (int k = 0; k < 20; ++k)
+    for (int k = 0; k < beamCount; ++k)
     {
-        const float theta = (0.62f + 0.5f * (float) k / 19.0f) * pi;
-        line (geo.lamp.x, geo.lamp.y, geo.lamp.x + 320.0f * s * std::cos (theta),
-              geo.lamp.y + 40.0f * s + 160.0f * s * std::sin (theta), lampRgb, beam);
+        const auto end = beamEnd (geo, k);
+        line (geo.lamp.x, geo.lamp.y, end.x, end.y, lampRgb, beam);
     }
 }
 
@@ -578,18 +659,24 @@ void Revazaz::paint (juce::Graphics& g)
     lightBuffer.prepare (getLocalBounds().toFloat(), scale);
     // The buffer's own ratio, so lines land where the stretched image puts them.
     const float ratio = (float) lightBuffer.width / W;
-    const auto still = stillKey (geo, c, ratio);
-    if (lightBuffer.heldWanted (0, still))
+    // The beams, which the EQ shelves move, are drawn over the dam, which stands while they move.
+    if (const auto dam = damKey (geo, c, ratio); lightBuffer.heldWanted (0, dam))
     {
-        lightBuffer.beginHeld (0, still);
-        addStillLines (geo, c, ratio);
+        lightBuffer.beginHeld (0, dam);
+        addDamLines (geo, c, ratio);
+        lightBuffer.endHeld();
+    }
+    if (const auto still = stillKey (geo, c, ratio); lightBuffer.heldWanted (1, still))
+    {
+        lightBuffer.beginHeld (1, still, 0);
+        addBeams (geo, c, ratio);
         lightBuffer.endHeld();
     }
     const float time = skyClock();
     const auto sky = keyOf ({ W, H, ratio, time }, { c.text });
-    if (lightBuffer.heldWanted (1, sky))
+    if (lightBuffer.heldWanted (2, sky))
     {
-        lightBuffer.beginHeld (1, sky);
+        lightBuffer.beginHeld (2, sky);
         addSky (geo, c, ratio, time);
         lightBuffer.endHeld();
     }

@@ -92,10 +92,13 @@ private:
                        const juce::String& label);
     const anima::Zone* zoneAt (juce::Point<float> p) const;
     void endGestures();
-    // The lines that stand while the size, ceiling, EQ shelves and skin stay (the shore, the
-    // dam with its gates, the floodlight) and those that move with the clock and the levels.
+    // The lines that stand while the size, ceiling and skin stay (the shore, the dam with its
+    // gates, the floodlight's mast), the beams that stand while the EQ shelves also stay (the
+    // still key covers both), and those that move with the clock and the levels.
+    static juce::int64 damKey (const Geometry& geo, const Colours& c, float scale);
     static juce::int64 stillKey (const Geometry& geo, const Colours& c, float scale);
-    void addStillLines (const Geometry& geo, const Colours& c, float scale);
+    void addDamLines (const Geometry& geo, const Colours& c, float scale);
+    void addBeams (const Geometry& geo, const Colours& c, float scale);
     void addMovingLines (const Geometry& geo, const Colours& c, float scale);
     // The sky at a time of its own, which follows the clock in steps of a tenth of a second.
     float skyClock() const noexcept;
@@ -108,7 +111,10 @@ private:
 
     // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
     juce::RectangleList<int> movingArea() const;
-    juce::int64 standingKey = 0;            // what the dam, floodlight and colours were at the last tick
+    // Where the floodlight's beams and head can light, for the current size and ceiling.
+    juce::RectangleList<int> floodlightArea() const;
+    juce::int64 standingKey = 0;            // what the dam and colours were at the last tick
+    juce::int64 lampKey = 0;                // what the floodlight's light was at the last tick
     juce::String readout;                   // the readout's text at the last tick
     std::vector<juce::Rectangle<int>> runs; // the tiles a paint shows, kept for its storage
 

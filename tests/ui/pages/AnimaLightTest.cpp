@@ -428,3 +428,82 @@ TEST (AnimaLight, AClippedRenderConvertsItsAreaAndTheRestCatchesUp)
     clipped.line (60.0f, 1.0f, 90.0f, 1.0f, 1, 1, 1, 1);
     EXPECT_EQ (clipped.dirtyBottom, -1);
 }
+
+TEST (AnimaLight, ALayerDrawnOverItsBaseEqualsOneLayerHoldingBoth)
+{
+    // The base: a row and a slant over the whole width. Drawn over it: a fan on the right half
+    // whose lines cross the base's and one another, its strength following its key.
+    auto base = [] (Light& light, int row)
+    {
+        light.line (0.0f, (float) row, 64.0f, (float) row, 0.3f, 0.2f, 0.1f, 0.3f);
+        light.line (0.0f, 13.0f, 64.0f, 2.0f, 0.1f, 0.3f, 0.7f, 0.7f);
+    };
+    auto fan = [] (Light& light, int key)
+    {
+        for (int k = 0; k < 6; ++k)
+            light.line (62.0f, 1.0f, 34.0f, 3.0f + 1.7f * (float) k, 0.7f, 0.35f, 0.1f, 0.13f * (float) key);
+    };
+    Light split, joined;
+    juce::Image target (juce::Image::ARGB, 64, 16, true);
+    auto frame = [&] (int row, int key)
+    {
+        for (auto* light : { &split, &joined })
+            light->prepare ({ 0, 0, 64, 16 }, 1.0f);
+        if (split.heldWanted (0, row))
+        {
+            split.beginHeld (0, row);
+            base (split, row);
+            split.endHeld();
+        }
+        if (split.heldWanted (1, key))
+        {
+            split.beginHeld (1, key, 0);
+            fan (split, key);
+            split.endHeld();
+        }
+        if (const auto both = row * 100 + key; joined.heldWanted (0, both))
+        {
+            joined.beginHeld (0, both);
+            base (joined, row);
+            fan (joined, key);
+            joined.endHeld();
+        }
+        for (auto* light : { &split, &joined })
+        {
+            light->line (0.0f, 7.5f, 64.0f, 6.0f, 0.2f, 0.2f, 0.2f, 0.2f);
+            juce::Graphics g (target);
+            light->render (g);
+        }
+    };
+    const juce::Point<int> baseOnly (8, 3);
+    auto same = [&] (bool marked)
+    {
+        EXPECT_TRUE (split.held[1].pixels == joined.held[0].pixels);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (!marked || juce::Point<int> (x, y) != baseOnly)
+                    ASSERT_EQ (split.image.getPixelAt (x, y), joined.image.getPixelAt (x, y))
+                        << x << "," << y;
+    };
+    frame (3, 1);
+    same (false);
+    ASSERT_GT (split.image.getPixelAt (baseOnly.x, baseOnly.y).getAlpha(), 0);
+
+    // The fan changes over a standing base: the blocks only the base lights are not converted
+    // again (a mark put there stays), and the light stays that of the single layer.
+    split.image.setPixelAt (baseOnly.x, baseOnly.y, juce::Colours::red);
+    for (int key : { 2, 5, 0, 3 })
+    {
+        frame (3, key);
+        EXPECT_EQ (split.image.getPixelAt (baseOnly.x, baseOnly.y), juce::Colours::red) << key;
+        EXPECT_FALSE (split.heldWanted (0, 3));
+        same (true);
+    }
+
+    // The base moves: the layer over it is wanted again under the same key, and follows.
+    frame (4, 3);
+    EXPECT_NE (split.image.getPixelAt (baseOnly.x, baseOnly.y), juce::Colours::red);
+    same (false);
+    frame (4, 4);
+    same (false);
+}

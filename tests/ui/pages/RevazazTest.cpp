@@ -358,9 +358,10 @@ TEST_F (RevazazTest, SameSeedsGiveTheSamePicture)
 
 TEST_F (RevazazTest, RepaintingWhatEachTickChangedKeepsTheWholePicture)
 {
-    // Ticks through silence, a loud passage with spray, a ceiling change and a skin change; each
-    // tick paints only the area it reports, and now and then the result is checked against the
-    // whole scene painted anew.
+    // Ticks through silence, a loud passage with spray, the EQ shelves moving on every tick (as
+    // the pad's DRIVE moves them), a ceiling change and a skin change; each tick paints only the
+    // area it reports, and now and then the result is checked against the whole scene painted
+    // anew.
     for (float scale : { 1.0f, 2.0f })
     {
         const auto size = (scene->getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
@@ -382,6 +383,11 @@ TEST_F (RevazazTest, RepaintingWhatEachTickChangedKeepsTheWholePicture)
             const bool loud = tick >= 20 && tick < 60;
             meters (loud ? -8.0f + (float) (tick % 5) : -100.0f, loud ? -0.4f : -100.0f, loud ? 4.0f : 0.0f,
                     loud ? 3.0f + (float) (tick % 3) : 0.0f, loud ? 3.0f : 0.0f);
+            if (tick >= 25 && tick < 70)
+            {
+                set ("lowGain", 9.0f * std::sin (0.3f * (float) tick));
+                set ("highGain", 9.0f * std::cos (0.4f * (float) tick));
+            }
             if (tick == 45)
                 set ("limCeiling", -2.0f);
             if (tick == 75)
