@@ -60,6 +60,8 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup setupToUse)
         if (auto* p = setup.candidates[k])
             p->addListener (targetWatches.back().get());
     }
+    for (auto* p : apvts.processor.getParameters())
+        p->addListener (&changeWatch);
     ensureSetup();
     apvts.state.addListener (this);
     startTimer (16);
@@ -71,6 +73,8 @@ Engine::~Engine()
     for (size_t k = 0; k < targetWatches.size(); ++k)
         if (auto* p = setup.candidates[k])
             p->removeListener (targetWatches[k].get());
+    for (auto* p : apvts.processor.getParameters())
+        p->removeListener (&changeWatch);
     endTouch(); // the host sees an end for every begun gesture
     apvts.state.removeListener (this);
     for (int i = 0; i < 4; ++i)
@@ -474,8 +478,8 @@ void Engine::moveTargets()
         last[i] = v;
         moved[i] = any = true;
         // A move from elsewhere (a host) must not wait for the parameter state to record it.
-        if (!hand[i])
-            syncStoredValue (padIds[i]);
+        if (!hand[i] && padParams[i] != nullptr)
+            syncStoredValue (*padParams[i]);
     }
     if (!any)
         return;
@@ -587,27 +591,49 @@ juce::Point<float> Engine::driftPoint (double p)
     return { driftFrom[0] + t * (driftTo[0] - driftFrom[0]), driftFrom[1] + t * (driftTo[1] - driftFrom[1]) };
 }
 
+void Engine::ChangeWatch::parameterValueChanged (int index, float)
+{
+    // The pad's own quiet write is stored at once; nothing of it waits. Checked on the message
+    // thread only, where the write runs.
+    if (!(onMessageThread() && engine.writingQuietly && index == engine.quietIndex))
+        engine.unflushed.store (true);
+}
+
 void Engine::flushOnce()
 {
     if (flushedThisTick)
         return;
     flushedThisTick = true;
-    (void) apvts.copyState();
+    // Copying the state writes what waits into the history; with nothing changed since the last
+    // copy but the pad's own quiet writes, there is nothing to write.
+    if (unflushed.exchange (false))
+        (void) apvts.copyState();
 }
 
-void Engine::syncStoredValue (const juce::String& id)
+void Engine::syncStoredValue (const juce::RangedAudioParameter& p)
 {
-    auto child = apvts.state.getChildWithProperty ("id", id);
-    if (auto* raw = apvts.getRawParameterValue (id); raw != nullptr && child.isValid())
-        child.setProperty ("value", raw->load(), nullptr);
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+    auto entry =
+        std::find_if (stored.begin(), stored.end(), [&p] (const Stored& e) { return e.parameter == &p; });
+    if (entry == stored.end())
+    {
+        const auto id = p.getParameterID();
+        entry = stored.insert (stored.end(), { &p, id, apvts.getRawParameterValue (id), {} });
+    }
+    // A loaded state brings new children: the value's child is looked up again then.
+    if (!(entry->child.getParent() == apvts.state && entry->child.getProperty (idKey) == entry->id))
+        entry->child = apvts.state.getChildWithProperty (idKey, entry->id);
+    if (entry->raw != nullptr && entry->child.isValid())
+        entry->child.setProperty (valueKey, entry->raw->load(), nullptr);
 }
 
 void Engine::writeQuietly (juce::RangedAudioParameter& p, float normalised)
 {
     flushOnce();
     const juce::ScopedValueSetter<bool> quiet (writingQuietly, true);
+    const juce::ScopedValueSetter<int> own (quietIndex, p.getParameterIndex());
     p.setValueNotifyingHost (normalised);
-    syncStoredValue (p.getParameterID());
+    syncStoredValue (p);
 }
 
 void Engine::parameterChanged (const juce::String& parameterID, float)
@@ -628,8 +654,8 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
                 return;
             }
             handMoved[i] = !writingQuietly && (held || byHand);
-            if (!handMoved[i])
-                syncStoredValue (padIds[i]);
+            if (!handMoved[i] && padParams[i] != nullptr)
+                syncStoredValue (*padParams[i]);
         }
         dirty[i].store (true);
     }

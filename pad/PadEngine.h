@@ -172,7 +172,30 @@ private:
     // parameter state's own later write finds nothing to record.
     void writeQuietly (juce::RangedAudioParameter& p, float normalised);
     void flushOnce();
-    void syncStoredValue (const juce::String& id);
+    void syncStoredValue (const juce::RangedAudioParameter& p);
+
+    // Hears every parameter's value changes, from any thread: a change the pad did not write
+    // quietly itself may wait in the parameter state to be written into the history.
+    struct ChangeWatch : juce::AudioProcessorParameter::Listener
+    {
+        explicit ChangeWatch (Engine& e) : engine (e) {}
+        void parameterValueChanged (int index, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        Engine& engine;
+    };
+    ChangeWatch changeWatch{ *this };
+    std::atomic<bool> unflushed{ true };
+    int quietIndex = -1; // the parameter writeQuietly is writing
+
+    // Where each parameter's stored value lives in the state, found once per state.
+    struct Stored
+    {
+        const juce::AudioProcessorParameter* parameter;
+        juce::String id;
+        const std::atomic<float>* raw;
+        juce::ValueTree child;
+    };
+    std::vector<Stored> stored;
 
     juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
     bool handMoved[4]{};

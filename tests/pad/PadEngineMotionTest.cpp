@@ -592,3 +592,38 @@ TEST_F (PadMotion, ValuesSetElsewhereStayAndThePointFollowsThem)
     EXPECT_FLOAT_EQ (norm ("midGain"), 0.2f);
     EXPECT_FLOAT_EQ (norm ("padZ"), 0.2f);
 }
+
+TEST_F (PadMotion, DrivesWritesReachTheStoredValuesAndAChangeFromElsewhereItsOwnStep)
+{
+    axes ({ "lowGain", "highGain" });
+    engine().setDrive (true);
+    auto drive = [this] (int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            engine().lastTickMs = juce::Time::getMillisecondCounterHiRes() - 40.0;
+            tick();
+        }
+    };
+    // The stored values follow the driven ones at once, also in a tree a loaded state brought.
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            ASSERT_TRUE (processor->restoreStateTree (processor->makeStateTree()));
+        const float before = value ("lowGain");
+        drive (6);
+        ASSERT_NE (value ("lowGain"), before) << round;
+        for (auto* id : { "padX", "padY", "lowGain", "highGain" })
+            EXPECT_EQ ((float) processor->apvts.state.getChildWithProperty ("id", id).getProperty ("value"),
+                       value (id))
+                << id << " " << round;
+    }
+
+    // A change from elsewhere, not yet written into the history when DRIVE writes next, is
+    // written into the step open then.
+    processor->flushParameterState();
+    processor->undoManager.beginNewTransaction ("KNOB");
+    setNorm ("inputGain", 0.8f);
+    drive (1);
+    EXPECT_TRUE (processor->undoManager.getUndoDescriptions().contains ("KNOB"));
+}
