@@ -183,6 +183,17 @@ juce::String Revazaz::readoutText() const
     return loudness + "   CEILING " + juce::String (plain (ceilingValue), 1) + " dBTP";
 }
 
+const juce::String& Revazaz::currentReadout()
+{
+    const float shown[2] = { processor.outputLoudness.momentary.load(), plain (ceilingValue) };
+    if (std::memcmp (shown, readoutFor, sizeof shown) != 0 || readoutNow.isEmpty())
+    {
+        readoutNow = readoutText();
+        std::memcpy (readoutFor, shown, sizeof shown);
+    }
+    return readoutNow;
+}
+
 //==============================================================================
 void Revazaz::timerCallback()
 {
@@ -222,8 +233,8 @@ juce::RectangleList<int> Revazaz::advance()
                 add (row.getX(), row.getY(), row.getRight(), row.getBottom());
     if (geo.surfaceY != surfaceBefore) // the gauge
         add (geo.W - 20.0f, geo.topY - 6.0f, geo.W - 6.0f, geo.floorY);
-    const auto text = readoutText(); // it reads the meters, which move between ticks
-    if (text != readout)             // the readout plate
+    const auto& text = currentReadout(); // it reads the meters, which move between ticks
+    if (text != readout)                 // the readout plate
     {
         const auto font = LookAndFeel::font (10.5f);
         add (0.0f, 0.0f,
@@ -669,9 +680,11 @@ void Revazaz::paint (juce::Graphics& g)
                 runs.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, y, x1, y + 16));
             };
             int runStart = -1;
+            // A band the clip misses is told by one test (each test allocates in the framework).
+            const bool band = g.clipRegionIntersects ({ 0, y, ((getWidth() + 31) / 32) * 32, 16 });
             for (int x = 0; x < getWidth(); x += 32)
             {
-                if (g.clipRegionIntersects ({ x, y, 32, 16 }))
+                if (band && g.clipRegionIntersects ({ x, y, 32, 16 }))
                 {
                     if (runStart < 0)
                         runStart = x;
@@ -766,7 +779,10 @@ void Revazaz::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (W - 20.0f, geo.crestY, 14.0f, 1.0f));
 
     const anima::Ink ink{ c.plate, c.text };
-    anima::plates::plate (g, readoutText(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false, true);
+    // The plate keeps within the top 25 units whatever its font; most repaints lie below it.
+    if (g.clipRegionIntersects ({ 0, 0, getWidth(), 28 }))
+        anima::plates::plate (g, currentReadout(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false,
+                              true);
     if (touch.readout.isNotEmpty())
         anima::plates::plate (g, touch.readout, W - 12.0f, H - 8.0f, LookAndFeel::heading (12.0f), ink, true,
                               false, false);

@@ -122,8 +122,12 @@ private:
 
     // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
     void movingArea (JoinedArea& area) const;
-    juce::int64 standingKey = 0;            // what the dam, floodlight and colours were at the last tick
-    juce::String readout;                   // the readout's text at the last tick
+    juce::int64 standingKey = 0; // what the dam, floodlight and colours were at the last tick
+    juce::String readout;        // the readout's text at the last tick
+    // readoutText, made again only when the loudness or the ceiling it reads moved.
+    const juce::String& currentReadout();
+    juce::String readoutNow;
+    float readoutFor[2]{};
     std::vector<juce::Rectangle<int>> runs; // the tiles a paint shows, kept for its storage
 
     void showingChanged (bool showing);
