@@ -420,11 +420,11 @@ constexpr int skyStrands = 90;
 
 const Revazaz::SkyPath& Revazaz::skyPath (const Geometry& geo, float time)
 {
-    if (sky.W == geo.W && sky.H == geo.H && sky.time == time)
-        return sky;
-    sky.W = geo.W;
-    sky.H = geo.H;
-    sky.time = time;
+    if (skyKept.W == geo.W && skyKept.H == geo.H && skyKept.time == time)
+        return skyKept;
+    skyKept.W = geo.W;
+    skyKept.H = geo.H;
+    skyKept.time = time;
     const float s = geo.s;
     for (int row = 0; row < skyRows; ++row)
     {
@@ -436,10 +436,10 @@ const Revazaz::SkyPath& Revazaz::skyPath (const Geometry& geo, float time)
             const float u = x * 0.01f + 0.03f * time;
             const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
             const float a = (n - 0.5f) * 1.4f;
-            sky.dx[row][piece] = 4.0f * s * std::cos (a);
-            sky.dy[row][piece] = 1.2f * s * std::sin (a);
-            x = x + sky.dx[row][piece];
-            y = y + sky.dy[row][piece];
+            skyKept.dx[row][piece] = 4.0f * s * std::cos (a);
+            skyKept.dy[row][piece] = 1.2f * s * std::sin (a);
+            x = x + skyKept.dx[row][piece];
+            y = y + skyKept.dy[row][piece];
             left = std::min (left, x);
             right = std::max (right, x);
             top = std::min (top, y);
@@ -451,9 +451,9 @@ const Revazaz::SkyPath& Revazaz::skyPath (const Geometry& geo, float time)
             first = std::min (first, skyStrandY (i, row, geo.H, s));
             last = std::max (last, skyStrandY (i, row, geo.H, s));
         }
-        sky.rows[row] = juce::Rectangle<float>::leftTopRightBottom (left, first + top, right, last + bottom);
+        skyKept.rows[row] = juce::Rectangle<float>::leftTopRightBottom (left, first + top, right, last + bottom);
     }
-    return sky;
+    return skyKept;
 }
 
 void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, float time)

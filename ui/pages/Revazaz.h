@@ -113,7 +113,7 @@ private:
         juce::Rectangle<float> rows[skyRows];
     };
     const SkyPath& skyPath (const Geometry& geo, float time);
-    SkyPath sky;
+    SkyPath skyKept;
     float plain (const std::atomic<float>* value) const;
 
     const std::atomic<float>* lowGainValue = nullptr;
