@@ -451,7 +451,8 @@ const Revazaz::SkyPath& Revazaz::skyPath (const Geometry& geo, float time)
             first = std::min (first, skyStrandY (i, row, geo.H, s));
             last = std::max (last, skyStrandY (i, row, geo.H, s));
         }
-        skyKept.rows[row] = juce::Rectangle<float>::leftTopRightBottom (left, first + top, right, last + bottom);
+        skyKept.rows[row] =
+            juce::Rectangle<float>::leftTopRightBottom (left, first + top, right, last + bottom);
     }
     return skyKept;
 }
