@@ -1,6 +1,7 @@
 #include "ui/pages/Revazaz.h"
 
 #include "engine/MasterProcessor.h"
+#include "ui/look/JoinedArea.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/AnimaPlates.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace quor::master::ui
 {
@@ -190,6 +192,17 @@ juce::String Revazaz::readoutText() const
     return loudness + "   CEILING " + juce::String (plain (ceilingValue), 1) + " dBTP";
 }
 
+const juce::String& Revazaz::currentReadout()
+{
+    const float shown[2] = { processor.outputLoudness.momentary.load(), plain (ceilingValue) };
+    if (std::memcmp (shown, readoutFor, sizeof shown) != 0 || readoutNow.isEmpty())
+    {
+        readoutNow = readoutText();
+        std::memcpy (readoutFor, shown, sizeof shown);
+    }
+    return readoutNow;
+}
+
 //==============================================================================
 void Revazaz::timerCallback()
 {
@@ -201,7 +214,9 @@ void Revazaz::timerCallback()
 
 juce::RectangleList<int> Revazaz::advance()
 {
-    const auto before = movingArea();
+    // What a box costs the window beyond its pixels, in square units of the scene's area.
+    JoinedArea area (1024);
+    movingArea (area);
     const float skyBefore = skyClock(), surfaceBefore = geometry().surfaceY;
     step();
     const auto geo = geometry();
@@ -216,12 +231,12 @@ juce::RectangleList<int> Revazaz::advance()
         lampKey = lamp;
         return juce::RectangleList<int> (getLocalBounds());
     }
-    auto area = movingArea();
-    area.add (before);
+    movingArea (area);
     if (lamp != lampKey)
     {
         lampKey = lamp;
-        area.add (floodlightArea());
+        for (const auto& box : floodlightArea())
+            area.add (box);
     }
     auto add = [&area] (float x0, float y0, float x1, float y1)
     {
@@ -229,27 +244,27 @@ juce::RectangleList<int> Revazaz::advance()
                       .getSmallestIntegerContainer()
                       .expanded (2));
     };
-    if (skyClock() != skyBefore) // the sky where its strands can wander
-        add (0.0f, 0.0f, geo.W, geo.H * 0.21f + 10.0f * geo.s + 21.6f * geo.s);
+    if (skyClock() != skyBefore) // each row of strands where it was and where it is
+        for (float time : { skyBefore, skyClock() })
+            for (const auto& row : skyPath (geo, time).rows)
+                add (row.getX(), row.getY(), row.getRight(), row.getBottom());
     if (geo.surfaceY != surfaceBefore) // the gauge
         add (geo.W - 20.0f, geo.topY - 6.0f, geo.W - 6.0f, geo.floorY);
-    const auto text = readoutText(); // it reads the meters, which move between ticks
-    if (text != readout)             // the readout plate
+    const auto& text = currentReadout(); // it reads the meters, which move between ticks
+    if (text != readout)                 // the readout plate
     {
         const auto font = LookAndFeel::font (10.5f);
         add (0.0f, 0.0f,
              24.0f + std::max (font.getStringWidthFloat (text), font.getStringWidthFloat (readout)), 24.0f);
         readout = text;
     }
-    area.clipTo (getLocalBounds());
-    return area;
+    return area.take (getLocalBounds());
 }
 
-juce::RectangleList<int> Revazaz::movingArea() const
+void Revazaz::movingArea (JoinedArea& area) const
 {
     const auto geo = geometry();
     const float W = geo.W, s = geo.s;
-    juce::RectangleList<int> area;
     // Anti-aliased lines reach a pixel beyond their ends; two units of room cover that.
     auto add = [&area] (float x0, float y0, float x1, float y1)
     {
@@ -284,7 +299,6 @@ juce::RectangleList<int> Revazaz::movingArea() const
             spray = spray.getUnion ({ d.x, d.y, 1.2f, 1.2f });
         add (spray.getX(), spray.getY(), spray.getRight(), spray.getBottom());
     }
-    return area;
 }
 
 juce::RectangleList<int> Revazaz::floodlightArea() const
@@ -471,6 +485,60 @@ void Revazaz::addBeams (const Geometry& geo, const Colours& colours, float scale
     }
 }
 
+namespace
+{
+// Where a row's strands start along x, and where strand i (of that row) starts along y.
+float skyRowX (int row, float W)
+{
+    return (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
+}
+float skyStrandY (int i, int row, float H, float s)
+{
+    return H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
+           (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
+}
+constexpr int skyStrands = 90;
+} // namespace
+
+const Revazaz::SkyPath& Revazaz::skyPath (const Geometry& geo, float time)
+{
+    if (skyKept.W == geo.W && skyKept.H == geo.H && skyKept.time == time)
+        return skyKept;
+    skyKept.W = geo.W;
+    skyKept.H = geo.H;
+    skyKept.time = time;
+    const float s = geo.s;
+    for (int row = 0; row < skyRows; ++row)
+    {
+        // The bend of each piece depends on where along x it starts, the same for every strand.
+        float x = skyRowX (row, geo.W), y = 0.0f;
+        float left = x, right = x, top = 0.0f, bottom = 0.0f;
+        for (int piece = 0; piece < skyPieces; ++piece)
+        {
+            const float u = x * 0.01f + 0.03f * time;
+            const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
+            const float a = (n - 0.5f) * 1.4f;
+            skyKept.dx[row][piece] = 4.0f * s * std::cos (a);
+            skyKept.dy[row][piece] = 1.2f * s * std::sin (a);
+            x = x + skyKept.dx[row][piece];
+            y = y + skyKept.dy[row][piece];
+            left = std::min (left, x);
+            right = std::max (right, x);
+            top = std::min (top, y);
+            bottom = std::max (bottom, y);
+        }
+        float first = std::numeric_limits<float>::max(), last = std::numeric_limits<float>::lowest();
+        for (int i = row; i < skyStrands; i += skyRows)
+        {
+            first = std::min (first, skyStrandY (i, row, geo.H, s));
+            last = std::max (last, skyStrandY (i, row, geo.H, s));
+        }
+        skyKept.rows[row] =
+            juce::Rectangle<float>::leftTopRightBottom (left, first + top, right, last + bottom);
+    }
+    return skyKept;
+}
+
 void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, float time)
 {
     const float W = geo.W, H = geo.H, s = geo.s;
@@ -479,19 +547,16 @@ void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, 
     { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
 
     // Sky: strands drifting slowly and mostly sideways, eight rows of them.
-    for (int i = 0; i < 90; ++i)
+    const auto& path = skyPath (geo, time);
+    for (int i = 0; i < skyStrands; ++i)
     {
-        const int row = i % 8;
-        float x = (0.05f + 0.9f * hashValue (1000u + (uint32_t) row)) * W;
-        float y = H * (0.05f + 0.16f * hashValue (2000u + (uint32_t) row)) +
-                  (hashValue (3000u + (uint32_t) i) - 0.5f) * 20.0f * s;
+        const int row = i % skyRows;
+        float x = skyRowX (row, W);
+        float y = skyStrandY (i, row, H, s);
         const float k = i % 7 == 0 ? 0.08f : 0.035f;
-        for (int piece = 0; piece < 18; ++piece)
+        for (int piece = 0; piece < skyPieces; ++piece)
         {
-            const float u = x * 0.01f + 0.03f * time;
-            const float n = 0.5f * (noise (u, skySeed (row, 0)) + noise (u, skySeed (row, 1)));
-            const float a = (n - 0.5f) * 1.4f;
-            const float nx = x + 4.0f * s * std::cos (a), ny = y + 1.2f * s * std::sin (a);
+            const float nx = x + path.dx[row][piece], ny = y + path.dy[row][piece];
             line (x, y, nx, ny, textRgb, k);
             x = nx;
             y = ny;
@@ -704,9 +769,11 @@ void Revazaz::paint (juce::Graphics& g)
                 runs.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, y, x1, y + 16));
             };
             int runStart = -1;
+            // A band the clip misses is told by one test (each test allocates in the framework).
+            const bool band = g.clipRegionIntersects ({ 0, y, ((getWidth() + 31) / 32) * 32, 16 });
             for (int x = 0; x < getWidth(); x += 32)
             {
-                if (g.clipRegionIntersects ({ x, y, 32, 16 }))
+                if (band && g.clipRegionIntersects ({ x, y, 32, 16 }))
                 {
                     if (runStart < 0)
                         runStart = x;
@@ -801,7 +868,10 @@ void Revazaz::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (W - 20.0f, geo.crestY, 14.0f, 1.0f));
 
     const anima::Ink ink{ c.plate, c.text };
-    anima::plates::plate (g, readoutText(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false, true);
+    // The plate keeps within the top 25 units whatever its font; most repaints lie below it.
+    if (g.clipRegionIntersects ({ 0, 0, getWidth(), 28 }))
+        anima::plates::plate (g, currentReadout(), 12.0f, 18.0f, LookAndFeel::font (10.5f), ink, false, false,
+                              true);
     if (touch.readout.isNotEmpty())
         anima::plates::plate (g, touch.readout, W - 12.0f, H - 8.0f, LookAndFeel::heading (12.0f), ink, true,
                               false, false);

@@ -15,6 +15,8 @@ class MasterProcessor;
 
 namespace quor::master::ui
 {
+class JoinedArea;
+
 // The dam scene: the output's loudness as a reservoir, peaks as spray, limiting as light
 // pouring over the crest, the EQ shelves as a floodlight, the ceiling as the crest's height.
 // The floodlight, crest, face and water can be dragged to move parameters. Everything is
@@ -103,6 +105,18 @@ private:
     // The sky at a time of its own, which follows the clock in steps of a tenth of a second.
     float skyClock() const noexcept;
     void addSky (const Geometry& geo, const Colours& c, float scale, float time);
+    // The strands of a row share one path, offset downwards per strand: its steps for a size and
+    // sky time, and where each row's strands lie (component units). The last one is kept: a sky
+    // step asks for the old and the new, and the paint after it for the new.
+    static constexpr int skyRows = 8, skyPieces = 18;
+    struct SkyPath
+    {
+        float W = -1, H = -1, time = 0;
+        float dx[skyRows][skyPieces]{}, dy[skyRows][skyPieces]{};
+        juce::Rectangle<float> rows[skyRows];
+    };
+    const SkyPath& skyPath (const Geometry& geo, float time);
+    SkyPath skyKept;
     float plain (const std::atomic<float>* value) const;
 
     const std::atomic<float>* lowGainValue = nullptr;
@@ -110,12 +124,16 @@ private:
     const std::atomic<float>* ceilingValue = nullptr;
 
     // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
-    juce::RectangleList<int> movingArea() const;
+    void movingArea (JoinedArea& area) const;
     // Where the floodlight's beams and head can light, for the current size and ceiling.
     juce::RectangleList<int> floodlightArea() const;
-    juce::int64 standingKey = 0;            // what the dam and colours were at the last tick
-    juce::int64 lampKey = 0;                // what the floodlight's light was at the last tick
-    juce::String readout;                   // the readout's text at the last tick
+    juce::int64 standingKey = 0; // what the dam and colours were at the last tick
+    juce::int64 lampKey = 0;     // what the floodlight's light was at the last tick
+    juce::String readout;        // the readout's text at the last tick
+    // readoutText, made again only when the loudness or the ceiling it reads moved.
+    const juce::String& currentReadout();
+    juce::String readoutNow;
+    float readoutFor[2]{};
     std::vector<juce::Rectangle<int>> runs; // the tiles a paint shows, kept for its storage
 
     void showingChanged (bool showing);

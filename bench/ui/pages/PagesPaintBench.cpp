@@ -128,6 +128,57 @@ void BM_DisplayFrame (benchmark::State& state)
 }
 BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
+// The dam scene's tick as the window runs it in silence (the meters at rest): the scene's step
+// with the area it changed, that area in the window's ARGB image cleared and the editor painted
+// within it (the copy to the screen is the display server's work). scale: pixel scale.
+void BM_SceneTickFrame (benchmark::State& state)
+{
+    const int scale = (int) state.range (0);
+    OpenEditor open (0, 1, 1, scale);
+    auto& editor = open.editor;
+    auto& scene = editor->masterPage.scene;
+    auto& processor = open.playing.processor;
+    processor.outputLoudness.momentary = -100.0f;
+    processor.outputPeakDb[0] = processor.outputPeakDb[1] = -100.0f;
+    processor.glueReductionDb = processor.limiterReductionDb = 0.0f;
+    for (auto& band : processor.bandReductionDb)
+        band = 0.0f;
+    juce::Image window (juce::Image::ARGB, 1000 * scale, 640 * scale, true);
+    {
+        juce::Graphics g (window);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        editor->paintEntireComponent (g, false);
+    }
+    double rectangles = 0.0, pixels = 0.0;
+    auto frame = [&]
+    {
+        juce::RectangleList<int> area;
+        for (const auto& part : scene.advance())
+            area.add (editor->getLocalArea (&scene, part) * scale);
+        for (const auto& part : area)
+        {
+            window.clear (part);
+            rectangles += 1.0;
+            pixels += (double) part.getWidth() * part.getHeight();
+        }
+        juce::Graphics g (window);
+        g.reduceClipRegion (area);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        editor->paintEntireComponent (g, false);
+    };
+    for (int i = 0; i < 90; ++i)
+        frame();
+    rectangles = pixels = 0.0;
+    for (auto _ : state)
+    {
+        frame();
+        benchmark::DoNotOptimize (window.getPixelAt (300 * scale, 150 * scale));
+    }
+    state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_SceneTickFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
 // The spectrum's tick as the window paints it while music plays: a tick's worth of programme
 // through the processor (not timed), both analyses, then the editor painted within the area
 // the view asked to repaint, cleared first as the window clears it. skin 0 quor, 1 space.
