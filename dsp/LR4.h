@@ -20,6 +20,8 @@ struct LR4
 
     void setup (double sampleRate, double frequency, Mode newMode) noexcept;
     void reset() noexcept;
+    // Every stage, used or not (the split runs all of an all-pass's), rests on silence.
+    bool restsOnSilence() const noexcept;
 
     float process (float x, int channel) noexcept
     {
