@@ -6,6 +6,7 @@
 #include "dsp/LoudnessWeighing.h"
 #include "dsp/Oversampler.h"
 #include "dsp/Saturation.h"
+#include "dsp/Silence.h"
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
@@ -228,19 +229,6 @@ void sanitise (float* x, int n) noexcept
         x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -limit, limit) : 0.0f;
 }
 
-// Every sample +0, bit for bit: the silence a stopped device hands over. -0 and denormals run
-// the chain as any other input.
-bool isSilence (const float* x, int n) noexcept
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        uint32_t b;
-        std::memcpy (&b, x + i, sizeof (b));
-        bits |= b;
-    }
-    return bits == 0;
-}
 } // namespace
 
 void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
@@ -722,7 +710,7 @@ bool MasterProcessor::restsOnSilence (const float* L, const float* R, int c, boo
         held = held && v == restingParams[k];
         restingParams[k] = v;
     }
-    if (!held || !isSilence (L, c) || !isSilence (R, c))
+    if (!held || !qx::isSilence (L, c) || !qx::isSilence (R, c))
         return false;
 
     for (const auto* s : { &rp.inputGainSmooth, &rp.limGainSmooth, &rp.satMixSmooth, &rp.widthSmooth,
