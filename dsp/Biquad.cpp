@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace qx
 {
@@ -199,6 +200,13 @@ bool Biquad::restsOnSilence() const noexcept
             return false;
     }
     return true;
+}
+
+void Biquad::settle() noexcept
+{
+    for (double* z : { z1, z1 + 1, z2, z2 + 1 })
+        if (*z != 0.0 && std::abs (*z) < 1.0e-100)
+            *z = 0.0;
 }
 
 void Biquad::reset() noexcept

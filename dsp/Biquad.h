@@ -41,6 +41,11 @@ struct Biquad
     // would change nothing here. A decay reaches this state: under flushed denormals the state
     // becomes zero, and one or two silent samples settle the signs of its zeros.
     bool restsOnSilence() const noexcept;
+    // Sets state values below 1e-100 in magnitude to zero. Against a float sample times a
+    // coefficient (at least about 1e-45, its ulp about 1e-61) they are far below half an ulp and
+    // can move no output; but near the smallest doubles a decay may cycle instead of flushing
+    // to zero, and never rest.
+    void settle() noexcept;
 
     // True when the section gives out exactly what it takes in and stays at rest: the design of
     // a flat band (0 dB shelf or peak: b0 = 1, b1 = a1, b2 = a2) with no state left. Then

@@ -35,6 +35,12 @@ bool LR4::restsOnSilence() const noexcept
     return true;
 }
 
+void LR4::settle() noexcept
+{
+    for (auto& s : stages)
+        s.settle();
+}
+
 void LR4::reset() noexcept
 {
     for (auto& s : stages)

@@ -682,6 +682,13 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
 
     noteTruePeak (truePeakGuard.process (L, R, c, limiterOn));
 
+    // Decays end at rest (see Biquad::settle).
+    for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
+                     &bassMonoFilter[1] })
+        f->settle();
+    for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+        x->settle();
+
     if (limiterOn)
     {
         const float ceiling = dbToGain (rp.get (RawParams::limCeiling));

@@ -14,13 +14,15 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int period = 256;
-
-int at (double seconds)
+// A device: its rate, the blocks it hands over and the block size the processor is prepared for.
+struct Device
 {
-    return (int) (seconds * rate);
-}
+    double rate;
+    int block, prepared;
+
+    int at (double seconds) const { return (int) (seconds * rate); }
+    int chunksPerBlock() const { return (block + prepared - 1) / prepared; }
+};
 
 // Music, a long silence with single odd samples and settings changes in it, music again.
 struct Event
@@ -37,16 +39,17 @@ struct Timeline
 };
 
 // When the odd samples come: the impulse's decay takes the filters about 8 s to rest again.
-const double oddSeconds[] = { 12.3, 26.5, 27.1 };
+const double oddSeconds[] = { 18.3, 32.5, 33.1 };
 
-Timeline makeTimeline()
+Timeline makeTimeline (const Device& device)
 {
     const auto music = programme::render (
-        rate, { { 1.0, -12.0f, programme::chords | programme::hats }, { 1.0, 0.0f, programme::all } }, -2.0f);
+        device.rate, { { 1.0, -12.0f, programme::chords | programme::hats }, { 1.0, 0.0f, programme::all } },
+        -2.0f);
     const int musicLength = music.getNumSamples();
     Timeline t;
     // The second piece starts inside a period: its first samples must not be passed over.
-    t.musicAgain = at (32.0) + 77;
+    t.musicAgain = device.at (38.0) + 77;
     t.input.setSize (2, t.musicAgain + musicLength);
     t.input.clear();
     for (int ch = 0; ch < 2; ++ch)
@@ -59,7 +62,7 @@ Timeline makeTimeline()
     const float odd[] = { 1.0e-5f, -0.0f, 1.0e-40f };
     for (int k = 0; k < 3; ++k)
     {
-        const int i = at (oddSeconds[k]) + 13 * k + 5;
+        const int i = device.at (oddSeconds[k]) + 13 * k + 5;
         t.input.setSample (k % 2, i, odd[k]);
         t.oddSamples.push_back (i);
     }
@@ -70,17 +73,17 @@ Timeline makeTimeline()
 const std::vector<Event>& silenceEvents()
 {
     static const std::vector<Event> events = {
-        { 10.0, [] (MasterProcessor& p) { harness::setParam (p, "inputGain", 3.0f); } },
-        { 10.5, [] (MasterProcessor& p) { harness::setParam (p, "satOn", 0.0f); } },
-        { 11.0, [] (MasterProcessor& p) { harness::setParam (p, "midGain", 4.0f); } },
-        { 11.5, [] (MasterProcessor& p) { harness::setParam (p, "limOn", 0.0f); } },
-        { 22.0, [] (MasterProcessor& p) { harness::setParam (p, "limOn", 1.0f); } },
-        { 23.0, [] (MasterProcessor& p) { harness::setParam (p, "bypass", 1.0f); } },
-        { 23.5, [] (MasterProcessor& p) { harness::setParam (p, "levelMatch", 1.0f); } },
-        { 24.0, [] (MasterProcessor& p) { harness::setParam (p, "bypass", 0.0f); } },
-        { 25.0, [] (MasterProcessor& p) { harness::setParam (p, "mbOn", 0.0f); } },
-        { 25.5, [] (MasterProcessor& p) { harness::setParam (p, "compOn", 0.0f); } },
-        { 26.0, [] (MasterProcessor& p) { harness::setParam (p, "limCeiling", -3.0f); } },
+        { 16.0, [] (MasterProcessor& p) { harness::setParam (p, "inputGain", 3.0f); } },
+        { 16.5, [] (MasterProcessor& p) { harness::setParam (p, "satOn", 0.0f); } },
+        { 17.0, [] (MasterProcessor& p) { harness::setParam (p, "midGain", 4.0f); } },
+        { 17.5, [] (MasterProcessor& p) { harness::setParam (p, "limOn", 0.0f); } },
+        { 28.0, [] (MasterProcessor& p) { harness::setParam (p, "limOn", 1.0f); } },
+        { 29.0, [] (MasterProcessor& p) { harness::setParam (p, "bypass", 1.0f); } },
+        { 29.5, [] (MasterProcessor& p) { harness::setParam (p, "levelMatch", 1.0f); } },
+        { 30.0, [] (MasterProcessor& p) { harness::setParam (p, "bypass", 0.0f); } },
+        { 31.0, [] (MasterProcessor& p) { harness::setParam (p, "mbOn", 0.0f); } },
+        { 31.5, [] (MasterProcessor& p) { harness::setParam (p, "compOn", 0.0f); } },
+        { 32.0, [] (MasterProcessor& p) { harness::setParam (p, "limCeiling", -3.0f); } },
     };
     return events;
 }
@@ -127,33 +130,34 @@ struct Played
     std::vector<float> scope[2];
 };
 
-Played play (const Timeline& t, const std::function<void (MasterProcessor&)>& setUp, bool skip)
+Played play (const Timeline& t, const Device& device, const std::function<void (MasterProcessor&)>& setUp,
+             bool skip)
 {
     MasterProcessor p;
     setUp (p);
-    p.prepareToPlay (rate, period);
+    p.prepareToPlay (device.rate, device.prepared);
     p.skipSilentChunks = skip;
     p.startListening();
     Played run;
     size_t next = 0;
     const auto& events = silenceEvents();
-    run.output =
-        harness::render (p, t.input, period, std::numeric_limits<int>::max(),
-                         [&] (int position)
-                         {
-                             if (position > 0)
-                             {
-                                 run.readings.push_back (Readings::of (p));
-                                 run.skippedAfter.push_back (p.silentChunksSkipped.load());
-                             }
-                             if (position % at (1.0) < period)
-                             {
-                                 p.inputAnalyzer.pump (150.0f, 4000.0f);
-                                 p.outputAnalyzer.pump (150.0f, 4000.0f);
-                             }
-                             for (; next < events.size() && at (events[next].seconds) <= position; ++next)
-                                 events[next].apply (p);
-                         });
+    run.output = harness::render (
+        p, t.input, device.block, std::numeric_limits<int>::max(),
+        [&] (int position)
+        {
+            if (position > 0)
+            {
+                run.readings.push_back (Readings::of (p));
+                run.skippedAfter.push_back (p.silentChunksSkipped.load());
+            }
+            if (position % device.at (1.0) < device.block)
+            {
+                p.inputAnalyzer.pump (150.0f, 4000.0f);
+                p.outputAnalyzer.pump (150.0f, 4000.0f);
+            }
+            for (; next < events.size() && device.at (events[next].seconds) <= position; ++next)
+                events[next].apply (p);
+        });
     run.readings.push_back (Readings::of (p));
     run.skippedAfter.push_back (p.silentChunksSkipped.load());
     p.loudnessTap.drain (run.blocks);
@@ -203,7 +207,7 @@ bool sameAnalysis (const AnalysisResult& a, const AnalysisResult& b)
 // and never in a period that holds a non-zero sample.
 TEST (SilenceAtRest, PassingOverSilenceChangesNothingObservable)
 {
-    const Timeline timeline = makeTimeline();
+    const Device devices[] = { { 48000.0, 256, 256 }, { 44100.0, 1000, 512 }, { 96000.0, 333, 512 } };
     const struct
     {
         const char* name;
@@ -224,49 +228,55 @@ TEST (SilenceAtRest, PassingOverSilenceChangesNothingObservable)
               harness::setParam (p, "compRelease", 1000.0f);
           } },
     };
-    for (const auto& c : cases)
+    for (const auto& device : devices)
     {
-        SCOPED_TRACE (c.name);
-        const Played running = play (timeline, c.setUp, false);
-        const Played skipping = play (timeline, c.setUp, true);
-
-        EXPECT_EQ (running.skippedAfter.back(), 0);
-        EXPECT_TRUE (sameBits (skipping.output, running.output));
-        ASSERT_EQ (skipping.readings.size(), running.readings.size());
-        for (size_t k = 0; k < running.readings.size(); ++k)
-            ASSERT_TRUE (skipping.readings[k] == running.readings[k]) << "after period " << k;
-        EXPECT_TRUE (sameBlocks (skipping.blocks, running.blocks));
-        EXPECT_GT (running.blocks.size(), 200u);
-        EXPECT_TRUE (sameAnalysis (skipping.analysedIn, running.analysedIn));
-        EXPECT_TRUE (sameAnalysis (skipping.analysedOut, running.analysedOut));
-        EXPECT_EQ (skipping.scope[0], running.scope[0]);
-        EXPECT_EQ (skipping.scope[1], running.scope[1]);
-
-        // Periods passed over: none holding a non-zero sample, some after every settings change
-        // and before the music again, and the greater part of the silence.
-        const auto& skipped = skipping.skippedAfter;
-        const auto skippedIn = [&] (int period)
-        { return skipped[(size_t) period] - (period > 0 ? skipped[(size_t) period - 1] : 0); };
-        for (int i : timeline.oddSamples)
-            EXPECT_EQ (skippedIn (i / period), 0) << "odd sample at " << i;
-        EXPECT_EQ (skippedIn (timeline.musicAgain / period), 0);
-        for (size_t k = (size_t) (timeline.musicAgain / period); k < skipped.size(); ++k)
-            EXPECT_EQ (skippedIn ((int) k), 0);
-        std::vector<double> checks;
-        for (const auto& e : silenceEvents())
-            checks.push_back (e.seconds);
-        checks.insert (checks.end(), std::begin (oddSeconds), std::end (oddSeconds));
-        checks.push_back (32.0);
-        std::sort (checks.begin(), checks.end());
-        for (size_t k = 0; k + 1 < checks.size(); ++k)
+        const Timeline timeline = makeTimeline (device);
+        for (const auto& c : cases)
         {
-            const int from = at (checks[k]) / period, to = at (checks[k + 1]) / period;
-            EXPECT_GT (skipped[(size_t) to - 1] - skipped[(size_t) from], 0)
-                << "after the change at " << checks[k] << " s";
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (device.rate) + " in blocks of " +
+                          juce::String (device.block));
+            const Played running = play (timeline, device, c.setUp, false);
+            const Played skipping = play (timeline, device, c.setUp, true);
+
+            EXPECT_EQ (running.skippedAfter.back(), 0);
+            EXPECT_TRUE (sameBits (skipping.output, running.output));
+            ASSERT_EQ (skipping.readings.size(), running.readings.size());
+            for (size_t k = 0; k < running.readings.size(); ++k)
+                ASSERT_TRUE (skipping.readings[k] == running.readings[k]) << "after period " << k;
+            EXPECT_TRUE (sameBlocks (skipping.blocks, running.blocks));
+            EXPECT_GT (running.blocks.size(), 200u);
+            EXPECT_TRUE (sameAnalysis (skipping.analysedIn, running.analysedIn));
+            EXPECT_TRUE (sameAnalysis (skipping.analysedOut, running.analysedOut));
+            EXPECT_EQ (skipping.scope[0], running.scope[0]);
+            EXPECT_EQ (skipping.scope[1], running.scope[1]);
+
+            // Chunks passed over: never one holding a non-zero sample (its block passes over fewer
+            // than all its chunks), some after every settings change, none from the music on.
+            const auto& skipped = skipping.skippedAfter;
+            const int period = device.block, all = device.chunksPerBlock();
+            const auto skippedIn = [&] (int block)
+            { return skipped[(size_t) block] - (block > 0 ? skipped[(size_t) block - 1] : 0); };
+            for (int i : timeline.oddSamples)
+                EXPECT_LT (skippedIn (i / period), all) << "odd sample at " << i;
+            EXPECT_LT (skippedIn (timeline.musicAgain / period), all);
+            for (size_t k = (size_t) (timeline.musicAgain / period) + 1; k < skipped.size(); ++k)
+                EXPECT_EQ (skippedIn ((int) k), 0);
+            std::vector<double> checks;
+            for (const auto& e : silenceEvents())
+                checks.push_back (e.seconds);
+            checks.insert (checks.end(), std::begin (oddSeconds), std::end (oddSeconds));
+            checks.push_back (38.0);
+            std::sort (checks.begin(), checks.end());
+            for (size_t k = 0; k + 1 < checks.size(); ++k)
+            {
+                const int from = device.at (checks[k]) / period, to = device.at (checks[k + 1]) / period;
+                EXPECT_GT (skipped[(size_t) to - 1] - skipped[(size_t) from], 0)
+                    << "after the change at " << checks[k] << " s";
+            }
+            // Once at rest after the last odd sample (within a few tens of ms), every period until
+            // the music is passed over.
+            for (int k = device.at (33.2) / period; k < timeline.musicAgain / period; ++k)
+                ASSERT_EQ (skippedIn (k), all) << "block " << k;
         }
-        // Once at rest after the last odd sample (within a few tens of ms), every period until
-        // the music is passed over.
-        for (int k = at (27.2) / period; k < timeline.musicAgain / period; ++k)
-            ASSERT_EQ (skippedIn (k), 1) << "period " << k;
     }
 }
