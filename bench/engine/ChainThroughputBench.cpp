@@ -69,13 +69,16 @@ void BM_ChainOnSilence (benchmark::State& state)
         processor.processBlock (buffer, midi);
     }
     processor.skipSilentChunks = true;
-    for (int k = 0; k < (int) (60.0 * qdbench::songRate) / period; ++k)
+    int silentPeriods = 0;
+    for (; silentPeriods < (int) (60.0 * qdbench::songRate) / period; ++silentPeriods)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
         if (processor.silentChunksSkipped.load() > 0)
             break;
     }
+    // Seconds of silence before the chain rested.
+    state.counters["rest_s"] = silentPeriods * period / qdbench::songRate;
     if (processor.silentChunksSkipped.load() == 0)
         state.SkipWithError ("the chain never came to rest");
     processor.skipSilentChunks = state.range (1) != 0;
