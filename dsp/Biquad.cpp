@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 namespace qx
 {
@@ -182,6 +184,29 @@ double Biquad::limitFrequency (double sampleRate, double frequency) noexcept
     if (frequency < 5.0)
         return 5.0;
     return std::min (frequency, 0.49 * sampleRate);
+}
+
+bool Biquad::restsOnSilence() const noexcept
+{
+    const auto same = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+    const double in = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // The arithmetic of process(), as every cascade runs it.
+        const double y = b0 * in + z1[ch];
+        const double nextZ1 = b1 * in - a1 * y + z2[ch];
+        const double nextZ2 = b2 * in - a2 * y;
+        if (!same ((double) (float) y, 0.0) || !same (nextZ1, z1[ch]) || !same (nextZ2, z2[ch]))
+            return false;
+    }
+    return true;
+}
+
+void Biquad::settle() noexcept
+{
+    for (double* z : { z1, z1 + 1, z2, z2 + 1 })
+        if (*z != 0.0 && std::abs (*z) < 1.0e-100)
+            *z = 0.0;
 }
 
 void Biquad::reset() noexcept

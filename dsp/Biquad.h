@@ -37,6 +37,16 @@ struct Biquad
 
     void reset() noexcept;
 
+    // True when a +0 input gives +0 out and leaves the state bit for bit as it is, so silence
+    // would change nothing here. A decay reaches this state: under flushed denormals the state
+    // becomes zero, and one or two silent samples settle the signs of its zeros.
+    bool restsOnSilence() const noexcept;
+    // Sets state values below 1e-100 in magnitude to zero. Against a float sample times a
+    // coefficient (at least about 1e-45, its ulp about 1e-61) they are far below half an ulp and
+    // can move no output; but near the smallest doubles a decay may cycle instead of flushing
+    // to zero, and never rest.
+    void settle() noexcept;
+
     // True when the section gives out exactly what it takes in and stays at rest: the design of
     // a flat band (0 dB shelf or peak: b0 = 1, b1 = a1, b2 = a2) with no state left. Then
     // b1 x - a1 y and b2 x - a2 y are exactly 0 for y = x.

@@ -232,6 +232,20 @@ float Compressor::computeGain (float peak) noexcept
     return gainOf (makeup - envelope);
 }
 
+void Compressor::releaseOnSilence (int n) noexcept
+{
+    // 0 stays 0; the envelope is never negative, so the release coefficient applies throughout.
+    float e = envelope, mx = maxReduction;
+    for (int i = 0; i < n && e != 0.0f; ++i)
+    {
+        constexpr float r = 0.0f;
+        e = r + (e - r) * releaseCoef;
+        mx = std::max (mx, e);
+    }
+    envelope = e;
+    maxReduction = mx;
+}
+
 void Compressor::computeGains (const float* peaks, float* gains, int numSamples) noexcept
 {
     Compressor* self = this;

@@ -42,6 +42,10 @@ struct Compressor
     static void advanceEnvelopes (Compressor* const* compressors, const float* const* peaks,
                                   float* const* work, int count, int numSamples) noexcept;
 
+    // What computeGains or advanceEnvelopes do to the envelope and maxReduction over n samples of
+    // silence (every peak 0, below the knee): the release towards 0, step by step as there.
+    void releaseOnSilence (int numSamples) noexcept;
+
 private:
     template <size_t N, bool withGains>
     static void run (Compressor* const* compressors, const float* const* peaks, float* const* gains,

@@ -27,6 +27,20 @@ void LR4::setup (double sampleRate, double frequency, Mode newMode) noexcept
     }
 }
 
+bool LR4::restsOnSilence() const noexcept
+{
+    for (const auto& s : stages)
+        if (!s.restsOnSilence())
+            return false;
+    return true;
+}
+
+void LR4::settle() noexcept
+{
+    for (auto& s : stages)
+        s.settle();
+}
+
 void LR4::reset() noexcept
 {
     for (auto& s : stages)

@@ -20,6 +20,9 @@ struct LR4
 
     void setup (double sampleRate, double frequency, Mode newMode) noexcept;
     void reset() noexcept;
+    // Every stage, used or not (the split runs all of an all-pass's), rests on silence.
+    bool restsOnSilence() const noexcept;
+    void settle() noexcept; // every stage's (Biquad::settle)
 
     float process (float x, int channel) noexcept
     {

@@ -227,6 +227,33 @@ float LookaheadLimiter::process (float* left, float* right, int numSamples, bool
     return smallest;
 }
 
+bool LookaheadLimiter::restsOnSilence (bool on) const noexcept
+{
+    if (delayL.empty() || amount != (on ? 1.0f : 0.0f) || powersOf != releaseCoef || runMin != 1.0f ||
+        runBase != gain || gain > 1.0f)
+        return false;
+    // The release from gain over a run: 1 + (gain - 1) p for the powers p of the run's steps;
+    // monotonic in p, so the first and the last step keeping gain means every step does.
+    const auto step = [this] (int k) { return 1.0f + (gain - 1.0f) * powers[k]; };
+    if (step (1) != gain || step (numPowers - 1) != gain)
+        return false;
+    return std::all_of (avgRing.begin(), avgRing.end(), [this] (float g) { return g == gain; });
+}
+
+float LookaheadLimiter::passSilence (int n) noexcept
+{
+    if (delayL.empty() || n <= 0)
+        return 1.0f;
+    // A run restarts after numPowers - 1 steps (at the same base and minimum); the step counts
+    // 1 .. numPowers - 1.
+    runStep = (runStep - 1 + n) % (numPowers - 1) + 1;
+    avgIndex = (int) ((avgIndex + (int64_t) n) % window);
+    delayIndex = (int) ((delayIndex + (int64_t) n) % lookahead);
+    const float average = (float) std::min (avgSum / (double) window, 1.0);
+    const float g = average * amount + (1.0f - amount);
+    return amount > 0.0f ? std::min (1.0f, g) : 1.0f;
+}
+
 float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on) noexcept
 {
     float* const t = targets.data() + window - 1;

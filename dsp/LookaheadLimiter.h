@@ -39,6 +39,15 @@ struct LookaheadLimiter
     // sample by sample.
     float process (float* left, float* right, int numSamples, bool on) noexcept;
 
+    // True when silence (every target 1) would leave the gain, its average and the switch ramp
+    // as they are: the release may rest one step short of 1 where its steps round to nothing.
+    // The delay lines are the caller's to know: they hold silence once it has lasted lookahead
+    // samples.
+    bool restsOnSilence (bool on) const noexcept;
+    // process on n samples of silence while restsOnSilence and the delay lines hold silence:
+    // the positions move on, the audio stays +0; returns what process would.
+    float passSilence (int numSamples) noexcept;
+
 private:
     float limitSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
     void findWindowMinima (int numSamples) noexcept;

@@ -275,6 +275,21 @@ void TruePeakGuard::setParameters (float ceilingLinear, float releaseMs) noexcep
     releaseCoef = releaseCoefficient (releaseMs, sampleRate);
 }
 
+bool TruePeakGuard::restsOnSilence() const noexcept
+{
+    // The steady case of guardSubBlock with every target at 1.
+    return !historyL.empty() && gain == 1.0f + (gain - 1.0f) * releaseCoef &&
+           std::all_of (avgRing.begin(), avgRing.end(), [this] (float g) { return g == gain; });
+}
+
+float TruePeakGuard::passSilence (int n) noexcept
+{
+    if (historyL.empty())
+        return 0.0f;
+    ringIndex = (int) ((ringIndex + (int64_t) n) % window);
+    return 0.0f;
+}
+
 float TruePeakGuard::process (float* left, float* right, int numSamples, bool on) noexcept
 {
     if (historyL.empty())

@@ -68,6 +68,15 @@ struct TruePeakGuard
     // Guards in place; returns the highest estimated true peak of the output samples, linear.
     float process (float* left, float* right, int numSamples, bool on) noexcept;
 
+    // True when silence would leave the gain and its average as they are (the release may rest
+    // short of 1 where its steps round to nothing). The lines and rings are the caller's to
+    // know: they hold silence's values once it has lasted numTaps + 3 W samples.
+    bool restsOnSilence() const noexcept;
+    // process on n samples of silence while restsOnSilence and the lines hold silence: the ring
+    // position moves on, the audio stays +0; returns the highest estimate, 0 (process may
+    // give -0 there, which reads the same).
+    float passSilence (int numSamples) noexcept;
+
     // Audio delay in samples for a rate.
     static int windowFor (double sampleRate) noexcept;
     // Points per sample of the short meters at a rate: 4 below 96 kHz, 2 below 192 kHz, else 1.

@@ -160,6 +160,10 @@ public:
     std::atomic<bool> listening{ false };
     std::atomic<bool> analysisResetPending{ false };
     std::atomic<int64_t> samplesProcessed{ 0 };
+    // On silence with every stage at rest the modules are passed over, with the same results;
+    // off (tests), they run on it. The count is of chunks passed over.
+    bool skipSilentChunks = true;
+    std::atomic<int64_t> silentChunksSkipped{ 0 };
     std::atomic<int64_t> analysisResetAt{ 0 };
     std::vector<Assistant::Suggestion> suggestions;
     int suggestionGeneration = 0;
@@ -205,6 +209,12 @@ private:
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderChunk (float* left, float* right, int numSamples);
+    // The modules from the input gain to the limiter's clamp, in place.
+    void renderModules (float* left, float* right, int numSamples, bool limiterOn, bool monoBass);
+    // The chunk is silence, the settings are the last chunk's and no module would change on it.
+    bool restsOnSilence (const float* left, const float* right, int numSamples, bool limiterOn,
+                         bool monoBass) noexcept;
+    void noteTruePeak (float linear) noexcept;
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateHostPosition();
     void finishMidiLearn();
@@ -217,6 +227,11 @@ private:
     void changeWithGesture (juce::RangedAudioParameter& param, float normalised);
 
     int64_t chunkPosition = 0; // audio thread: rendered position of the chunk's first sample
+    // Audio thread: silence taken with every module at rest and these settings, and how much of
+    // it the lines need before they hold nothing else.
+    int64_t restingSamples = 0;
+    int restingNeeded = 1;
+    float restingParams[RawParams::numSlots]{};
     std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick
     int64_t heardFrom = 0;                         // blocks heard at the current settings start here
     int64_t songFrom = 0;                          // listened blocks join the song from here on

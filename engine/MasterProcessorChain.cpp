@@ -6,10 +6,12 @@
 #include "dsp/LoudnessWeighing.h"
 #include "dsp/Oversampler.h"
 #include "dsp/Saturation.h"
+#include "dsp/Silence.h"
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -226,6 +228,7 @@ void sanitise (float* x, int n) noexcept
     for (int i = 0; i < n; ++i)
         x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -limit, limit) : 0.0f;
 }
+
 } // namespace
 
 void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
@@ -274,6 +277,10 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     dryDelayL.assign ((size_t) dryDelayLength, 0.0f);
     dryDelayR.assign ((size_t) dryDelayLength, 0.0f);
     dryDelayIndex = 0;
+    // Silence at rest this long has passed every delay line, history and ring of the chain
+    // (their sum is below twice the latency plus the guard's interpolator).
+    restingNeeded = 4 * (totalLatency + qx::TruePeakGuard::numTaps);
+    restingSamples = 0;
 
     auto& rp = *rawParams;
     qx::prepareSmoother (bypassFade, rate, 0.02, switchValue (rp.get (RawParams::bypass)));
@@ -436,6 +443,82 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     const bool limiterOn = rp.get (RawParams::limOn) > 0.5f;
     const bool monoBass = rp.get (RawParams::bassMono) >= 20.0f;
 
+    // On silence with every stage at rest the modules would give +0 (the chunk as it is) and
+    // change nothing but their positions and the compressors' release; only those move on then.
+    const bool resting = restsOnSilence (L, R, c, limiterOn, monoBass);
+    if (resting && skipSilentChunks && restingSamples >= restingNeeded)
+    {
+        for (auto* comp : { &glueComp, &bandComp[0], &bandComp[1], &bandComp[2] })
+            comp->releaseOnSilence (c);
+        blockLimiterGain = std::min (blockLimiterGain, limiter.passSilence (c));
+        noteTruePeak (truePeakGuard.passSilence (c));
+        silentChunksSkipped.fetch_add (1, std::memory_order_relaxed);
+    }
+    else
+        renderModules (L, R, c, limiterOn, monoBass);
+    restingSamples = resting ? restingSamples + c : 0;
+
+    outputAnalyzer.push (L, R, c);
+
+    // The dry input delayed by the reported latency, for the monitor and the block tap.
+    float* const delayed[2] = { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
+    delayThroughRing (dryDelayL.data(), dryL, delayed[0], dryDelayLength, dryDelayIndex, c);
+    delayThroughRing (dryDelayR.data(), dryR, delayed[1], dryDelayLength, dryDelayIndex, c);
+    dryDelayIndex = (int) ((dryDelayIndex + (int64_t) c) % dryDelayLength);
+    // The input's meter runs here, beside the output's and the tap's: nothing reads it before.
+    qx::weighLoudness (inputLoudness, outputLoudness, loudnessTap,
+                       { dryL, dryR, delayed[0], delayed[1], L, R }, c, chunkPosition, listeningNow);
+
+    // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
+    qx::LevelMatch match;
+    if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
+        match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
+    wetGain.setTargetValue (dbToGain (match.wetDb));
+    dryGain.setTargetValue (dbToGain (match.dryDb));
+    bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
+
+    const bool atRest = !bypassFade.isSmoothing() && bypassFade.getTargetValue() == 0.0f &&
+                        !wetGain.isSmoothing() && wetGain.getTargetValue() == 1.0f &&
+                        !dryGain.isSmoothing() && dryGain.getTargetValue() == 1.0f;
+    if (atRest)
+    {
+        monitorAtRest (L, delayed[0], c);
+        monitorAtRest (R, delayed[1], c);
+    }
+    else
+    {
+        float* const* scratch = scratchBuffer.getArrayOfWritePointers();
+        float* bypassRamp = scratch[rampA];
+        float* wetRamp = scratch[rampB];
+        float* dryRamp = scratch[rampC];
+        qx::fillNext (bypassFade, bypassRamp, c);
+        wetGain.fillNext (wetRamp, c);
+        dryGain.fillNext (dryRamp, c);
+        monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
+        monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
+    }
+
+    blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
+    blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
+    // The scope rings: the input's and the output's mono sums.
+    int s = scopeWriteIndex.load (std::memory_order_relaxed);
+    for (int done = 0; done < c;)
+    {
+        const int run = std::min (c - done, 4096 - s);
+        for (int i = 0, j = done; i < run; ++i, ++j)
+        {
+            scope[0][s + i].store ((dryL[j] + dryR[j]) * 0.5f, std::memory_order_relaxed);
+            scope[1][s + i].store ((L[j] + R[j]) * 0.5f, std::memory_order_relaxed);
+        }
+        done += run;
+        s = (s + run) & 4095;
+    }
+    scopeWriteIndex.store (s);
+}
+
+void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, bool monoBass)
+{
+    auto& rp = *rawParams;
     // Base-rate modules, one after the other over the chunk. Every module computes while it is
     // off and every smoother advances once per sample, so the result equals a per-sample loop.
     // The smoothers' values go to arrays first, so the loops over the samples vectorise. A fade
@@ -597,9 +680,14 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     juce::dsp::AudioBlock<float> output (chunk, 2, (size_t) c);
     oversampler->processSamplesDown (output);
 
-    const float truePeakDb = gainToDb (truePeakGuard.process (L, R, c, limiterOn));
-    if (truePeakDb > truePeakHoldDb.load())
-        truePeakHoldDb.store (truePeakDb);
+    noteTruePeak (truePeakGuard.process (L, R, c, limiterOn));
+
+    // Decays end at rest (see Biquad::settle).
+    for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
+                     &bassMonoFilter[1] })
+        f->settle();
+    for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+        x->settle();
 
     if (limiterOn)
     {
@@ -607,60 +695,44 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         clampTo (L, ceiling, c);
         clampTo (R, ceiling, c);
     }
+}
 
-    outputAnalyzer.push (L, R, c);
+void MasterProcessor::noteTruePeak (float linear) noexcept
+{
+    const float truePeakDb = gainToDb (linear);
+    if (truePeakDb > truePeakHoldDb.load())
+        truePeakHoldDb.store (truePeakDb);
+}
 
-    // The dry input delayed by the reported latency, for the monitor and the block tap.
-    float* const delayed[2] = { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
-    delayThroughRing (dryDelayL.data(), dryL, delayed[0], dryDelayLength, dryDelayIndex, c);
-    delayThroughRing (dryDelayR.data(), dryR, delayed[1], dryDelayLength, dryDelayIndex, c);
-    dryDelayIndex = (int) ((dryDelayIndex + (int64_t) c) % dryDelayLength);
-    // The input's meter runs here, beside the output's and the tap's: nothing reads it before.
-    qx::weighLoudness (inputLoudness, outputLoudness, loudnessTap,
-                       { dryL, dryR, delayed[0], delayed[1], L, R }, c, chunkPosition, listeningNow);
-
-    // Monitor: delay-compensated bypass and level match; a host bypass forces both to unity.
-    qx::LevelMatch match;
-    if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
-        match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
-    wetGain.setTargetValue (dbToGain (match.wetDb));
-    dryGain.setTargetValue (dbToGain (match.dryDb));
-    bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
-
-    const bool atRest = !bypassFade.isSmoothing() && bypassFade.getTargetValue() == 0.0f &&
-                        !wetGain.isSmoothing() && wetGain.getTargetValue() == 1.0f &&
-                        !dryGain.isSmoothing() && dryGain.getTargetValue() == 1.0f;
-    if (atRest)
+bool MasterProcessor::restsOnSilence (const float* L, const float* R, int c, bool limiterOn,
+                                      bool monoBass) noexcept
+{
+    // Settings held since the last chunk (else the count starts again; a change that keeps every
+    // state at rest may still change what silence leaves in the lines).
+    auto& rp = *rawParams;
+    bool held = true;
+    for (int k = 0; k < RawParams::numSlots; ++k)
     {
-        monitorAtRest (L, delayed[0], c);
-        monitorAtRest (R, delayed[1], c);
+        const float v = rp.get (k);
+        held = held && v == restingParams[k];
+        restingParams[k] = v;
     }
-    else
-    {
-        float* bypassRamp = scratch[rampA];
-        float* wetRamp = scratch[rampB];
-        float* dryRamp = scratch[rampC];
-        qx::fillNext (bypassFade, bypassRamp, c);
-        wetGain.fillNext (wetRamp, c);
-        dryGain.fillNext (dryRamp, c);
-        monitorMix (L, delayed[0], wetRamp, dryRamp, bypassRamp, c);
-        monitorMix (R, delayed[1], wetRamp, dryRamp, bypassRamp, c);
-    }
+    if (!held || !qx::isSilence (L, c) || !qx::isSilence (R, c))
+        return false;
 
-    blockInputPeak[0] = std::max (blockInputPeak[0], magnitudeOf (dryL, c));
-    blockInputPeak[1] = std::max (blockInputPeak[1], magnitudeOf (dryR, c));
-    // The scope rings: the input's and the output's mono sums.
-    int s = scopeWriteIndex.load (std::memory_order_relaxed);
-    for (int done = 0; done < c;)
-    {
-        const int run = std::min (c - done, 4096 - s);
-        for (int i = 0, j = done; i < run; ++i, ++j)
-        {
-            scope[0][s + i].store ((dryL[j] + dryR[j]) * 0.5f, std::memory_order_relaxed);
-            scope[1][s + i].store ((L[j] + R[j]) * 0.5f, std::memory_order_relaxed);
-        }
-        done += run;
-        s = (s + run) & 4095;
-    }
-    scopeWriteIndex.store (s);
+    for (const auto* s : { &rp.inputGainSmooth, &rp.limGainSmooth, &rp.satMixSmooth, &rp.widthSmooth,
+                           &rp.eqFade, &rp.compFade, &rp.mbFade, &rp.satFade, &rp.stereoFade, &rp.limFade,
+                           &rp.bandGainSmooth[0], &rp.bandGainSmooth[1], &rp.bandGainSmooth[2] })
+        if (s->isSmoothing())
+            return false;
+    for (const auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter })
+        if (!f->restsOnSilence())
+            return false;
+    if (monoBass && !(bassMonoFilter[0].restsOnSilence() && bassMonoFilter[1].restsOnSilence()))
+        return false;
+    for (const auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+        if (!x->restsOnSilence())
+            return false;
+    // The compressors' envelopes need not rest: their gains only scale zeros.
+    return limiter.restsOnSilence (limiterOn) && truePeakGuard.restsOnSilence();
 }

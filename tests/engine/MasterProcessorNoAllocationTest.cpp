@@ -226,6 +226,25 @@ TEST (MasterProcessorRealTime, ProcessBlockAllocatesNothing)
         ASSERT_EQ (allocationCount.load(), 0) << "block " << block << " of " << n << " samples";
     }
     EXPECT_GT (p.limiterReductionDb.load() + p.glueReductionDb.load(), 0.0f);
+
+    // Silence until the chain rests, then blocks that pass over it.
+    midi.clear();
+    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, 512);
+    for (int block = 0; block < 48000 * 30 / 512 && p.silentChunksSkipped.load() == 0; ++block)
+    {
+        view.clear();
+        p.processBlock (view, midi);
+    }
+    const auto skippedBefore = p.silentChunksSkipped.load();
+    ASSERT_GT (skippedBefore, 0);
+    for (int block = 0; block < 20; ++block)
+    {
+        view.clear();
+        CountingScope counting;
+        p.processBlock (view, midi);
+    }
+    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (p.silentChunksSkipped.load(), skippedBefore + 20);
 }
 
 namespace
