@@ -151,9 +151,13 @@ void BM_SpectrumTickFrame (benchmark::State& state)
         state.ResumeTiming();
         spectrum.analyse (false);
         spectrum.analyse (true);
-        const auto area = spectrum.changedArea() + origin;
-        image.clear (area);
-        pixels += (double) area.getWidth() * area.getHeight();
+        auto area = spectrum.changedArea();
+        area.offsetAll (origin);
+        for (const auto& r : area)
+        {
+            image.clear (r);
+            pixels += (double) r.getWidth() * r.getHeight();
+        }
         juce::Graphics g (image);
         g.reduceClipRegion (area);
         editor->paintEntireComponent (g, false);
