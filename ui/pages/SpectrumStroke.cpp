@@ -57,7 +57,7 @@ void join (juce::Path& path, float step, float cosStep, float width, float x1, f
         path.lineTo (jx, jy);
         return;
     }
-    // A bend within one step needs no point between the edges: most of them, and the angles
+    // A bend within one step needs no point between the edges: about half of them, and the angles
     // below are the costly part.
     const float ux = x2 - mx, uy = y2 - my, vx = x3 - mx, vy = y3 - my;
     if (ux * vx + uy * vy >= cosStep * std::sqrt ((ux * ux + uy * uy) * (vx * vx + vy * vy)))
