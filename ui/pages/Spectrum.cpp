@@ -147,8 +147,8 @@ void Spectrum::timerCallback()
         analyse (true);
         settled = std::equal (&curves[0][0], &curves[0][0] + 2 * numBands, &previousCurves[0][0]);
     }
-    if (const auto changed = changedArea(); !changed.isEmpty())
-        repaint (changed);
+    for (const auto& r : changedArea())
+        repaint (r);
 }
 
 bool Spectrum::keepRings()
@@ -166,7 +166,7 @@ bool Spectrum::keepRings()
     return same;
 }
 
-juce::Rectangle<int> Spectrum::changedArea()
+juce::RectangleList<int> Spectrum::changedArea()
 {
     auto& rp = *processor.rawParams;
     const std::array<float, 11> settings{
@@ -175,11 +175,11 @@ juce::Rectangle<int> Spectrum::changedArea()
         rp.get (RawParams::midQ),          rp.get (RawParams::highFreq),       rp.get (RawParams::highGain),
         (float) processor.getSampleRate(), (float) processor.genreIndex.load()
     };
-    juce::RectangleList<int> changed;
+    juce::RectangleList<int> changed, area;
     const float pw = (float) getWidth() - 20.0f, ph = (float) getHeight() - 16.0f - 14.0f;
     if (settings != drawnSettings || pw <= 0.0f || ph <= 0.0f)
     {
-        changed.add (getLocalBounds());
+        area.add (getLocalBounds());
     }
     else
     {
@@ -206,9 +206,6 @@ juce::Rectangle<int> Spectrum::changedArea()
                         top = std::min (top, y);
                         bottomY = std::max (bottomY, y);
                     }
-                // At either end the input area's closing edge runs down to the plot's floor.
-                if (c == 0 && (first == 0 || hi == numBands - 1))
-                    bottomY = plotTop + ph;
                 changed.add (
                     juce::Rectangle<float>::leftTopRightBottom (x0, top - margin, x1, bottomY + margin)
                         .getSmallestIntegerContainer());
@@ -238,12 +235,30 @@ juce::Rectangle<int> Spectrum::changedArea()
                                  .getSmallestIntegerContainer());
             }
         }
-        changed.clipTo (getLocalBounds());
+        // One rectangle round it all: a clip of many costs every fill more than the pixels it
+        // spares.
+        if (!changed.isEmpty())
+            area.add (changed.getBounds());
+        // At either end the input area's closing edge runs down to the plot's floor: a narrow
+        // strip of its own, so the rows under the curves are not all painted again for it.
+        const float floor = plotTop + ph + margin;
+        for (const int i : { 0, numBands - 1 })
+        {
+            if (curves[0][i] == drawnCurves[0][i])
+                continue;
+            const float top =
+                std::min (yOfLevel (curves[0][i], ph), yOfLevel (drawnCurves[0][i], ph)) - margin;
+            const auto strip = i == 0 ? juce::Rectangle<float>::leftTopRightBottom (
+                                            plotLeft - margin, top, xBand (0.0f) + margin, floor)
+                                      : juce::Rectangle<float>::leftTopRightBottom (
+                                            xBand ((float) i) - margin, top, plotLeft + pw + margin, floor);
+            area.add (strip.getSmallestIntegerContainer());
+        }
+        area.clipTo (getLocalBounds());
     }
     drawnSettings = settings;
     std::copy (&curves[0][0], &curves[0][0] + 2 * numBands, &drawnCurves[0][0]);
-    // One rectangle round it all: a clip of many costs every fill more than the pixels it spares.
-    return changed.getBounds();
+    return area;
 }
 
 void Spectrum::analyse (bool output)

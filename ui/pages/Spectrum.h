@@ -64,9 +64,10 @@ public:
     void timerCallback() override;
 
     // The area round what differs from the last repaint's picture, which it then takes as drawn:
-    // everything when the EQ settings, the rate or the genre changed, else the columns' rows the
-    // curves and the target moved through.
-    juce::Rectangle<int> changedArea();
+    // everything when the EQ settings, the rate or the genre changed, else one rectangle round
+    // the columns' rows the curves and the target moved through, and the strips down to the
+    // floor where the input area's ends moved.
+    juce::RectangleList<int> changedArea();
 
     MasterProcessor& processor;
     juce::dsp::FFT fft{ 12 };

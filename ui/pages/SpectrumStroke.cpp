@@ -41,8 +41,9 @@ bool edgesCross (float x1, float y1, float x2, float y2, float x3, float y3, flo
 }
 
 // The end of one offset edge joined to the start of the next around the point (mx, my).
-void join (juce::Path& path, float step, float width, float x1, float y1, float x2, float y2, float x3,
-           float y3, float x4, float y4, float mx, float my)
+// cosStep: the cosine of a little less than step (-2 when every turn fits in one step).
+void join (juce::Path& path, float step, float cosStep, float width, float x1, float y1, float x2, float y2,
+           float x3, float y3, float x4, float y4, float mx, float my)
 {
     float jx, jy;
     if ((x3 == x4 && y3 == y4) || (x1 == x2 && y1 == y2))
@@ -54,6 +55,15 @@ void join (juce::Path& path, float step, float width, float x1, float y1, float 
     if (edgesCross (x1, y1, x2, y2, x3, y3, x4, y4, jx, jy))
     {
         path.lineTo (jx, jy);
+        return;
+    }
+    // A bend within one step needs no point between the edges: about half of them, and the angles
+    // below are the costly part.
+    const float ux = x2 - mx, uy = y2 - my, vx = x3 - mx, vy = y3 - my;
+    if (ux * vx + uy * vy >= cosStep * std::sqrt ((ux * ux + uy * uy) * (vx * vx + vy * vy)))
+    {
+        path.lineTo (x2, y2);
+        path.lineTo (x3, y3);
         return;
     }
     // Round the outside of the bend, the short way.
@@ -86,6 +96,10 @@ juce::Path roundJoinedStroke (const juce::Point<float>* points, int count, float
     const float step = radius <= 0.05f ? juce::MathConstants<float>::pi
                                        : juce::jlimit (0.1f, juce::MathConstants<float>::pi,
                                                        2.0f * std::acos (1.0f - 0.05f / radius));
+
+    // Short of the step by more than the angles' rounding, so that a bend this test lets through
+    // would have had no point between its edges either way.
+    const float cosStep = step >= juce::MathConstants<float>::pi ? -2.0f : std::cos (step * 0.999f);
 
     std::vector<Section> sections;
     sections.reserve ((size_t) count);
@@ -127,13 +141,14 @@ juce::Path roundJoinedStroke (const juce::Point<float>* points, int count, float
         return path;
 
     // Out along the left side, back along the right.
+    path.preallocateSpace (3 * (4 * (int) sections.size() + 4));
     const auto& first = sections.front();
     path.startNewSubPath (first.rx2, first.ry2);
     path.lineTo (first.lx1, first.ly1);
     for (size_t i = 1; i < sections.size(); ++i)
     {
         const auto &a = sections[i - 1], &b = sections[i];
-        join (path, step, width, a.lx1, a.ly1, a.lx2, a.ly2, b.lx1, b.ly1, b.lx2, b.ly2, b.x1, b.y1);
+        join (path, step, cosStep, width, a.lx1, a.ly1, a.lx2, a.ly2, b.lx1, b.ly1, b.lx2, b.ly2, b.x1, b.y1);
     }
     const auto& last = sections.back();
     path.lineTo (last.lx2, last.ly2);
@@ -141,7 +156,7 @@ juce::Path roundJoinedStroke (const juce::Point<float>* points, int count, float
     for (size_t i = sections.size() - 1; i-- > 0;)
     {
         const auto &a = sections[i + 1], &b = sections[i];
-        join (path, step, width, a.rx1, a.ry1, a.rx2, a.ry2, b.rx1, b.ry1, b.rx2, b.ry2, b.x2, b.y2);
+        join (path, step, cosStep, width, a.rx1, a.ry1, a.rx2, a.ry2, b.rx1, b.ry1, b.rx2, b.ry2, b.x2, b.y2);
     }
     path.lineTo (first.rx2, first.ry2);
     path.closeSubPath();

@@ -181,15 +181,20 @@ BENCHMARK (BM_SceneTickFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchm
 
 // The spectrum's tick as the window paints it while music plays: a tick's worth of programme
 // through the processor (not timed), both analyses, then the editor painted within the area
-// the view asked to repaint, cleared first as the window clears it. skin 0 quor, 1 space.
+// the view asked to repaint, cleared first as the window clears it. skin 0 quor, 1 space; at
+// pixel scale 1 or 2; into an RGB image, or an ARGB one as the window paints where the display
+// takes shared-memory images of 32 bits (copies of opaque images are then blends, not moves).
 void BM_SpectrumTickFrame (benchmark::State& state)
 {
-    OpenEditor open (0, 0, (int) state.range (0));
+    const int scale = (int) state.range (1);
+    OpenEditor open (0, 0, (int) state.range (0), scale);
     auto& editor = open.editor;
-    auto& image = open.image;
+    juce::Image image (state.range (2) != 0 ? juce::Image::ARGB : juce::Image::RGB, 1000 * scale, 640 * scale,
+                       true);
     auto& spectrum = editor->masterPage.spectrum;
     {
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
     }
     const auto origin = editor->getLocalPoint (&spectrum, juce::Point<int>());
@@ -202,19 +207,29 @@ void BM_SpectrumTickFrame (benchmark::State& state)
         state.ResumeTiming();
         spectrum.analyse (false);
         spectrum.analyse (true);
-        const auto area = spectrum.changedArea() + origin;
-        image.clear (area);
-        pixels += (double) area.getWidth() * area.getHeight();
+        juce::RectangleList<int> area (spectrum.changedArea()), physical;
+        area.offsetAll (origin);
+        for (const auto& r : area)
+        {
+            physical.add (r * scale);
+            pixels += (double) r.getWidth() * r.getHeight();
+        }
+        for (const auto& r : physical)
+            image.clear (r);
         juce::Graphics g (image);
-        g.reduceClipRegion (area);
+        g.reduceClipRegion (physical);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (origin.x + 300, origin.y + 80));
+        benchmark::DoNotOptimize (image.getPixelAt ((origin.x + 300) * scale, (origin.y + 80) * scale));
     }
     // The share of the view's area a tick repaints.
     state.counters["area"] =
         pixels / (double) state.iterations() / (spectrum.getWidth() * spectrum.getHeight());
 }
-BENCHMARK (BM_SpectrumTickFrame)->ArgName ("skin")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SpectrumTickFrame)
+    ->ArgNames ({ "skin", "scale", "argb" })
+    ->ArgsProduct ({ { 0, 1 }, { 1, 2 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond);
 
 // What the window repaints on each tick while the pad panel is open over the DAZURE page with
 // DRIVE moving the dot: the engine's and the panel's ticks, and the editor painted within the

@@ -281,8 +281,11 @@ TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
                 view.analyse (false);
                 view.analyse (true);
                 const auto changed = view.changedArea();
-                partial += changed != view.getLocalBounds() ? 1 : 0;
-                shown.clear ((changed.toFloat() * scale).getSmallestIntegerContainer()); // as a window does
+                partial +=
+                    changed.getNumRectangles() == 1 && changed.getRectangle (0) == view.getLocalBounds() ? 0
+                                                                                                         : 1;
+                for (const auto& r : changed) // as a window does
+                    shown.clear ((r.toFloat() * scale).getSmallestIntegerContainer());
                 {
                     juce::Graphics g (shown);
                     g.addTransform (juce::AffineTransform::scale (scale));
