@@ -210,10 +210,11 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderChunk (float* left, float* right, int numSamples);
     // The modules from the input gain to the limiter's clamp, in place.
-    void renderModules (float* left, float* right, int numSamples, bool limiterOn, bool monoBass);
-    // The chunk is silence, the settings are the last chunk's and no module would change on it.
-    bool restsOnSilence (const float* left, const float* right, int numSamples, bool limiterOn,
-                         bool monoBass) noexcept;
+    // silentIn: the chunk is silence (qx::isSilence), where decays settle.
+    void renderModules (float* left, float* right, int numSamples, bool limiterOn, bool monoBass,
+                        bool silentIn);
+    // For a silent chunk: the settings are the last silent chunk's and no module would change on it.
+    bool restsOnSilence (bool limiterOn, bool monoBass) noexcept;
     void noteTruePeak (float linear) noexcept;
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateHostPosition();

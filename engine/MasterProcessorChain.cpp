@@ -445,7 +445,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
 
     // On silence with every stage at rest the modules would give +0 (the chunk as it is) and
     // change nothing but their positions and the compressors' release; only those move on then.
-    const bool resting = restsOnSilence (L, R, c, limiterOn, monoBass);
+    const bool silentIn = qx::isSilence (L, c) && qx::isSilence (R, c);
+    const bool resting = silentIn && restsOnSilence (limiterOn, monoBass);
     if (resting && skipSilentChunks && restingSamples >= restingNeeded)
     {
         for (auto* comp : { &glueComp, &bandComp[0], &bandComp[1], &bandComp[2] })
@@ -455,7 +456,7 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
         silentChunksSkipped.fetch_add (1, std::memory_order_relaxed);
     }
     else
-        renderModules (L, R, c, limiterOn, monoBass);
+        renderModules (L, R, c, limiterOn, monoBass, silentIn);
     restingSamples = resting ? restingSamples + c : 0;
 
     outputAnalyzer.push (L, R, c);
@@ -516,7 +517,7 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     scopeWriteIndex.store (s);
 }
 
-void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, bool monoBass)
+void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, bool monoBass, bool silentIn)
 {
     auto& rp = *rawParams;
     // Base-rate modules, one after the other over the chunk. Every module computes while it is
@@ -682,12 +683,15 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
 
     noteTruePeak (truePeakGuard.process (L, R, c, limiterOn));
 
-    // Decays end at rest (see Biquad::settle).
-    for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
-                     &bassMonoFilter[1] })
-        f->settle();
-    for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
-        x->settle();
+    // Decays on silence end at rest (see Biquad::settle).
+    if (silentIn)
+    {
+        for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
+                         &bassMonoFilter[1] })
+            f->settle();
+        for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+            x->settle();
+    }
 
     if (limiterOn)
     {
@@ -704,11 +708,11 @@ void MasterProcessor::noteTruePeak (float linear) noexcept
         truePeakHoldDb.store (truePeakDb);
 }
 
-bool MasterProcessor::restsOnSilence (const float* L, const float* R, int c, bool limiterOn,
-                                      bool monoBass) noexcept
+bool MasterProcessor::restsOnSilence (bool limiterOn, bool monoBass) noexcept
 {
-    // Settings held since the last chunk (else the count starts again; a change that keeps every
-    // state at rest may still change what silence leaves in the lines).
+    // Settings held since the last silent chunk (else the count starts again; a change that keeps
+    // every state at rest may still change what silence leaves in the lines). After music the
+    // count starts again anyway.
     auto& rp = *rawParams;
     bool held = true;
     for (int k = 0; k < RawParams::numSlots; ++k)
@@ -717,7 +721,7 @@ bool MasterProcessor::restsOnSilence (const float* L, const float* R, int c, boo
         held = held && v == restingParams[k];
         restingParams[k] = v;
     }
-    if (!held || !qx::isSilence (L, c) || !qx::isSilence (R, c))
+    if (!held)
         return false;
 
     for (const auto* s : { &rp.inputGainSmooth, &rp.limGainSmooth, &rp.satMixSmooth, &rp.widthSmooth,
