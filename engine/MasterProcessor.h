@@ -19,6 +19,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -216,6 +217,9 @@ private:
     // For a silent chunk: the settings are the last silent chunk's and no module would change on it.
     bool restsOnSilence (bool limiterOn, bool monoBass) noexcept;
     void noteTruePeak (float linear) noexcept;
+    // The chain's filter sections: the EQ's four, then the bass mono's two; and the crossovers.
+    std::array<qx::Biquad*, 6> filterSections() noexcept;
+    std::array<qx::LR4*, 5> crossoverFilters() noexcept;
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateHostPosition();
     void finishMidiLearn();

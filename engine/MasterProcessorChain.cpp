@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -245,10 +244,9 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     dryBuffer.setSize (2, preparedBlockSize, false, true, false);
     scratchBuffer.setSize (numScratch, preparedBlockSize, false, true, false);
 
-    for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
-                     &bassMonoFilter[1] })
+    for (auto* f : filterSections())
         f->reset();
-    for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+    for (auto* x : crossoverFilters())
         x->reset();
     for (auto* c : { &glueComp, &bandComp[0], &bandComp[1], &bandComp[2] })
     {
@@ -686,10 +684,9 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
     // Decays on silence end at rest (see Biquad::settle).
     if (silentIn)
     {
-        for (auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter, &bassMonoFilter[0],
-                         &bassMonoFilter[1] })
+        for (auto* f : filterSections())
             f->settle();
-        for (auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+        for (auto* x : crossoverFilters())
             x->settle();
     }
 
@@ -699,6 +696,17 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
         clampTo (L, ceiling, c);
         clampTo (R, ceiling, c);
     }
+}
+
+std::array<qx::Biquad*, 6> MasterProcessor::filterSections() noexcept
+{
+    return { &lowCutFilter,    &lowShelfFilter,    &midFilter,
+             &highShelfFilter, &bassMonoFilter[0], &bassMonoFilter[1] };
+}
+
+std::array<qx::LR4*, 5> MasterProcessor::crossoverFilters() noexcept
+{
+    return { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass };
 }
 
 void MasterProcessor::noteTruePeak (float linear) noexcept
@@ -729,12 +737,12 @@ bool MasterProcessor::restsOnSilence (bool limiterOn, bool monoBass) noexcept
                            &rp.bandGainSmooth[0], &rp.bandGainSmooth[1], &rp.bandGainSmooth[2] })
         if (s->isSmoothing())
             return false;
-    for (const auto* f : { &lowCutFilter, &lowShelfFilter, &midFilter, &highShelfFilter })
-        if (!f->restsOnSilence())
-            return false;
-    if (monoBass && !(bassMonoFilter[0].restsOnSilence() && bassMonoFilter[1].restsOnSilence()))
+    // The bass mono's sections run only while it is on.
+    const auto sections = filterSections();
+    if (!std::all_of (sections.begin(), sections.begin() + (monoBass ? 6 : 4),
+                      [] (const qx::Biquad* f) { return f->restsOnSilence(); }))
         return false;
-    for (const auto* x : { &xoLowLowPass, &xoLowHighPass, &xoHighLowPass, &xoHighHighPass, &xoHighAllPass })
+    for (const auto* x : crossoverFilters())
         if (!x->restsOnSilence())
             return false;
     // The compressors' envelopes need not rest: their gains only scale zeros.
