@@ -285,6 +285,8 @@ void Light::beginHeld (int index, juce::int64 key, int base)
         const size_t at = ((size_t) y * (size_t) width + (size_t) x) * 4;
         std::copy_n (&under.pixels[at], n * 4, &layer.pixels[at]);
     };
+    auto empty = [this, &layer] (int y, int x, int n)
+    { std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4], n * 4, 0.0f); };
     const bool baseStands =
         base >= 0 && layer.valid && layer.base == base && layer.baseDrawn == held[base].drawn;
     if (baseStands)
@@ -300,8 +302,7 @@ void Light::beginHeld (int index, juce::int64 key, int base)
                               if ((under.blocks[row + (size_t) (x >> 10)] >> ((x >> 4) & 63)) & 1)
                                   copyBase (under, y, x, n);
                               else
-                                  std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4],
-                                               n * 4, 0.0f);
+                                  empty (y, x, n);
                           });
             for (int i = 0; i < words; ++i)
             {
@@ -320,11 +321,7 @@ void Light::beginHeld (int index, juce::int64 key, int base)
         for (int y = std::max (layer.top, 0); y <= std::min (layer.bottom, height - 1); ++y)
         {
             const size_t row = (size_t) y * (size_t) words;
-            forEachBlock (&layer.blocks[row], words, width,
-                          [&] (int x, int n) {
-                              std::fill_n (&layer.pixels[((size_t) y * (size_t) width + (size_t) x) * 4],
-                                           n * 4, 0.0f);
-                          });
+            forEachBlock (&layer.blocks[row], words, width, [&] (int x, int n) { empty (y, x, n); });
             for (int i = 0; i < words; ++i)
             {
                 shown[row + (size_t) i] |= layer.blocks[row + (size_t) i];
