@@ -235,8 +235,7 @@ juce::RectangleList<int> Revazaz::advance()
     if (lamp != lampKey)
     {
         lampKey = lamp;
-        for (const auto& box : floodlightArea())
-            area.add (box);
+        floodlightArea (area);
     }
     auto add = [&area] (float x0, float y0, float x1, float y1)
     {
@@ -301,7 +300,7 @@ void Revazaz::movingArea (JoinedArea& area) const
     }
 }
 
-juce::RectangleList<int> Revazaz::floodlightArea() const
+void Revazaz::floodlightArea (JoinedArea& area) const
 {
     const auto geo = geometry();
     // Per band of rows as tall as the paint's tiles, from the leftmost to the rightmost place a
@@ -340,17 +339,14 @@ juce::RectangleList<int> Revazaz::floodlightArea() const
 
     // The lamp's head, a disc of 7 units' radius.
     const float head = 7.0f * geo.s + 2.0f;
-    juce::RectangleList<int> area (
-        juce::Rectangle<float> (geo.lamp.x - head, geo.lamp.y - head, 2.0f * head, 2.0f * head)
-            .getSmallestIntegerContainer());
+    area.add (juce::Rectangle<float> (geo.lamp.x - head, geo.lamp.y - head, 2.0f * head, 2.0f * head)
+                  .getSmallestIntegerContainer());
     for (int band = 0; band < bands; ++band)
         if (crossed[(size_t) band])
             area.add (juce::Rectangle<float>::leftTopRightBottom (
                           spans[(size_t) band].getStart(), (float) (band * bandHeight),
                           spans[(size_t) band].getEnd(), (float) ((band + 1) * bandHeight))
                           .getSmallestIntegerContainer());
-    area.clipTo (getLocalBounds());
-    return area;
 }
 
 void Revazaz::step (float)

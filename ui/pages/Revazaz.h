@@ -126,7 +126,7 @@ private:
     // Where the parts that move on every tick are now: the waves, jets, spill, river and spray.
     void movingArea (JoinedArea& area) const;
     // Where the floodlight's beams and head can light, for the current size and ceiling.
-    juce::RectangleList<int> floodlightArea() const;
+    void floodlightArea (JoinedArea& area) const;
     juce::int64 standingKey = 0; // what the dam and colours were at the last tick
     juce::int64 lampKey = 0;     // what the floodlight's light was at the last tick
     juce::String readout;        // the readout's text at the last tick
