@@ -45,6 +45,10 @@ need_tools() { # tool...
     done
 }
 
+# A client that cannot reach its server can hang; no query waits longer than 5 s.
+jack_lsp() { timeout 5 jack_lsp "$@"; }
+export -f jack_lsp
+
 wait_for() { # seconds command...
     local t=$(( $1 * 10 )); shift
     until "$@" > /dev/null 2>&1; do
@@ -78,10 +82,21 @@ start_jack() { # label (for the logs)
     echo "JACK server qd-e2e-$slot for $1" >&2
     export JACK_DEFAULT_SERVER="qd-e2e-$slot"
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$RATE" -p "$PERIOD" -C 2 -P 2 \
-        > "$WORK/jackd.log" 2>&1 &
-    track $!
-    wait_for 10 jack_lsp
+    # A client must never start a second server of the same name while ours is coming up.
+    export JACK_NO_START_SERVER=1
+    # On a loaded machine a server may fail to come up; the log keeps every try.
+    local try pid
+    for try in 1 2 3; do
+        jackd --no-realtime --sync --name "$JACK_DEFAULT_SERVER" -d dummy -r "$RATE" -p "$PERIOD" -C 2 -P 2 \
+            >> "$WORK/jackd.log" 2>&1 &
+        pid=$!
+        track $pid
+        if wait_for 10 jack_lsp; then return 0; fi
+        echo "JACK server did not come up (try $try)" >&2
+        stop_pid "$pid"
+    done
+    cat "$WORK/jackd.log" >&2
+    return 1
 }
 
 # Xvfb on a free display, exported as DISPLAY; its process id in XVFB_PID.
