@@ -67,13 +67,12 @@ void StaticLayer::paintBehind (juce::Component& c, juce::Graphics& g)
     }
 }
 
-void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
-                        const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key,
-                        float opacity)
+bool StaticLayer::update (juce::Component& owner, juce::Graphics& g,
+                          const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key)
 {
     const int w = owner.getWidth(), h = owner.getHeight();
     if (w <= 0 || h <= 0)
-        return;
+        return false;
     const float s = juce::jlimit (0.125f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto where = placeInBackdrop (owner);
     if (!image.isValid() || skin != currentSkin() || scale != s || place != where || shownKey != key)
@@ -102,7 +101,27 @@ void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
         scale = s;
         place = where;
         shownKey = key;
+        return true;
     }
+    return false;
+}
+
+void StaticLayer::draw (juce::Component& owner, juce::Graphics& g,
+                        const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key,
+                        float opacity)
+{
+    update (owner, g, paintLayer, key);
+    if (image.isValid())
+        drawImage (owner, g, image, opacity);
+}
+
+void StaticLayer::drawImage (juce::Component& owner, juce::Graphics& g, const juce::Image& image,
+                             float opacity)
+{
+    const int w = owner.getWidth(), h = owner.getHeight();
+    if (w <= 0 || h <= 0 || !image.isValid())
+        return;
+    const float s = juce::jlimit (0.125f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     // At the size it was drawn for, the image lands pixel for pixel; nearest-pixel sampling
     // keeps it so where the transform is a hair off one.

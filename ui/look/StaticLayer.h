@@ -21,6 +21,16 @@ public:
                const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key = 0,
                float opacity = 1.0f);
 
+    // Paints the layer again when it is out of date, as draw would; true when it did.
+    bool update (juce::Component& owner, juce::Graphics& g,
+                 const std::function<void (juce::Graphics&)>& paintLayer, juce::int64 key = 0);
+    // Draws an image kept at the owner's physical pixel size over its local bounds, as draw draws
+    // the layer's.
+    static void drawImage (juce::Component& owner, juce::Graphics& g, const juce::Image& image,
+                           float opacity = 1.0f);
+    // The layer as last painted (invalid before the first draw or update).
+    const juce::Image& getImage() const noexcept { return image; }
+
     // Drops the image; the next draw paints the layer again.
     void invalidate() noexcept { image = {}; }
     bool isValid() const noexcept { return image.isValid(); }

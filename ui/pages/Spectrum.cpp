@@ -4,6 +4,7 @@
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/pages/AreaTint.h"
 #include "ui/pages/SpectrumStroke.h"
 
 #include <cmath>
@@ -346,7 +347,7 @@ void Spectrum::paint (juce::Graphics& g)
 {
     const auto& pal = getPalette (currentSkin());
     const float W = (float) getWidth(), H = (float) getHeight();
-    grid.draw (*this, g, [this] (juce::Graphics& lg) { paintGrid (lg); });
+    const bool gridPainted = grid.update (*this, g, [this] (juce::Graphics& lg) { paintGrid (lg); });
 
     const float pw = juce::jmax (0.0f, W - 20.0f), ph = juce::jmax (0.0f, H - 16.0f - 14.0f);
     const float bottom = plotTop + ph, right = plotLeft + pw;
@@ -361,35 +362,45 @@ void Spectrum::paint (juce::Graphics& g)
     };
 
     placeCurve (curves[0]);
-    juce::Path inputArea;
-    inputArea.preallocateSpace (3 * numBands + 12);
-    inputArea.startNewSubPath (points[0]);
+    juce::Path input;
+    input.preallocateSpace (3 * numBands);
+    input.startNewSubPath (points[0]);
     for (int i = 1; i < numBands; ++i)
-        inputArea.lineTo (points[(size_t) i]);
-    const auto input = inputArea;
-    inputArea.lineTo (right, bottom);
-    inputArea.lineTo (plotLeft, bottom);
-    inputArea.closeSubPath();
-    // Over an opaque grid the area's tint is kept in a second layer: copying that layer inside
-    // the area costs a copy per pixel instead of a blend. (Over a see-through grid the two ways
-    // would composite differently.)
+        input.lineTo (points[(size_t) i]);
     const auto tint = pal.text.withAlpha ((juce::uint8) 0x12);
-    if (!grid.isOpaque())
+    if (grid.isOpaque())
     {
-        g.setColour (tint);
-        g.fillPath (inputArea);
+        // Over an opaque grid the area under the input curve is composited from the grid and a
+        // tinted copy of it, column by column and only where the curve moved, and the result is
+        // drawn as the grid would be. (Over a see-through grid the two ways would composite
+        // differently.)
+        const bool tintPainted = tintedGrid.update (*this, g,
+                                                    [this, tint] (juce::Graphics& lg)
+                                                    {
+                                                        paintGrid (lg);
+                                                        lg.setColour (tint);
+                                                        lg.fillAll();
+                                                    });
+        const auto& image = grid.getImage();
+        const float sx = (float) image.getWidth() / W, sy = (float) image.getHeight() / H;
+        std::array<juce::Point<float>, numBands + 2> edge;
+        edge.front() = { plotLeft * sx, bottom * sy };
+        for (int i = 0; i < numBands; ++i)
+            edge[(size_t) i + 1] = { points[(size_t) i].x * sx, points[(size_t) i].y * sy };
+        edge.back() = { right * sx, bottom * sy };
+        areaTint.update (image, tintedGrid.getImage(), edge.data(), (int) edge.size(), bottom * sy,
+                         gridPainted || tintPainted);
+        StaticLayer::drawImage (*this, g, areaTint.getImage().isValid() ? areaTint.getImage() : image);
     }
     else
     {
-        juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (inputArea))
-            tintedGrid.draw (*this, g,
-                             [this, tint] (juce::Graphics& lg)
-                             {
-                                 paintGrid (lg);
-                                 lg.setColour (tint);
-                                 lg.fillAll();
-                             });
+        StaticLayer::drawImage (*this, g, grid.getImage());
+        auto inputArea = input;
+        inputArea.lineTo (right, bottom);
+        inputArea.lineTo (plotLeft, bottom);
+        inputArea.closeSubPath();
+        g.setColour (tint);
+        g.fillPath (inputArea);
     }
     g.setColour (pal.text.withAlpha ((juce::uint8) 0x40));
     g.strokePath (input,

@@ -4,6 +4,7 @@
 #include "dsp/Biquad.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
+#include "ui/pages/AreaTint.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,6 +85,7 @@ private:
 
     StaticLayer grid;
     StaticLayer tintedGrid; // the grid under the input area's tint
+    AreaTint areaTint;      // the grid with the area under the input curve tinted
     float drawnCurves[2][numBands];
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];

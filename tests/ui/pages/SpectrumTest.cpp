@@ -308,3 +308,45 @@ TEST_F (SpectrumTest, RepaintingTheChangedAreaGivesTheWholeNewPicture)
     // Not every tick repainted everything.
     EXPECT_GT (partial, 0);
 }
+
+// Over an opaque backdrop the view composites the input area's tint itself; over a see-through
+// one it fills the area through the framework. In the plot, where the quor skin's backdrop is
+// opaque either way, the two agree, at both pixel scales and as the curves move.
+TEST_F (SpectrumTest, TintCompositedOverAnOpaqueBackdropMatchesTheFrameworksFill)
+{
+    prepare (48000.0);
+    const int saved = currentSkin();
+    quor::master::LookAndFeel laf;
+    qdtest::ScopedLook look (0);
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } backdrop;
+    backdrop.setOpaque (true);
+    backdrop.setSize (624, 152);
+    Spectrum composited (*processor), filled (*processor);
+    backdrop.addAndMakeVisible (composited);
+    for (auto* view : { &composited, &filled })
+        view->setSize (624, 152);
+    const juce::Rectangle<float> plot (10.0f, 8.0f, 604.0f, 122.0f);
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        qdtest::playProgramme (*processor, 0.2, 48000.0, 512, (unsigned) tick + 1);
+        for (auto* view : { &composited, &filled })
+        {
+            view->analyse (false);
+            view->analyse (true);
+        }
+        for (float scale : { 1.0f, 2.0f })
+        {
+            const auto a = qdtest::render (composited, scale), b = qdtest::render (filled, scale);
+            const auto area = (plot * scale).getSmallestIntegerContainer();
+            int worst = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    worst = std::max (worst, qdtest::distance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+            ASSERT_LE (worst, 2) << "tick " << tick << " scale " << scale;
+        }
+    }
+    currentSkin() = saved;
+}
