@@ -18,15 +18,6 @@ double clampUnitIntegral (double u)
     return u <= 0.0 ? 0.0 : (u >= 1.0 ? u - 0.5 : 0.5 * u * u);
 }
 
-// How much of row [row, row + 1] lies under an edge running straight from y0 to y1, on average
-// along it.
-double coveredBelow (int row, double y0, double y1)
-{
-    const double top = (double) row + 1.0;
-    if (std::abs (y1 - y0) < 1.0e-6)
-        return clampUnit (top - 0.5 * (y0 + y1));
-    return (clampUnitIntegral (top - y0) - clampUnitIntegral (top - y1)) / (y1 - y0);
-}
 } // namespace
 
 void AreaTint::update (const juce::Image& plain, const juce::Image& tinted, const juce::Point<float>* points,
@@ -89,7 +80,12 @@ void AreaTint::update (const juce::Image& plain, const juce::Image& tinted, cons
                 continue;
             const double x0 = std::max (xa, left), x1 = std::min (xb, right);
             const double slope = (yb - ya) / (xb - xa);
-            const Piece piece{ x0, x1, ya + slope * (x0 - xa), ya + slope * (x1 - xa) };
+            Piece piece;
+            piece.y0 = ya + slope * (x0 - xa);
+            piece.y1 = ya + slope * (x1 - xa);
+            piece.width = x1 - x0;
+            piece.flat = std::abs (piece.y1 - piece.y0) < 1.0e-6;
+            piece.perY = piece.flat ? 0.0 : piece.width / (piece.y1 - piece.y0);
             pieces.push_back (piece);
             top = std::min ({ top, piece.y0, piece.y1 });
             lowest = std::max ({ lowest, piece.y0, piece.y1 });
@@ -122,10 +118,18 @@ void AreaTint::compositeColumn (int column, int fromRow, int toRow, double top, 
         else
         {
             // Under the curve and above the floor (which no point lies below).
-            const double belowFloor = clampUnit ((double) row + 1.0 - bottom);
-            double covered = 0.0;
+            // Each piece covers the row's part under it on average along it: the difference of
+            // the integrals of the covered height at its ends, over its rise.
+            const double rowEnd = (double) row + 1.0;
+            double covered = 0.0, span = 0.0;
             for (const auto& p : pieces)
-                covered += (p.x1 - p.x0) * (coveredBelow (row, p.y0, p.y1) - belowFloor);
+            {
+                covered +=
+                    p.flat ? p.width * clampUnit (rowEnd - 0.5 * (p.y0 + p.y1))
+                           : p.perY * (clampUnitIntegral (rowEnd - p.y0) - clampUnitIntegral (rowEnd - p.y1));
+                span += p.width;
+            }
+            covered -= span * clampUnit (rowEnd - bottom);
             alpha = juce::jlimit (0, 255, (int) (covered * 255.0 + 0.5));
         }
 

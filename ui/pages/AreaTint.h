@@ -34,10 +34,12 @@ private:
     std::vector<juce::Point<float>> shown;
     // Per column, the rows [first, full) it covers in part, as last composited.
     std::vector<int> firstRow, fullRow;
-    // The parts of the curve over the column being composited: x from, x to, y at each.
+    // The parts of the curve over the column being composited: y at either end, width, and
+    // width per unit of rise (unless flat).
     struct Piece
     {
-        double x0, x1, y0, y1;
+        double y0, y1, width, perY;
+        bool flat;
     };
     std::vector<Piece> pieces;
     std::vector<char> dirty; // the columns to composite again
