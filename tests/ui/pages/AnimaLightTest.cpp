@@ -279,7 +279,8 @@ TEST (AnimaLight, StretchesOverItsAreaAtTheDeviceScale)
 TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
 {
     // Lines of every strength, including sums past full scale, over two backdrops; 37 wide so
-    // rows end in a part-block and a part of four pixels.
+    // rows end in a part-block and a part of four pixels. Two held layers under the moving
+    // lines make pixels the sum of up to three pictures.
     for (auto backdrop : { juce::Colour (0xff0d0c0c), juce::Colour (0xff6080a0) })
     {
         Light argb, rgb;
@@ -287,6 +288,13 @@ TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
         for (auto* light : { &argb, &rgb })
         {
             light->prepare ({ 0, 0, 37, 12 }, 1.0f);
+            light->beginHeld (0, 1);
+            light->line (0.0f, 3.4f, 37.0f, 1.2f, 0.3f, 0.2f, 0.7f, 0.5f);
+            light->line (1.0f, 0.0f, 36.0f, 12.0f, 0.02f, 0.4f, 0.1f, 0.3f);
+            light->endHeld();
+            light->beginHeld (1, 1);
+            light->line (0.0f, 7.7f, 37.0f, 4.4f, 0.6f, 0.1f, 0.05f, 0.7f);
+            light->endHeld();
             light->line (0.0f, 2.3f, 37.0f, 9.1f, 0.9f, 0.7f, 0.2f, 0.9f);
             light->line (3.0f, 11.5f, 30.0f, 0.2f, 0.05f, 0.3f, 0.6f, 0.6f);
             light->line (0.0f, 6.0f, 37.0f, 6.0f, 1.6f, 1.2f, 0.001f, 1.3f);
@@ -311,7 +319,7 @@ TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
                 lit += got.getPixelAt (x, y) != backdrop ? 1 : 0;
             }
         EXPECT_EQ (differ, 0) << backdrop.toDisplayString (true);
-        EXPECT_GT (lit, 60);
+        EXPECT_GT (lit, 150);
     }
 }
 
