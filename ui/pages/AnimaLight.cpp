@@ -575,14 +575,37 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
         // end columns give the rows it lit: from the row of the end that lies higher to the row
         // of the end that lies lower, and the row below that when its step has a fraction.
         auto lowest = [this] (int j, float f) { return f > 0.0f && j + 1 < height ? j + 1 : j; };
+        // v moves one way along the line, so when both ends' steps and the rows below them lie
+        // within the buffer, all do: the steps need no tests.
+        auto at = [&] (int i) { return v0 + ((float) i - u0) * m; };
+        const float ends[2] = { at (begin), at (end - 1) };
+        const bool within =
+            std::min (ends[0], ends[1]) >= 0.0f && std::max (ends[0], ends[1]) < (float) (height - 1);
         for (int i = begin; i < end;)
         {
             const int blockEnd = std::min (end, (i | 15) + 1);
             int firstRow = -2, lastRow = -2;
             float firstFraction = 0.0f, lastFraction = 0.0f;
+            if (within)
+            {
+                firstRow = (int) at (i); // at least 0: truncation is the floor
+                firstFraction = at (i) - (float) firstRow;
+                for (; i < blockEnd; ++i)
+                {
+                    const float v = at (i);
+                    const int j = (int) v;
+                    const float f = v - (float) j;
+                    float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+                    add (p, (1.0f - f) * k);
+                    if (f > 0.0f)
+                        add (p + rowFloats, f * k);
+                    lastRow = j;
+                    lastFraction = f;
+                }
+            }
             for (; i < blockEnd; ++i)
             {
-                const float v = v0 + ((float) i - u0) * m;
+                const float v = at (i);
                 int j;
                 if (!cell (v, height, j))
                     continue;

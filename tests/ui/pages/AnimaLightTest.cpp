@@ -105,6 +105,48 @@ TEST (AnimaLight, SameLightPerUnitOfLengthAtEveryAngle)
     EXPECT_EQ (steep.dirtyBottom, 29);
 }
 
+TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
+{
+    // A line whose steps all lie within the buffer is drawn without testing each step; the same
+    // slope carried on past an edge (dyadic numbers, so every step lands on the same place) is
+    // tested step by step. Their first 32 columns must hold the same light, value for value, and
+    // the same rows and blocks must be marked.
+    const struct
+    {
+        float y0, y1, longY1;              // from x = 0 to x = 32, and on to x = 64
+    } rows[] = { { 2.25f, 6.25f, 10.25f }, // down, on past the bottom
+                 { 6.5f, 1.5f, -3.5f },    // up, on past the top
+                 { 0.0f, 4.0f, 8.0f } };   // from the top row, on whole rows every eighth step
+    for (const auto& row : rows)
+    {
+        auto inside = prepared (64, 8), past = prepared (64, 8);
+        inside.line (0.0f, row.y0, 32.0f, row.y1, 0.3f, 0.5f, 0.7f, 0.9f);
+        past.line (0.0f, row.y0, 64.0f, row.longY1, 0.3f, 0.5f, 0.7f, 0.9f);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const size_t at = ((size_t) y * 64 + (size_t) x) * 4 + (size_t) c;
+                    ASSERT_EQ (inside.pixels[at], past.pixels[at]) << row.y0 << ": " << x << "," << y;
+                }
+        // Rendered, the blocks the shorter line marked show the same pixels.
+        juce::Image a (juce::Image::ARGB, 64, 8, true), b (juce::Image::ARGB, 64, 8, true);
+        {
+            juce::Graphics ga (a), gb (b);
+            inside.render (ga);
+            past.render (gb);
+        }
+        int lit = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                EXPECT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << "," << y;
+                lit += a.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            }
+        EXPECT_GE (lit, 32) << row.y0;
+    }
+}
+
 TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
 {
     const struct
