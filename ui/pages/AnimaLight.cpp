@@ -638,9 +638,33 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
     }
     else
     {
-        for (int i = begin; i < end; ++i)
+        auto at = [&] (int i) { return v0 + ((float) i - u0) * m; };
+        const float ends[2] = { at (begin), at (end - 1) };
+        const bool within =
+            std::min (ends[0], ends[1]) >= 0.0f && std::max (ends[0], ends[1]) < (float) (width - 1);
+        if (within)
         {
-            const float v = v0 + ((float) i - u0) * m;
+            // As along x: every step and the column right of it lie within the buffer.
+            for (int i = begin; i < end; ++i)
+            {
+                const float v = at (i);
+                const int j = (int) v;
+                const float f = v - (float) j;
+                float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
+                add (p, (1.0f - f) * k);
+                touch (j, i);
+                if (f > 0.0f)
+                {
+                    add (p + 4, f * k);
+                    touch (j + 1, i);
+                }
+            }
+            low = std::min (low, begin);
+            high = end - 1;
+        }
+        for (int i = within ? end : begin; i < end; ++i)
+        {
+            const float v = at (i);
             int j;
             if (!cell (v, width, j))
                 continue;

@@ -109,42 +109,49 @@ TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
 {
     // A line whose steps all lie within the buffer is drawn without testing each step; the same
     // slope carried on past an edge (dyadic numbers, so every step lands on the same place) is
-    // tested step by step. Their first 32 columns must hold the same light, value for value, and
-    // the same rows and blocks must be marked.
+    // tested step by step. Their first 32 steps must hold the same light, value for value, and
+    // mark the same blocks; along x in a 64 x 8 buffer, and transposed along y in 8 x 64.
     const struct
     {
-        float y0, y1, longY1;              // from x = 0 to x = 32, and on to x = 64
-    } rows[] = { { 2.25f, 6.25f, 10.25f }, // down, on past the bottom
-                 { 6.5f, 1.5f, -3.5f },    // up, on past the top
-                 { 0.0f, 4.0f, 8.0f } };   // from the top row, on whole rows every eighth step
-    for (const auto& row : rows)
-    {
-        auto inside = prepared (64, 8), past = prepared (64, 8);
-        inside.line (0.0f, row.y0, 32.0f, row.y1, 0.3f, 0.5f, 0.7f, 0.9f);
-        past.line (0.0f, row.y0, 64.0f, row.longY1, 0.3f, 0.5f, 0.7f, 0.9f);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 32; ++x)
-                for (int c = 0; c < 4; ++c)
-                {
-                    const size_t at = ((size_t) y * 64 + (size_t) x) * 4 + (size_t) c;
-                    ASSERT_EQ (inside.pixels[at], past.pixels[at]) << row.y0 << ": " << x << "," << y;
-                }
-        // Rendered, the blocks the shorter line marked show the same pixels.
-        juce::Image a (juce::Image::ARGB, 64, 8, true), b (juce::Image::ARGB, 64, 8, true);
+        float v0, v1, longV1;              // across from 0 to 32 along the line, and on to 64
+    } rows[] = { { 2.25f, 6.25f, 10.25f }, // growing, on past the far edge
+                 { 6.5f, 1.5f, -3.5f },    // shrinking, on past the near edge
+                 { 0.0f, 4.0f, 8.0f } };   // from the first row, on whole rows every eighth step
+    for (bool steep : { false, true })
+        for (const auto& row : rows)
         {
-            juce::Graphics ga (a), gb (b);
-            inside.render (ga);
-            past.render (gb);
-        }
-        int lit = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 32; ++x)
+            const float w = steep ? 8.0f : 64.0f, h = steep ? 64.0f : 8.0f;
+            auto inside = prepared (w, h), past = prepared (w, h);
+            auto line = [steep] (Light& light, float v0, float u1, float v1)
             {
-                EXPECT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << "," << y;
-                lit += a.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                if (steep)
+                    light.line (v0, 0.0f, v1, u1, 0.3f, 0.5f, 0.7f, 0.9f);
+                else
+                    light.line (0.0f, v0, u1, v1, 0.3f, 0.5f, 0.7f, 0.9f);
+            };
+            line (inside, row.v0, 32.0f, row.v1);
+            line (past, row.v0, 64.0f, row.longV1);
+            // The first 32 steps: columns along x, rows along y.
+            const int shownW = steep ? 8 : 32, shownH = steep ? 32 : 8;
+            for (size_t at = 0; at < (size_t) shownH * (size_t) inside.width * 4; ++at)
+                if ((int) (at / 4) % inside.width < shownW)
+                    ASSERT_EQ (inside.pixels[at], past.pixels[at]) << steep << " " << row.v0 << ": " << at;
+            juce::Image a (juce::Image::ARGB, (int) w, (int) h, true),
+                b (juce::Image::ARGB, (int) w, (int) h, true);
+            {
+                juce::Graphics ga (a), gb (b);
+                inside.render (ga);
+                past.render (gb);
             }
-        EXPECT_GE (lit, 32) << row.y0;
-    }
+            int lit = 0;
+            for (int y = 0; y < shownH; ++y)
+                for (int x = 0; x < shownW; ++x)
+                {
+                    EXPECT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << steep << " " << x << "," << y;
+                    lit += a.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                }
+            EXPECT_GE (lit, 32) << steep << " " << row.v0;
+        }
 }
 
 TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
