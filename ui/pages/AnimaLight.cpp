@@ -5,6 +5,10 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUOR_LIGHT_AVX2 1
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +41,83 @@ inline juce::uint32 over (juce::uint32 c, juce::uint32 a, juce::uint32 under) no
     return std::min (c + ((under * (256 - a)) >> 8), (juce::uint32) 255);
 }
 
+#if QUOR_LIGHT_AVX2
+// The opaque RGB writer's steps, eight pixels at a time: the same sums in the same order and the
+// same integer steps, so the same bytes.
+#define QUOR_AVX2 __attribute__ ((target ("avx2")))
+
+// Pixel i of eight at x, summed over the pictures, in the low half; pixel i + 4 in the high half.
+QUOR_AVX2 inline __m256 summedPixels (const float* const* sources, int count, int x) noexcept
+{
+    __m256 v = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (sources[0] + 4 * x)),
+                                     _mm_loadu_ps (sources[0] + 4 * (x + 4)), 1);
+    for (int c = 1; c < count; ++c)
+        v = _mm256_add_ps (v,
+                           _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (sources[c] + 4 * x)),
+                                                 _mm_loadu_ps (sources[c] + 4 * (x + 4)), 1));
+    return v;
+}
+
+// A channel (0 .. 1) as a byte, zero where not lit, laid over the backdrop's channel.
+QUOR_AVX2 inline __m256i laidOver (__m256 channel, __m256i lit, __m256i inverse, __m256i under) noexcept
+{
+    const __m256i c =
+        _mm256_and_si256 (lit, _mm256_cvttps_epi32 (_mm256_mul_ps (channel, _mm256_set1_ps (255.0f))));
+    // The products stay below 65536, so 16-bit multiplies of the low halves are exact.
+    const __m256i sum = _mm256_add_epi32 (c, _mm256_srli_epi32 (_mm256_mullo_epi16 (under, inverse), 8));
+    return _mm256_min_epi32 (sum, _mm256_set1_epi32 (255));
+}
+
+// Returns how many pixels it wrote: a multiple of eight.
+QUOR_AVX2 int writeOpaqueRgb8 (const float* const* sources, int count, juce::uint8* dst, int width,
+                               const juce::uint32* under) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), least = _mm256_set1_ps (0.002f),
+                 full = _mm256_set1_ps (255.0f);
+    const __m256i top = _mm256_set1_epi32 (256);
+    const __m256i ur = _mm256_set1_epi32 ((int) under[0]), ug = _mm256_set1_epi32 ((int) under[1]),
+                  ub = _mm256_set1_epi32 ((int) under[2]);
+    // Each half's four 0x00rrggbb words into its first twelve bytes, then the halves side by side.
+    const __m256i pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                           5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32 (0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        const __m256 p0 = summedPixels (sources, count, x), p1 = summedPixels (sources, count, x + 1),
+                     p2 = summedPixels (sources, count, x + 2), p3 = summedPixels (sources, count, x + 3);
+        const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3),
+                     t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
+        const __m256 r =
+            _mm256_min_ps (_mm256_max_ps (_mm256_shuffle_ps (t0, t1, 0x44), zero), one); // NaN: 0
+        const __m256 g = _mm256_min_ps (_mm256_max_ps (_mm256_shuffle_ps (t0, t1, 0xee), zero), one);
+        const __m256 b = _mm256_min_ps (_mm256_max_ps (_mm256_shuffle_ps (t2, t3, 0x44), zero), one);
+        const __m256 a = _mm256_shuffle_ps (t2, t3, 0xee);
+        const __m256 o = _mm256_max_ps (r, _mm256_max_ps (g, b));
+        const __m256i lit = _mm256_castps_si256 (
+            _mm256_and_ps (_mm256_cmp_ps (a, least, _CMP_GT_OQ), _mm256_cmp_ps (o, least, _CMP_GT_OQ)));
+        const __m256i inverse =
+            _mm256_sub_epi32 (top, _mm256_and_si256 (lit, _mm256_cvttps_epi32 (_mm256_mul_ps (o, full))));
+        const __m256i rgb =
+            _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (laidOver (r, lit, inverse, ur), 16),
+                                              _mm256_slli_epi32 (laidOver (g, lit, inverse, ug), 8)),
+                             laidOver (b, lit, inverse, ub));
+        const __m256i packed = _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (rgb, pack), join);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 3 * x), _mm256_castsi256_si128 (packed));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst + 3 * x + 16),
+                          _mm256_extracti128_si256 (packed, 1));
+    }
+    return x;
+}
+#undef QUOR_AVX2
+
+bool hasAvx2() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx2");
+    return has;
+}
+#endif
+
 // One row of light into one row of an image: premultiplied ARGB (no backdrop), or laid over
 // an opaque backdrop into RGB.
 class RowWriter
@@ -51,8 +132,12 @@ public:
     // The sum of count pictures' pixels (count at least 1).
     void write (const float* const* sources, int count, juce::uint8* dst, int width) const noexcept
     {
-        const float* src = sources[0];
         int x = 0;
+#if QUOR_LIGHT_AVX2
+        if (opaque && stride == 3 && hasAvx2())
+            x = writeOpaqueRgb8 (sources, count, dst, width, under);
+#endif
+        const float* src = sources[0] + 4 * x;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
         static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 &&
                        juce::PixelARGB::indexB == 0);
@@ -490,14 +575,37 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
         // end columns give the rows it lit: from the row of the end that lies higher to the row
         // of the end that lies lower, and the row below that when its step has a fraction.
         auto lowest = [this] (int j, float f) { return f > 0.0f && j + 1 < height ? j + 1 : j; };
+        // v moves one way along the line, so when both ends' steps and the rows below them lie
+        // within the buffer, all do: the steps need no tests.
+        auto at = [&] (int i) { return v0 + ((float) i - u0) * m; };
+        const float ends[2] = { at (begin), at (end - 1) };
+        const bool within =
+            std::min (ends[0], ends[1]) >= 0.0f && std::max (ends[0], ends[1]) < (float) (height - 1);
         for (int i = begin; i < end;)
         {
             const int blockEnd = std::min (end, (i | 15) + 1);
             int firstRow = -2, lastRow = -2;
             float firstFraction = 0.0f, lastFraction = 0.0f;
+            if (within)
+            {
+                firstRow = (int) at (i); // at least 0: truncation is the floor
+                firstFraction = at (i) - (float) firstRow;
+                for (; i < blockEnd; ++i)
+                {
+                    const float v = at (i);
+                    const int j = (int) v;
+                    const float f = v - (float) j;
+                    float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) i * 4;
+                    add (p, (1.0f - f) * k);
+                    if (f > 0.0f)
+                        add (p + rowFloats, f * k);
+                    lastRow = j;
+                    lastFraction = f;
+                }
+            }
             for (; i < blockEnd; ++i)
             {
-                const float v = v0 + ((float) i - u0) * m;
+                const float v = at (i);
                 int j;
                 if (!cell (v, height, j))
                     continue;
@@ -530,9 +638,33 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
     }
     else
     {
-        for (int i = begin; i < end; ++i)
+        auto at = [&] (int i) { return v0 + ((float) i - u0) * m; };
+        const float ends[2] = { at (begin), at (end - 1) };
+        const bool within =
+            std::min (ends[0], ends[1]) >= 0.0f && std::max (ends[0], ends[1]) < (float) (width - 1);
+        if (within)
         {
-            const float v = v0 + ((float) i - u0) * m;
+            // As along x: every step and the column right of it lie within the buffer.
+            for (int i = begin; i < end; ++i)
+            {
+                const float v = at (i);
+                const int j = (int) v;
+                const float f = v - (float) j;
+                float* const p = base + (std::ptrdiff_t) i * rowFloats + (std::ptrdiff_t) j * 4;
+                add (p, (1.0f - f) * k);
+                touch (j, i);
+                if (f > 0.0f)
+                {
+                    add (p + 4, f * k);
+                    touch (j + 1, i);
+                }
+            }
+            low = std::min (low, begin);
+            high = end - 1;
+        }
+        for (int i = within ? end : begin; i < end; ++i)
+        {
+            const float v = at (i);
             int j;
             if (!cell (v, width, j))
                 continue;

@@ -3,7 +3,9 @@
 // Quiet: no audio, the reservoir drained. Limiting: loud, the limiter working, spray flying.
 // A tick does what the window does 30 times a second: the scene's step with the area it
 // changed, and the paint within that area only, into an ARGB image cleared there first; driven,
-// with the EQ shelves moving on every tick as the pad's DRIVE moves them.
+// with the EQ shelves moving on every tick as the pad's DRIVE moves them. Playing (limiting 2):
+// loud and limiting as above, the meters moving from tick to tick as they do under music, so
+// the readout and the gauge change too.
 #include "engine/MasterProcessor.h"
 #include "ui/pages/Revazaz.h"
 
@@ -90,6 +92,16 @@ void tickScene (benchmark::State& state, bool driven)
     double rectangles = 0, pixels = 0; // what the window would clear, paint and send per tick
     auto tick = [&]
     {
+        if (state.range (1) == 2)
+        {
+            // Loudness and peaks wander as a programme's would; the readout's tenth of a dB moves.
+            const float wave = std::sin (0.37f * (float) ticks) + 0.5f * std::sin (1.3f * (float) ticks);
+            processor.outputLoudness.momentary = -8.0f + 1.5f * wave;
+            processor.outputPeakDb[0] = -0.3f - 0.4f * std::abs (wave);
+            processor.limiterReductionDb = 4.0f + 1.5f * wave;
+            if (!driven)
+                ++ticks;
+        }
         if (driven)
         {
             const float phase = 0.2f * (float) ticks++;
@@ -129,8 +141,10 @@ BENCHMARK (BM_RevazazTick)
     ->ArgNames ({ "scale", "limiting" })
     ->Args ({ 1, 0 })
     ->Args ({ 1, 1 })
+    ->Args ({ 1, 2 })
     ->Args ({ 2, 0 })
     ->Args ({ 2, 1 })
+    ->Args ({ 2, 2 })
     ->Unit (benchmark::kMillisecond);
 
 void BM_RevazazDrivenTick (benchmark::State& state)

@@ -105,6 +105,55 @@ TEST (AnimaLight, SameLightPerUnitOfLengthAtEveryAngle)
     EXPECT_EQ (steep.dirtyBottom, 29);
 }
 
+TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
+{
+    // A line whose steps all lie within the buffer is drawn without testing each step; the same
+    // slope carried on past an edge (dyadic numbers, so every step lands on the same place) is
+    // tested step by step. Their first 32 steps must hold the same light, value for value, and
+    // mark the same blocks; along x in a 64 x 8 buffer, and transposed along y in 8 x 64.
+    const struct
+    {
+        float v0, v1, longV1;              // across from 0 to 32 along the line, and on to 64
+    } rows[] = { { 2.25f, 6.25f, 10.25f }, // growing, on past the far edge
+                 { 6.5f, 1.5f, -3.5f },    // shrinking, on past the near edge
+                 { 0.0f, 4.0f, 8.0f } };   // from the first row, on whole rows every eighth step
+    for (bool steep : { false, true })
+        for (const auto& row : rows)
+        {
+            const float w = steep ? 8.0f : 64.0f, h = steep ? 64.0f : 8.0f;
+            auto inside = prepared (w, h), past = prepared (w, h);
+            auto line = [steep] (Light& light, float v0, float u1, float v1)
+            {
+                if (steep)
+                    light.line (v0, 0.0f, v1, u1, 0.3f, 0.5f, 0.7f, 0.9f);
+                else
+                    light.line (0.0f, v0, u1, v1, 0.3f, 0.5f, 0.7f, 0.9f);
+            };
+            line (inside, row.v0, 32.0f, row.v1);
+            line (past, row.v0, 64.0f, row.longV1);
+            // The first 32 steps: columns along x, rows along y.
+            const int shownW = steep ? 8 : 32, shownH = steep ? 32 : 8;
+            for (size_t at = 0; at < (size_t) shownH * (size_t) inside.width * 4; ++at)
+                if ((int) (at / 4) % inside.width < shownW)
+                    ASSERT_EQ (inside.pixels[at], past.pixels[at]) << steep << " " << row.v0 << ": " << at;
+            juce::Image a (juce::Image::ARGB, (int) w, (int) h, true),
+                b (juce::Image::ARGB, (int) w, (int) h, true);
+            {
+                juce::Graphics ga (a), gb (b);
+                inside.render (ga);
+                past.render (gb);
+            }
+            int lit = 0;
+            for (int y = 0; y < shownH; ++y)
+                for (int x = 0; x < shownW; ++x)
+                {
+                    EXPECT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << steep << " " << x << "," << y;
+                    lit += a.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                }
+            EXPECT_GE (lit, 32) << steep << " " << row.v0;
+        }
+}
+
 TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
 {
     const struct
@@ -279,7 +328,8 @@ TEST (AnimaLight, StretchesOverItsAreaAtTheDeviceScale)
 TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
 {
     // Lines of every strength, including sums past full scale, over two backdrops; 37 wide so
-    // rows end in a part-block and a part of four pixels.
+    // rows end in a part-block and a part of four pixels. Two held layers under the moving
+    // lines make pixels the sum of up to three pictures.
     for (auto backdrop : { juce::Colour (0xff0d0c0c), juce::Colour (0xff6080a0) })
     {
         Light argb, rgb;
@@ -287,6 +337,13 @@ TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
         for (auto* light : { &argb, &rgb })
         {
             light->prepare ({ 0, 0, 37, 12 }, 1.0f);
+            light->beginHeld (0, 1);
+            light->line (0.0f, 3.4f, 37.0f, 1.2f, 0.3f, 0.2f, 0.7f, 0.5f);
+            light->line (1.0f, 0.0f, 36.0f, 12.0f, 0.02f, 0.4f, 0.1f, 0.3f);
+            light->endHeld();
+            light->beginHeld (1, 1);
+            light->line (0.0f, 7.7f, 37.0f, 4.4f, 0.6f, 0.1f, 0.05f, 0.7f);
+            light->endHeld();
             light->line (0.0f, 2.3f, 37.0f, 9.1f, 0.9f, 0.7f, 0.2f, 0.9f);
             light->line (3.0f, 11.5f, 30.0f, 0.2f, 0.05f, 0.3f, 0.6f, 0.6f);
             light->line (0.0f, 6.0f, 37.0f, 6.0f, 1.6f, 1.2f, 0.001f, 1.3f);
@@ -311,7 +368,7 @@ TEST (AnimaLight, BackdropModeEqualsTheArgbPictureDrawnOverThatColour)
                 lit += got.getPixelAt (x, y) != backdrop ? 1 : 0;
             }
         EXPECT_EQ (differ, 0) << backdrop.toDisplayString (true);
-        EXPECT_GT (lit, 60);
+        EXPECT_GT (lit, 150);
     }
 }
 
