@@ -39,7 +39,9 @@ class ClockedTimerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fakeNow = 1000.0;
+        // The clock is one for the whole process and its time never runs back: each test starts
+        // well after the last one ended.
+        fakeNow += 1.0e6;
         Clock::useTimeSource (&fakeTime);
     }
     void TearDown() override { Clock::useTimeSource (nullptr); }
