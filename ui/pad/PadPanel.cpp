@@ -201,8 +201,41 @@ void Panel::refresh()
     repaint();
 }
 
+Panel::Controls Panel::readControls()
+{
+    Controls c;
+    c.corners = engine.isCorners();
+    c.on = engine.isOn();
+    c.hold = engine.isHold();
+    c.drive = engine.isDriveOn();
+    for (int i = 0; i < 4; ++i)
+    {
+        c.targets[i] = engine.target (i);
+        c.down[i] = engine.cornerDown (i);
+    }
+    c.shape = engine.driveShape();
+    c.rate = engine.driveRate();
+    c.size = engine.driveSize();
+    c.templateName = engine.templateName();
+    return c;
+}
+
+bool Panel::Controls::operator== (const Controls& o) const
+{
+    return corners == o.corners && on == o.on && hold == o.hold && drive == o.drive &&
+           std::equal (std::begin (down), std::end (down), std::begin (o.down)) &&
+           std::equal (std::begin (targets), std::end (targets), std::begin (o.targets)) &&
+           shape == o.shape && rate == o.rate && size == o.size && templateName == o.templateName;
+}
+
 bool Panel::updateControls()
 {
+    // The same settings read the same: no text to build again, no line to repaint.
+    auto controls = readControls();
+    if (shownControls == controls)
+        return false;
+    shownControls = std::move (controls);
+
     const bool corners = engine.isCorners();
     for (int i = 0; i < 4; ++i)
     {

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quor::pad
@@ -146,6 +147,19 @@ private:
         bool sameSettings (const Shown& other) const;
     };
     Shown readShown();
+    // Every engine setting the controls and the panel's lines show, read without building a
+    // string: DRIVE counts a change on every move, and most ticks change none of these.
+    struct Controls
+    {
+        bool corners = false, on = false, hold = false, drive = false, down[4]{};
+        int targets[4]{}, shape = 0, rate = 0;
+        float size = 0.0f;
+        juce::String templateName;
+
+        bool operator== (const Controls& other) const;
+    };
+    Controls readControls();
+    std::optional<Controls> shownControls;
     // Where the moving parts of a picture lie: the dot with its rings and their letters, the
     // readout, and the two cross lines.
     std::array<juce::Rectangle<int>, 4> movingParts (const Shown& picture) const;
