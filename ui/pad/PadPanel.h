@@ -2,6 +2,7 @@
 
 #include "events/ClockedTimer.h"
 #include "pad/PadEngine.h"
+#include "ui/look/ClippedText.h"
 #include "ui/look/WheelBurst.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pad/PadStyle.h"
@@ -188,6 +189,9 @@ private:
     std::vector<float> parameterValues() const;
 
     Shown shown;
+    // The axis names and the readout: the cross lines and the readout's box repaint through
+    // them on every move of the dot.
+    quor::master::ui::ClippedText axisLabels[2], readoutText;
     std::array<juce::Rectangle<int>, 4> shownParts;
 
     juce::String stepLabel, stepName;

@@ -286,13 +286,14 @@ void Panel::paintPad (juce::Graphics& g)
         within (g, lines.removeFromBottom (16),
                 [&]
                 {
-                    g.drawText ("X  " + targetName (engine.axisTarget (0)), labelBox,
-                                juce::Justification::bottomRight, true);
+                    axisLabels[0].draw (g, "X  " + targetName (engine.axisTarget (0)), labelBox.toFloat(),
+                                        juce::Justification::bottomRight, true);
                 });
         within (g, lines.removeFromTop (16),
-                [&] {
-                    g.drawText ("Y  " + targetName (engine.axisTarget (1)), labelBox,
-                                juce::Justification::topLeft, true);
+                [&]
+                {
+                    axisLabels[1].draw (g, "Y  " + targetName (engine.axisTarget (1)), labelBox.toFloat(),
+                                        juce::Justification::topLeft, true);
                 });
 
         within (g, parts[0],
@@ -308,10 +309,10 @@ void Panel::paintPad (juce::Graphics& g)
                 {
                     const bool rightHalf = dot.x > d.getCentreX();
                     g.setColour (s.text);
-                    g.drawText (shown.readout, readoutArea (dot),
-                                rightHalf ? juce::Justification::centredRight
-                                          : juce::Justification::centredLeft,
-                                true);
+                    readoutText.draw (g, shown.readout, readoutArea (dot).toFloat(),
+                                      rightHalf ? juce::Justification::centredRight
+                                                : juce::Justification::centredLeft,
+                                      true);
                 });
     }
 
