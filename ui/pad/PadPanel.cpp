@@ -190,7 +190,14 @@ float Panel::padValue (int slot) const
 juce::String Panel::targetName (int index) const
 {
     auto* p = engine.candidate (index);
-    return p != nullptr ? p->getName (40).toUpperCase() : juce::String ("-");
+    if (p == nullptr)
+        return "-";
+    // Read on every tick and frame while DRIVE runs; a parameter's name never changes.
+    names.resize ((size_t) engine.numCandidates());
+    auto& name = names[(size_t) index];
+    if (name.isEmpty())
+        name = p->getName (40).toUpperCase();
+    return name;
 }
 
 void Panel::refresh()

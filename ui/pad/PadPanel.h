@@ -180,6 +180,7 @@ private:
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;
+    mutable std::vector<juce::String> names; // the candidates' names as targetName shows them
 
     // One undo step per user action: pending writes go to the step before, then a new step of
     // this name is opened. A gesture that changed nothing at its end leaves no step behind.

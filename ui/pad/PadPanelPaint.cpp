@@ -352,8 +352,7 @@ void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, f
         g.setColour (s.text);
         g.strokePath (arc, stroke (3.5f));
     }
-    g.setColour (s.text);
-    g.setFont (s.makeFont (10.5f));
+    g.setColour (s.text); // in paintPad's font
     // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
     const float cx = sweep < 0.0f ? dot.x + 25.0f : dot.x - 25.0f;
     g.drawText (letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),
