@@ -411,6 +411,7 @@ void Panel::repaintPad (const Shown& now, const std::array<bool, 32>& trailChang
 {
     const auto parts = movingParts (now);
     std::vector<juce::Rectangle<int>> dirty;
+    dirty.reserve (parts.size() + 5); // the parts, then the whole pad or at most five trail runs
     for (size_t k = 0; k < parts.size(); ++k)
         dirty.push_back (parts[k].getUnion (shownParts[k]));
 
