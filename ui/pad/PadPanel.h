@@ -5,6 +5,7 @@
 #include "ui/look/ClippedText.h"
 #include "ui/look/WheelBurst.h"
 #include "ui/look/StaticLayer.h"
+#include "ui/pad/ArcOutline.h"
 #include "ui/pad/PadStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -193,6 +194,12 @@ private:
     // The axis names and the readout: the cross lines and the readout's box repaint through
     // them on every move of the dot.
     quor::master::ui::ClippedText axisLabels[2], readoutText;
+    // The rings' arcs, outlined once for every move of the dot.
+    struct Ring
+    {
+        ArcOutline track, value;
+    };
+    Ring rings[2];
     std::array<juce::Rectangle<int>, 4> shownParts;
 
     juce::String stepLabel, stepName;

@@ -339,18 +339,16 @@ void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, f
 {
     const auto& s = padStyle;
     constexpr float radius = 16.0f;
-    juce::Path track;
-    track.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + sweep, true);
+    // Z's ring sweeps one way and W's the other: each keeps its own outlines.
+    auto& kept = rings[sweep < 0.0f ? 0 : 1];
     g.setColour (withAlphaByte (s.text, 0x4C));
-    g.strokePath (track, stroke (2.5f));
+    kept.track.fill (g, dot, radius, start, start + sweep, 2.5f);
 
     const float v = juce::jlimit (0.0f, 1.0f, value);
     if (v > 0.0f)
     {
-        juce::Path arc;
-        arc.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + v * sweep, true);
         g.setColour (s.text);
-        g.strokePath (arc, stroke (3.5f));
+        kept.value.fill (g, dot, radius, start, start + v * sweep, 3.5f);
     }
     g.setColour (s.text); // in paintPad's font
     // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
