@@ -1,5 +1,8 @@
 #include "ui/pad/ArcOutline.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quor::pad
 {
 void ArcOutline::fill (juce::Graphics& g, juce::Point<float> centre, float radius, float start, float end,
