@@ -12,6 +12,22 @@ namespace
 {
 const juce::Identifier padType ("PAD");
 
+// The pad's settings, read many times a tick: named once, so a read builds no string.
+namespace key
+{
+const juce::Identifier on ("on"), corners ("corners"), hold ("hold"), drive ("drive"), rate ("rate"),
+    shape ("shape"), size ("size"), name ("template");
+const juce::Identifier axis[4] = { "t0", "t1", "t2", "t3" };
+const juce::Identifier corner[4] = { "c0", "c1", "c2", "c3" };
+const juce::Identifier down[4] = { "d0", "d1", "d2", "d3" };
+} // namespace key
+
+// A slot's setting; none past the four slots.
+juce::var slotSetting (const juce::ValueTree& pad, const juce::Identifier (&keys)[4], int i)
+{
+    return (unsigned) i < 4u ? pad.getProperty (keys[i]) : juce::var();
+}
+
 // A pad parameter counts as moved only past this (on normalised values).
 constexpr float moveThreshold = 1.0e-6f;
 // The touch closes on the first tick this many milliseconds after the last move.
@@ -94,41 +110,41 @@ juce::ValueTree Engine::padState()
 
 bool Engine::isOn()
 {
-    return padState().getProperty ("on", true);
+    return padState().getProperty (key::on, true);
 }
 bool Engine::isCorners()
 {
-    return padState().getProperty ("corners", false);
+    return padState().getProperty (key::corners, false);
 }
 bool Engine::isHold()
 {
-    return padState().getProperty ("hold", false);
+    return padState().getProperty (key::hold, false);
 }
 bool Engine::isDriveOn()
 {
-    return padState().getProperty ("drive", false);
+    return padState().getProperty (key::drive, false);
 }
 int Engine::driveRate()
 {
-    return padState().getProperty ("rate", 2);
+    return padState().getProperty (key::rate, 2);
 }
 int Engine::driveShape()
 {
-    return padState().getProperty ("shape", 0);
+    return padState().getProperty (key::shape, 0);
 }
 float Engine::driveSize()
 {
     // Not clamped (the panel writes 0.1 to 1); a non-finite size is no size at all.
-    const auto size = (double) padState().getProperty ("size", 0.7);
+    const auto size = (double) padState().getProperty (key::size, 0.7);
     return std::isfinite (size) ? (float) size : 0.7f;
 }
 juce::String Engine::templateName()
 {
-    return padState().getProperty ("template").toString();
+    return padState().getProperty (key::name).toString();
 }
 bool Engine::cornerDown (int i)
 {
-    return padState().getProperty ("d" + juce::String (i), false);
+    return (bool) slotSetting (padState(), key::down, i);
 }
 
 int Engine::candidateIndexOf (const juce::String& id) const
@@ -143,11 +159,11 @@ int Engine::candidateIndexOf (const juce::String& id) const
 
 int Engine::axisTarget (int i)
 {
-    return candidateIndexOf (padState().getProperty ("t" + juce::String (i)));
+    return candidateIndexOf (slotSetting (padState(), key::axis, i));
 }
 int Engine::cornerTarget (int i)
 {
-    return candidateIndexOf (padState().getProperty ("c" + juce::String (i)));
+    return candidateIndexOf (slotSetting (padState(), key::corner, i));
 }
 int Engine::target (int i)
 {

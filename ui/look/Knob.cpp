@@ -49,7 +49,9 @@ Knob::Knob (MasterProcessor& p, const juce::String& paramId, const juce::String&
         *this,
         [this]
         {
-            return (juce::int64) (shownText() + "|" + badgeText()).hashCode64() ^
+            // Hashed apart, not joined: the key is read on every paint of a turning dial.
+            return (juce::int64) ((juce::uint64) shownText().hashCode64() * 1000003u ^
+                                  (juce::uint64) badgeText().hashCode64()) ^
                    (juce::int64) shownTextColour().getARGB();
         },
         { [this] { return slider.getBounds(); }, [this] { return LookAndFeel::dialStillKey (slider); },

@@ -190,7 +190,14 @@ float Panel::padValue (int slot) const
 juce::String Panel::targetName (int index) const
 {
     auto* p = engine.candidate (index);
-    return p != nullptr ? p->getName (40).toUpperCase() : juce::String ("-");
+    if (p == nullptr)
+        return "-";
+    // Read on every tick and frame while DRIVE runs; a parameter's name never changes.
+    names.resize ((size_t) engine.numCandidates());
+    auto& name = names[(size_t) index];
+    if (name.isEmpty())
+        name = p->getName (40).toUpperCase();
+    return name;
 }
 
 void Panel::refresh()
@@ -201,8 +208,41 @@ void Panel::refresh()
     repaint();
 }
 
+Panel::Controls Panel::readControls()
+{
+    Controls c;
+    c.corners = engine.isCorners();
+    c.on = engine.isOn();
+    c.hold = engine.isHold();
+    c.drive = engine.isDriveOn();
+    for (int i = 0; i < 4; ++i)
+    {
+        c.targets[i] = engine.target (i);
+        c.down[i] = engine.cornerDown (i);
+    }
+    c.shape = engine.driveShape();
+    c.rate = engine.driveRate();
+    c.size = engine.driveSize();
+    c.templateName = engine.templateName();
+    return c;
+}
+
+bool Panel::Controls::operator== (const Controls& o) const
+{
+    return corners == o.corners && on == o.on && hold == o.hold && drive == o.drive &&
+           std::equal (std::begin (down), std::end (down), std::begin (o.down)) &&
+           std::equal (std::begin (targets), std::end (targets), std::begin (o.targets)) &&
+           shape == o.shape && rate == o.rate && size == o.size && templateName == o.templateName;
+}
+
 bool Panel::updateControls()
 {
+    // The same settings read the same: no text to build again, no line to repaint.
+    auto controls = readControls();
+    if (shownControls == controls)
+        return false;
+    shownControls = std::move (controls);
+
     const bool corners = engine.isCorners();
     for (int i = 0; i < 4; ++i)
     {
@@ -371,6 +411,7 @@ void Panel::repaintPad (const Shown& now, const std::array<bool, 32>& trailChang
 {
     const auto parts = movingParts (now);
     std::vector<juce::Rectangle<int>> dirty;
+    dirty.reserve (parts.size() + 5); // the parts, then the whole pad or at most five trail runs
     for (size_t k = 0; k < parts.size(); ++k)
         dirty.push_back (parts[k].getUnion (shownParts[k]));
 

@@ -2,8 +2,10 @@
 
 #include "events/ClockedTimer.h"
 #include "pad/PadEngine.h"
+#include "ui/look/ClippedText.h"
 #include "ui/look/WheelBurst.h"
 #include "ui/look/StaticLayer.h"
+#include "ui/pad/ArcOutline.h"
 #include "ui/pad/PadStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quor::pad
@@ -146,6 +149,19 @@ private:
         bool sameSettings (const Shown& other) const;
     };
     Shown readShown();
+    // Every engine setting the controls and the panel's lines show, read without building a
+    // string: DRIVE counts a change on every move, and most ticks change none of these.
+    struct Controls
+    {
+        bool corners = false, on = false, hold = false, drive = false, down[4]{};
+        int targets[4]{}, shape = 0, rate = 0;
+        float size = 0.0f;
+        juce::String templateName;
+
+        bool operator== (const Controls& other) const;
+    };
+    Controls readControls();
+    std::optional<Controls> shownControls;
     // Where the moving parts of a picture lie: the dot with its rings and their letters, the
     // readout, and the two cross lines.
     std::array<juce::Rectangle<int>, 4> movingParts (const Shown& picture) const;
@@ -165,6 +181,7 @@ private:
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;
+    mutable std::vector<juce::String> names; // the candidates' names as targetName shows them
 
     // One undo step per user action: pending writes go to the step before, then a new step of
     // this name is opened. A gesture that changed nothing at its end leaves no step behind.
@@ -174,6 +191,15 @@ private:
     std::vector<float> parameterValues() const;
 
     Shown shown;
+    // The axis names and the readout: the cross lines and the readout's box repaint through
+    // them on every move of the dot.
+    quor::master::ui::ClippedText axisLabels[2], readoutText;
+    // The rings' arcs, outlined once for every move of the dot.
+    struct Ring
+    {
+        ArcOutline track, value;
+    };
+    Ring rings[2];
     std::array<juce::Rectangle<int>, 4> shownParts;
 
     juce::String stepLabel, stepName;

@@ -286,13 +286,14 @@ void Panel::paintPad (juce::Graphics& g)
         within (g, lines.removeFromBottom (16),
                 [&]
                 {
-                    g.drawText ("X  " + targetName (engine.axisTarget (0)), labelBox,
-                                juce::Justification::bottomRight, true);
+                    axisLabels[0].draw (g, "X  " + targetName (engine.axisTarget (0)), labelBox.toFloat(),
+                                        juce::Justification::bottomRight, true);
                 });
         within (g, lines.removeFromTop (16),
-                [&] {
-                    g.drawText ("Y  " + targetName (engine.axisTarget (1)), labelBox,
-                                juce::Justification::topLeft, true);
+                [&]
+                {
+                    axisLabels[1].draw (g, "Y  " + targetName (engine.axisTarget (1)), labelBox.toFloat(),
+                                        juce::Justification::topLeft, true);
                 });
 
         within (g, parts[0],
@@ -308,10 +309,10 @@ void Panel::paintPad (juce::Graphics& g)
                 {
                     const bool rightHalf = dot.x > d.getCentreX();
                     g.setColour (s.text);
-                    g.drawText (shown.readout, readoutArea (dot),
-                                rightHalf ? juce::Justification::centredRight
-                                          : juce::Justification::centredLeft,
-                                true);
+                    readoutText.draw (g, shown.readout, readoutArea (dot).toFloat(),
+                                      rightHalf ? juce::Justification::centredRight
+                                                : juce::Justification::centredLeft,
+                                      true);
                 });
     }
 
@@ -338,21 +339,18 @@ void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, f
 {
     const auto& s = padStyle;
     constexpr float radius = 16.0f;
-    juce::Path track;
-    track.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + sweep, true);
+    // Z's ring sweeps one way and W's the other: each keeps its own outlines.
+    auto& kept = rings[sweep < 0.0f ? 0 : 1];
     g.setColour (withAlphaByte (s.text, 0x4C));
-    g.strokePath (track, stroke (2.5f));
+    kept.track.fill (g, dot, radius, start, start + sweep, 2.5f);
 
     const float v = juce::jlimit (0.0f, 1.0f, value);
     if (v > 0.0f)
     {
-        juce::Path arc;
-        arc.addCentredArc (dot.x, dot.y, radius, radius, 0.0f, start, start + v * sweep, true);
         g.setColour (s.text);
-        g.strokePath (arc, stroke (3.5f));
+        kept.value.fill (g, dot, radius, start, start + v * sweep, 3.5f);
     }
-    g.setColour (s.text);
-    g.setFont (s.makeFont (10.5f));
+    g.setColour (s.text); // in paintPad's font
     // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
     const float cx = sweep < 0.0f ? dot.x + 25.0f : dot.x - 25.0f;
     g.drawText (letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),

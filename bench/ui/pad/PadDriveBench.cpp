@@ -1,11 +1,13 @@
 // What a window does on each frame while the pad panel is open over the DAZURE page with DRIVE
 // moving the dot, in both skins: two engine ticks and the panel's tick, then the editor painted
 // within exactly the areas that asked to be repainted, as the window would paint them. The
-// counters tell how much was painted: pixels and rectangles per frame.
+// counters tell how much was painted (pixels and rectangles per frame) and how many heap blocks
+// the ticks and the painting took per frame.
 #include "editor/QuorMasterEditor.h"
 #include "engine/MasterProcessor.h"
 #include "pad/PadEngine.h"
 #include "ui/pad/PadPanel.h"
+#include "bench/support/MallocCount.h"
 #include "bench/ui/EditorBenchHome.h"
 #include "tests/support/Programme.h"
 
@@ -67,9 +69,10 @@ void BM_PadDriveWindow (benchmark::State& state)
     panel.refresh();
 
     juce::Image image (juce::Image::RGB, 1000, 640, true);
-    double pixels = 0.0, rects = 0.0;
+    double pixels = 0.0, rects = 0.0, tickAllocs = 0.0, paintAllocs = 0.0;
     auto frame = [&]
     {
+        const auto before = qdbench::allocationsSoFar();
         // Two 16 ms engine ticks per 33 ms panel tick, at their real pace whatever the bench's.
         for (int tick = 0; tick < 2; ++tick)
         {
@@ -77,6 +80,8 @@ void BM_PadDriveWindow (benchmark::State& state)
             engine.timerCallback();
         }
         panel.timerCallback();
+        const auto ticked = qdbench::allocationsSoFar();
+        tickAllocs += (double) (ticked - before);
 
         auto areas = dirty->all ? juce::RectangleList<int> (window.getLocalBounds()) : dirty->areas;
         dirty->areas.clear();
@@ -92,11 +97,12 @@ void BM_PadDriveWindow (benchmark::State& state)
         juce::LowLevelGraphicsSoftwareRenderer context (image, {}, areas);
         juce::Graphics g (context);
         window.paintEntireComponent (g, true);
+        paintAllocs += (double) (qdbench::allocationsSoFar() - ticked);
     };
 
     for (int i = 0; i < 30; ++i)
         frame();
-    pixels = rects = 0.0;
+    pixels = rects = tickAllocs = paintAllocs = 0.0;
     for (auto _ : state)
     {
         frame();
@@ -104,6 +110,8 @@ void BM_PadDriveWindow (benchmark::State& state)
     }
     state.counters["px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
     state.counters["rects"] = benchmark::Counter (rects, benchmark::Counter::kAvgIterations);
+    state.counters["tickAllocs"] = benchmark::Counter (tickAllocs, benchmark::Counter::kAvgIterations);
+    state.counters["paintAllocs"] = benchmark::Counter (paintAllocs, benchmark::Counter::kAvgIterations);
     window.removeChildComponent (editor.get());
     editor.reset();
 }
