@@ -8,6 +8,7 @@ namespace
 {
 using State = juce::RenderingHelpers::SoftwareRendererSavedState;
 using RectangleClip = State::RectangleListRegionType;
+using EdgeTableClip = State::EdgeTableRegionType;
 
 // True when no two rectangles of the list overlap within area. The framework fills a clip of
 // overlapping rectangles once; a blend per rectangle would blend the overlap twice (a plain
@@ -90,6 +91,73 @@ RowCopy rowCopyFor (const juce::Image::BitmapData& destData, const juce::Image::
         return argbOver<juce::PixelRGB>;
     return nullptr;
 }
+
+// The framework's image fill at full opacity, untiled, with the row copy for the runs it copies
+// whole (coverage from 0xfe up): partly covered pixels are blended as it blends them.
+template <typename Dest, typename Src>
+struct EdgeTableFill
+{
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& src;
+    int xOffset, yOffset;
+    RowCopy copy;
+    juce::uint8* line = nullptr;
+    const juce::uint8* sourceLine = nullptr;
+
+    Dest* at (int x) const noexcept { return reinterpret_cast<Dest*> (line + x * dest.pixelStride); }
+    const Src* from (int x) const noexcept
+    {
+        return reinterpret_cast<const Src*> (sourceLine + (x - xOffset) * src.pixelStride);
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = dest.getLinePointer (y);
+        sourceLine = src.getLinePointer (y - yOffset);
+    }
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        at (x)->blend (*from (x), (juce::uint32) level);
+    }
+    void handleEdgeTablePixelFull (int x) const noexcept { at (x)->blend (*from (x), 256u); }
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xfe)
+            copy (reinterpret_cast<juce::uint8*> (at (x)), reinterpret_cast<const juce::uint8*> (from (x)),
+                  width);
+        else
+            for (int i = x; i < x + width; ++i)
+                at (i)->blend (*from (i), (juce::uint32) level);
+    }
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        copy (reinterpret_cast<juce::uint8*> (at (x)), reinterpret_cast<const juce::uint8*> (from (x)),
+              width);
+    }
+};
+
+template <typename Dest, typename Src>
+void fillEdgeTable (const juce::EdgeTable& table, const juce::Image::BitmapData& dest,
+                    const juce::Image::BitmapData& src, juce::Point<int> offset, RowCopy copy)
+{
+    EdgeTableFill<Dest, Src> fill{ dest, src, offset.x, offset.y, copy };
+    table.iterate (fill);
+}
+
+void fillEdgeTable (const juce::EdgeTable& table, const juce::Image::BitmapData& dest,
+                    const juce::Image::BitmapData& src, juce::Point<int> offset, RowCopy copy)
+{
+    const bool toArgb = dest.pixelFormat == juce::Image::ARGB,
+               fromArgb = src.pixelFormat == juce::Image::ARGB;
+    if (toArgb && fromArgb)
+        fillEdgeTable<juce::PixelARGB, juce::PixelARGB> (table, dest, src, offset, copy);
+    else if (toArgb)
+        fillEdgeTable<juce::PixelARGB, juce::PixelRGB> (table, dest, src, offset, copy);
+    else if (fromArgb)
+        fillEdgeTable<juce::PixelRGB, juce::PixelARGB> (table, dest, src, offset, copy);
+    else
+        fillEdgeTable<juce::PixelRGB, juce::PixelRGB> (table, dest, src, offset, copy);
+}
 } // namespace
 
 WindowRenderer::WindowRenderer (const juce::Image& target, juce::Point<int> origin,
@@ -109,8 +177,10 @@ void WindowRenderer::drawImage (const juce::Image& image, const juce::AffineTran
 bool WindowRenderer::copy (const juce::Image& image, const juce::AffineTransform& transform)
 {
     auto& state = *stack;
-    const auto* clip = dynamic_cast<const RectangleClip*> (state.clip.get());
-    if (clip == nullptr || !state.fillType.isColour() || state.fillType.colour.getAlpha() != 255)
+    if (state.clip == nullptr || !state.fillType.isColour() || state.fillType.colour.getAlpha() != 255)
+        return false;
+    const auto* rectangles = dynamic_cast<const RectangleClip*> (state.clip.get());
+    if (rectangles == nullptr && dynamic_cast<const EdgeTableClip*> (state.clip.get()) == nullptr)
         return false;
 
     // The framework's own test for a plain blit, and its rounding of the offset.
@@ -137,10 +207,19 @@ bool WindowRenderer::copy (const juce::Image& image, const juce::AffineTransform
     const auto rowCopy = rowCopyFor (dest, src);
     if (rowCopy == nullptr || (src.data < destEnd && dest.data < srcEnd))
         return false;
-    if (src.pixelFormat == juce::Image::ARGB && !disjointWithin (clip->clip, area))
+
+    if (rectangles == nullptr)
+    {
+        // The clip's shape within the image, as the framework cuts it.
+        const auto shape = state.clip->applyClipTo (*new EdgeTableClip (area));
+        if (const auto* table = dynamic_cast<const EdgeTableClip*> (shape.get()))
+            fillEdgeTable (table->edgeTable, dest, src, { tx, ty }, rowCopy);
+        return true;
+    }
+    if (src.pixelFormat == juce::Image::ARGB && !disjointWithin (rectangles->clip, area))
         return false;
 
-    for (const auto& r : clip->clip)
+    for (const auto& r : rectangles->clip)
     {
         const auto part = r.getIntersection (area);
         for (int y = part.getY(); y < part.getBottom(); ++y)

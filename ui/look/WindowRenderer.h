@@ -5,9 +5,10 @@
 namespace quor::master
 {
 // The framework's software renderer for the window, with one shortcut: an image drawn at full
-// opacity with a plain colour fill, landing on whole device pixels, within a clip of plain
-// rectangles, is copied row by row instead of through an edge table. The pixels are the same
-// as the framework's; everything else is left to it. Message thread only.
+// opacity with a plain colour fill, landing on whole device pixels, is copied row by row within
+// a clip of plain rectangles instead of through an edge table, and with a faster row copy within
+// any other clip. The pixels are the same as the framework's; everything else is left to it.
+// Message thread only.
 class WindowRenderer : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:

@@ -179,7 +179,7 @@ std::vector<Case> cases()
                                   at (g, i, 8.0f, 2.0f);
                               },
                               0 });
-            list.push_back ({ "clip by a path",
+            list.push_back ({ "clip by a path, edges partly covered",
                               target,
                               source,
                               whole,
@@ -191,7 +191,7 @@ std::vector<Case> cases()
                                   g.reduceClipRegion (p);
                                   at (g, i, 8.0f, 2.0f);
                               },
-                              0 });
+                              1 });
             list.push_back (
                 { "rotated",
                   target,
