@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__)) && !JUCE_ANDROID
+#include <tmmintrin.h>
+#define QUOR_RGB_SHUFFLE 1
+#endif
+
 namespace quor::master
 {
 namespace
@@ -27,13 +32,38 @@ bool disjointWithin (const juce::RectangleList<int>& list, juce::Rectangle<int> 
     return true;
 }
 
+#if QUOR_RGB_SHUFFLE
+// Four pixels per shuffle; returns how many were copied. It reads 16 bytes for 12, so it stops
+// while two more pixels remain.
+__attribute__ ((target ("ssse3"))) int shuffleRgbOverArgb (juce::uint8* dest, const juce::uint8* src,
+                                                           int width)
+{
+    const auto order = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const auto alpha = _mm_set1_epi32 ((int) 0xff000000u);
+    int x = 0;
+    for (; x + 6 <= width; x += 4)
+    {
+        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * x));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + 4 * x),
+                          _mm_or_si128 (_mm_shuffle_epi8 (v, order), alpha));
+    }
+    return x;
+}
+
+const bool canShuffle = __builtin_cpu_supports ("ssse3");
+#endif
+
 // An opaque pixel of three bytes as the framework blends it over one of four: alpha 255.
 void rgbOverArgb (juce::uint8* dest, const juce::uint8* src, int width)
 {
 #if JUCE_LITTLE_ENDIAN && !JUCE_ANDROID
+    int x = 0;
+#if QUOR_RGB_SHUFFLE
+    if (canShuffle)
+        x = shuffleRgbOverArgb (dest, src, width);
+#endif
     // Four source pixels (blue, green, red) are three words; each target word is blue, green,
     // red, alpha from low byte to high.
-    int x = 0;
     for (; x + 4 <= width; x += 4)
     {
         juce::uint32 w[3], p[4];
