@@ -2,6 +2,7 @@
 
 #include "ui/look/FallbackFace.h"
 #include "ui/look/Legible.h"
+#include "ui/look/WindowRenderer.h"
 
 #include <BinaryData.h>
 
@@ -568,5 +569,11 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
                             1.0f);
     tooltipLayout (text, w - 22.0f)
         .draw (g, { 11.0f, 8.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 16.0f) });
+}
+std::unique_ptr<juce::LowLevelGraphicsContext>
+LookAndFeel::createGraphicsContext (const juce::Image& target, juce::Point<int> origin,
+                                    const juce::RectangleList<int>& clip)
+{
+    return std::make_unique<WindowRenderer> (target, origin, clip);
 }
 } // namespace quor::master

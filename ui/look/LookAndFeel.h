@@ -48,6 +48,11 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // The context the window paints through (the framework asks the look for it): its software
+    // renderer with a plain copy for images that land on whole pixels.
+    std::unique_ptr<juce::LowLevelGraphicsContext>
+    createGraphicsContext (const juce::Image& target, juce::Point<int> origin,
+                           const juce::RectangleList<int>& clip) override;
 
     // The text face (Saira Condensed SemiBold) at a size; never smaller than 14.
     static juce::Font font (float size);

@@ -19,6 +19,17 @@ namespace
 {
 using qdbench::PrivateHome;
 
+// A context over the window's image within the repaint area: the look's (as the window gets
+// it) or the framework's renderer (as a plain Graphics on an image gets it).
+std::unique_ptr<juce::LowLevelGraphicsContext> windowContext (juce::Component& editor,
+                                                              const juce::Image& image,
+                                                              const juce::RectangleList<int>& area, bool look)
+{
+    if (look)
+        return editor.getLookAndFeel().createGraphicsContext (image, {}, area);
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (image, juce::Point<int>(), area);
+}
+
 struct Playing
 {
     Playing()
@@ -130,7 +141,8 @@ BENCHMARK (BM_DisplayFrame)->ArgName ("display")->Arg (0)->Arg (1)->Unit (benchm
 
 // The dam scene's tick as the window runs it in silence (the meters at rest): the scene's step
 // with the area it changed, that area in the window's ARGB image cleared and the editor painted
-// within it (the copy to the screen is the display server's work). scale: pixel scale.
+// within it (the copy to the screen is the display server's work). scale: pixel scale; look 1
+// paints through the look's context as the window does, 0 through the framework's renderer.
 void BM_SceneTickFrame (benchmark::State& state)
 {
     const int scale = (int) state.range (0);
@@ -161,8 +173,8 @@ void BM_SceneTickFrame (benchmark::State& state)
             rectangles += 1.0;
             pixels += (double) part.getWidth() * part.getHeight();
         }
-        juce::Graphics g (window);
-        g.reduceClipRegion (area);
+        auto context = windowContext (*editor, window, area, state.range (1) != 0);
+        juce::Graphics g (*context);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
     };
@@ -177,13 +189,17 @@ void BM_SceneTickFrame (benchmark::State& state)
     state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK (BM_SceneTickFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SceneTickFrame)
+    ->ArgNames ({ "scale", "look" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond);
 
 // The spectrum's tick as the window paints it while music plays: a tick's worth of programme
 // through the processor (not timed), both analyses, then the editor painted within the area
 // the view asked to repaint, cleared first as the window clears it. skin 0 quor, 1 space; at
 // pixel scale 1 or 2; into an RGB image, or an ARGB one as the window paints where the display
-// takes shared-memory images of 32 bits (copies of opaque images are then blends, not moves).
+// takes shared-memory images of 32 bits (copies of opaque images are then blends, not moves);
+// look as for BM_SceneTickFrame.
 void BM_SpectrumTickFrame (benchmark::State& state)
 {
     const int scale = (int) state.range (1);
@@ -216,8 +232,8 @@ void BM_SpectrumTickFrame (benchmark::State& state)
         }
         for (const auto& r : physical)
             image.clear (r);
-        juce::Graphics g (image);
-        g.reduceClipRegion (physical);
+        auto context = windowContext (*editor, image, physical, state.range (3) != 0);
+        juce::Graphics g (*context);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelAt ((origin.x + 300) * scale, (origin.y + 80) * scale));
@@ -227,13 +243,14 @@ void BM_SpectrumTickFrame (benchmark::State& state)
         pixels / (double) state.iterations() / (spectrum.getWidth() * spectrum.getHeight());
 }
 BENCHMARK (BM_SpectrumTickFrame)
-    ->ArgNames ({ "skin", "scale", "argb" })
-    ->ArgsProduct ({ { 0, 1 }, { 1, 2 }, { 0, 1 } })
+    ->ArgNames ({ "skin", "scale", "argb", "look" })
+    ->ArgsProduct ({ { 0, 1 }, { 1, 2 }, { 0, 1 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
 
 // What the window repaints on each tick while the pad panel is open over the DAZURE page with
 // DRIVE moving the dot: the engine's and the panel's ticks, and the editor painted within the
-// pad's area (what lies under the panel is painted too wherever the panel lets it show).
+// pad's area (what lies under the panel is painted too wherever the panel lets it show); look
+// as for BM_SceneTickFrame.
 void BM_PadDriveFrame (benchmark::State& state)
 {
     OpenEditor open (0, 0);
@@ -252,13 +269,13 @@ void BM_PadDriveFrame (benchmark::State& state)
     {
         engine.timerCallback();
         panel.timerCallback();
-        juce::Graphics g (image);
-        g.reduceClipRegion (area);
+        auto context = windowContext (*editor, image, area, state.range (0) != 0);
+        juce::Graphics g (*context);
         editor->paintEntireComponent (g, false);
     };
     open.measure (state, frame, area.getCentre());
 }
-BENCHMARK (BM_PadDriveFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PadDriveFrame)->ArgName ("look")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // Both rings: two 4096-point transforms and 320 band searches.
 void BM_SpectrumAnalyse (benchmark::State& state)
