@@ -570,6 +570,7 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
     tooltipLayout (text, w - 22.0f)
         .draw (g, { 11.0f, 8.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 16.0f) });
 }
+
 std::unique_ptr<juce::LowLevelGraphicsContext>
 LookAndFeel::createGraphicsContext (const juce::Image& target, juce::Point<int> origin,
                                     const juce::RectangleList<int>& clip)
