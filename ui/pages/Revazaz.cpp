@@ -126,6 +126,7 @@ Revazaz::Revazaz (MasterProcessor& p) : processor (p), random (7)
 void Revazaz::showingChanged (bool showing)
 {
     // The scene animates only while it is on screen; hidden, it costs nothing.
+    ticksToMinimisedCheck = 0;
     if (showing)
         startTimer (33);
     else
@@ -206,7 +207,12 @@ const juce::String& Revazaz::currentReadout()
 //==============================================================================
 void Revazaz::timerCallback()
 {
-    if (!isShowing())
+    if (--ticksToMinimisedCheck < 0)
+    {
+        ticksToMinimisedCheck = 15;
+        onScreen = isShowing();
+    }
+    if (!onScreen)
         return;
     for (const auto& area : advance())
         repaint (area);

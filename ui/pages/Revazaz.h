@@ -137,6 +137,10 @@ private:
     std::vector<juce::Rectangle<int>> runs; // the tiles a paint shows, kept for its storage
 
     void showingChanged (bool showing);
+    // Whether the window is minimised is a round trip to the display server: the ticks ask it
+    // about twice a second, not each time.
+    int ticksToMinimisedCheck = 0;
+    bool onScreen = false;
     // What shows through the plate's rounded corners.
     StaticLayer behind;
     ShowingWatcher showingWatcher{ *this, [this] (bool showing) { showingChanged (showing); } };
