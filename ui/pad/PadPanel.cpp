@@ -242,28 +242,27 @@ bool Panel::updateControls()
     if (shownControls == controls)
         return false;
     shownControls = std::move (controls);
+    const auto& c = *shownControls;
 
-    const bool corners = engine.isCorners();
+    const bool corners = c.corners;
     for (int i = 0; i < 4; ++i)
     {
         const auto letter = slotLetter (corners, i);
-        setTextIfChanged (targetButtons[i], letter + "   " + targetName (engine.target (i)));
+        setTextIfChanged (targetButtons[i], letter + "   " + targetName (c.targets[i]));
         targetButtons[i].setTooltip ("What " + letter +
                                      " moves (click to choose; MIDI LEARN is in the same menu)");
         signButtons[i].setVisible (corners);
-        setTextIfChanged (signButtons[i], engine.cornerDown (i) ? "-" : "+");
+        setTextIfChanged (signButtons[i], c.down[i] ? "-" : "+");
     }
-    const bool on = engine.isOn();
-    setTextIfChanged (onButton, on ? "ON" : "OFF");
-    onButton.setToggleState (on, juce::dontSendNotification);
+    setTextIfChanged (onButton, c.on ? "ON" : "OFF");
+    onButton.setToggleState (c.on, juce::dontSendNotification);
     setTextIfChanged (modeButton, corners ? "CORNERS" : "AXES");
-    holdButton.setToggleState (engine.isHold(), juce::dontSendNotification);
-    const bool drive = engine.isDriveOn();
-    setTextIfChanged (driveButton, drive ? "DRIVE ON" : "DRIVE");
-    driveButton.setToggleState (drive, juce::dontSendNotification);
-    setTextIfChanged (shapeButton, driveShapeName (engine.driveShape()));
-    setTextIfChanged (rateButton, driveRateName (engine.driveRate()));
-    sizeSlider.setValue (engine.driveSize(), juce::dontSendNotification);
+    holdButton.setToggleState (c.hold, juce::dontSendNotification);
+    setTextIfChanged (driveButton, c.drive ? "DRIVE ON" : "DRIVE");
+    driveButton.setToggleState (c.drive, juce::dontSendNotification);
+    setTextIfChanged (shapeButton, driveShapeName (c.shape));
+    setTextIfChanged (rateButton, driveRateName (c.rate));
+    sizeSlider.setValue (c.size, juce::dontSendNotification);
     bool relaid = false;
     if (corners != wasCorners)
     {
