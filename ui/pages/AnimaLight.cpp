@@ -1,13 +1,11 @@
 #include "ui/pages/AnimaLight.h"
 
+#include "dsp/Simd.h"
+
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define QUOR_LIGHT_AVX2 1
 #endif
 #include <cmath>
 #include <cstring>
@@ -41,13 +39,11 @@ inline juce::uint32 over (juce::uint32 c, juce::uint32 a, juce::uint32 under) no
     return std::min (c + ((under * (256 - a)) >> 8), (juce::uint32) 255);
 }
 
-#if QUOR_LIGHT_AVX2
+#if QX_SIMD_DISPATCH
 // The opaque RGB writer's steps, eight pixels at a time: the same sums in the same order and the
 // same integer steps, so the same bytes.
-#define QUOR_AVX2 __attribute__ ((target ("avx2")))
-
 // Pixel i of eight at x, summed over the pictures, in the low half; pixel i + 4 in the high half.
-QUOR_AVX2 inline __m256 summedPixels (const float* const* sources, int count, int x) noexcept
+QX_TARGET_AVX2_EXACT inline __m256 summedPixels (const float* const* sources, int count, int x) noexcept
 {
     __m256 v = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (sources[0] + 4 * x)),
                                      _mm_loadu_ps (sources[0] + 4 * (x + 4)), 1);
@@ -59,7 +55,8 @@ QUOR_AVX2 inline __m256 summedPixels (const float* const* sources, int count, in
 }
 
 // A channel (0 .. 1) as a byte, zero where not lit, laid over the backdrop's channel.
-QUOR_AVX2 inline __m256i laidOver (__m256 channel, __m256i lit, __m256i inverse, __m256i under) noexcept
+QX_TARGET_AVX2_EXACT inline __m256i laidOver (__m256 channel, __m256i lit, __m256i inverse,
+                                              __m256i under) noexcept
 {
     const __m256i c =
         _mm256_and_si256 (lit, _mm256_cvttps_epi32 (_mm256_mul_ps (channel, _mm256_set1_ps (255.0f))));
@@ -69,8 +66,8 @@ QUOR_AVX2 inline __m256i laidOver (__m256 channel, __m256i lit, __m256i inverse,
 }
 
 // Returns how many pixels it wrote: a multiple of eight.
-QUOR_AVX2 int writeOpaqueRgb8 (const float* const* sources, int count, juce::uint8* dst, int width,
-                               const juce::uint32* under) noexcept
+QX_TARGET_AVX2_EXACT int writeOpaqueRgb8 (const float* const* sources, int count, juce::uint8* dst, int width,
+                                          const juce::uint32* under) noexcept
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), least = _mm256_set1_ps (0.002f),
                  full = _mm256_set1_ps (255.0f);
@@ -109,13 +106,6 @@ QUOR_AVX2 int writeOpaqueRgb8 (const float* const* sources, int count, juce::uin
     }
     return x;
 }
-#undef QUOR_AVX2
-
-bool hasAvx2() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx2");
-    return has;
-}
 #endif
 
 // One row of light into one row of an image: premultiplied ARGB (no backdrop), or laid over
@@ -133,8 +123,8 @@ public:
     void write (const float* const* sources, int count, juce::uint8* dst, int width) const noexcept
     {
         int x = 0;
-#if QUOR_LIGHT_AVX2
-        if (opaque && stride == 3 && hasAvx2())
+#if QX_SIMD_DISPATCH
+        if (opaque && stride == 3 && qx::simd::cpuTier != qx::simd::Tier::generic)
             x = writeOpaqueRgb8 (sources, count, dst, width, under);
 #endif
         const float* src = sources[0] + 4 * x;
