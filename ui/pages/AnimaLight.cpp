@@ -9,6 +9,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace quor::anima
 {
@@ -505,7 +506,70 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
         std::swap (v0, v1);
     }
     const float m = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0f;
-    const float k = std::sqrt (m * m + 1.0f);
+    addSpan<testClip> (x0, y0, x1, y1, { u0, v0, u1, m, std::sqrt (m * m + 1.0f), alongX }, r, g, b, a);
+}
+
+void Light::strip (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                   bool covered) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four lines' spans at a time: the same selections and float steps as addLine's, lane by
+    // lane, without waiting on each line's division and square root in turn.
+    for (; i + 4 < points; i += 4)
+    {
+        const __m128 x0 = _mm_loadu_ps (xs + i), x1 = _mm_loadu_ps (xs + i + 1);
+        const __m128 y0 = _mm_loadu_ps (ys + i), y1 = _mm_loadu_ps (ys + i + 1);
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        const __m128 alongX = _mm_cmpge_ps (_mm_andnot_ps (sign, _mm_sub_ps (x1, x0)),
+                                            _mm_andnot_ps (sign, _mm_sub_ps (y1, y0)));
+        auto pick = [] (__m128 mask, __m128 yes, __m128 no)
+        { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
+        __m128 u0 = pick (alongX, x0, y0), v0 = pick (alongX, y0, x0);
+        __m128 u1 = pick (alongX, x1, y1), v1 = pick (alongX, y1, x1);
+        const __m128 swap = _mm_cmplt_ps (u1, u0);
+        const __m128 su0 = pick (swap, u1, u0), sv0 = pick (swap, v1, v0);
+        u1 = pick (swap, u0, u1);
+        v1 = pick (swap, v0, v1);
+        u0 = su0;
+        v0 = sv0;
+        const __m128 m =
+            _mm_and_ps (_mm_cmpgt_ps (u1, u0), _mm_div_ps (_mm_sub_ps (v1, v0), _mm_sub_ps (u1, u0)));
+        const __m128 k = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (m, m), _mm_set1_ps (1.0f)));
+        const int along = _mm_movemask_ps (alongX);
+        alignas (16) float spans[5][4];
+        _mm_store_ps (spans[0], u0);
+        _mm_store_ps (spans[1], v0);
+        _mm_store_ps (spans[2], u1);
+        _mm_store_ps (spans[3], m);
+        _mm_store_ps (spans[4], k);
+        for (int l = 0; l < 4; ++l)
+        {
+            const float lx0 = xs[i + l], ly0 = ys[i + l], lx1 = xs[i + l + 1], ly1 = ys[i + l + 1];
+            if (!(std::isfinite (lx0) && std::isfinite (ly0) && std::isfinite (lx1) && std::isfinite (ly1)))
+                continue;
+            const Span span{ spans[0][l], spans[1][l], spans[2][l],
+                             spans[3][l], spans[4][l], ((along >> l) & 1) != 0 };
+            if (covered)
+                addSpan<false> (lx0, ly0, lx1, ly1, span, r, g, b, a);
+            else
+                addSpan<true> (lx0, ly0, lx1, ly1, span, r, g, b, a);
+        }
+    }
+#endif
+    for (; i + 1 < points; ++i)
+        if (covered)
+            addLine<false> (xs[i], ys[i], xs[i + 1], ys[i + 1], r, g, b, a);
+        else
+            addLine<true> (xs[i], ys[i], xs[i + 1], ys[i + 1], r, g, b, a);
+}
+
+template <bool testClip>
+void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, float r, float g, float b,
+                     float a) noexcept
+{
+    const float u0 = span.u0, v0 = span.v0, u1 = span.u1, m = span.m, k = span.k;
+    const bool alongX = span.alongX;
     const int majorExtent = alongX ? width : height;
 
     // Bounded in float first: far-away coordinates must not overflow the int conversion.
@@ -571,6 +635,13 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
         const float ends[2] = { at (begin), at (end - 1) };
         const bool within =
             std::min (ends[0], ends[1]) >= 0.0f && std::max (ends[0], ends[1]) < (float) (height - 1);
+#if defined(__SSE2__)
+        const __m128 startU = _mm_set1_ps (u0), startV = _mm_set1_ps (v0), slope = _mm_set1_ps (m),
+                     length = _mm_set1_ps (k);
+        const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
+        auto addWeights = [colour] (float* p, __m128 w) noexcept
+        { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (w, colour))); };
+#endif
         for (int i = begin; i < end;)
         {
             const int blockEnd = std::min (end, (i | 15) + 1);
@@ -580,6 +651,41 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
             {
                 firstRow = (int) at (i); // at least 0: truncation is the floor
                 firstFraction = at (i) - (float) firstRow;
+#if defined(__SSE2__)
+                // Four steps at a time: the same float steps as at (i) and the weights below,
+                // lane by lane, so the same light.
+                for (; i + 4 <= blockEnd; i += 4)
+                {
+                    const __m128 v = _mm_add_ps (
+                        startV,
+                        _mm_mul_ps (
+                            _mm_sub_ps (_mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), lanes)), startU),
+                            slope));
+                    const __m128i rows = _mm_cvttps_epi32 (v);
+                    const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (rows));
+                    const __m128 near = _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), length),
+                                 far = _mm_mul_ps (f, length);
+                    alignas (16) int j[4];
+                    alignas (16) float fraction[4];
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (j), rows);
+                    _mm_store_ps (fraction, f);
+                    auto lane = [&] (auto which) noexcept
+                    {
+                        constexpr int l = decltype (which)::value;
+                        float* const p =
+                            base + (std::ptrdiff_t) j[l] * rowFloats + (std::ptrdiff_t) (i + l) * 4;
+                        addWeights (p, _mm_shuffle_ps (near, near, _MM_SHUFFLE (l, l, l, l)));
+                        if (fraction[l] > 0.0f)
+                            addWeights (p + rowFloats, _mm_shuffle_ps (far, far, _MM_SHUFFLE (l, l, l, l)));
+                    };
+                    lane (std::integral_constant<int, 0>{});
+                    lane (std::integral_constant<int, 1>{});
+                    lane (std::integral_constant<int, 2>{});
+                    lane (std::integral_constant<int, 3>{});
+                    lastRow = j[3];
+                    lastFraction = fraction[3];
+                }
+#endif
                 for (; i < blockEnd; ++i)
                 {
                     const float v = at (i);
@@ -725,26 +831,44 @@ void Light::convertRows()
                 newTop = std::min (newTop, y);
                 newBottom = y;
             }
-            for (; bits != 0; bits &= bits - 1)
+            // The pictures lighting each block: bit 0 the moving lines', bit 1 + l held layer l's.
+            // Neighbouring blocks lit by the same ones are converted as one run.
+            uint64_t lights[1 + heldLayers];
+            lights[0] = now[i];
+            for (int l = 0; l < heldLayers; ++l)
+                lights[1 + l] = held[l].isBase ? 0 : held[l].blocks[row + (size_t) i];
+            auto litBy = [&lights] (int bit) noexcept
+            {
+                unsigned which = 0;
+                for (int l = 0; l < 1 + heldLayers; ++l)
+                    which |= (unsigned) ((lights[l] >> bit) & 1) << l;
+                return which;
+            };
+            while (bits != 0)
             {
                 const int bit = __builtin_ctzll (bits);
                 const int x = ((i << 6) + bit) << 4;
                 if (x >= width)
                     break;
-                const int n = std::min (16, width - x);
+                const unsigned which = litBy (bit);
+                int next = bit + 1;
+                while (next < 64 && ((bits >> next) & 1) != 0 && litBy (next) == which)
+                    ++next;
+                bits &= next < 64 ? ~(uint64_t) 0 << next : 0;
+                const int n = std::min (((i << 6) + next) << 4, width) - x;
                 const size_t at = (size_t) x * 4;
                 const float* sources[1 + heldLayers];
                 int count = 0;
-                if ((now[i] >> bit) & 1)
+                if ((which & 1) != 0)
                     sources[count++] = rowPixels + at;
                 for (int l = 0; l < heldLayers; ++l)
-                    if (!held[l].isBase && ((held[l].blocks[row + (size_t) i] >> bit) & 1))
+                    if (((which >> (1 + l)) & 1) != 0)
                         sources[count++] = rowHeld[l] + at;
                 if (count > 0)
                     writer.write (sources, count, dst + x * stride, n);
                 else
                     writer.clear (dst + x * stride, n);
-                if ((now[i] >> bit) & 1) // emptied for the next frame while at hand
+                if ((which & 1) != 0) // emptied for the next frame while at hand
                     std::fill_n (rowPixels + at, (size_t) n * 4, 0.0f);
             }
             now[i] &= ~mask; // what is left waits for the next prepare

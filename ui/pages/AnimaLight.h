@@ -23,6 +23,11 @@ struct Light
     // clip, a test that costs more than drawing a short line.
     void lineShown (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
 
+    // Lines joining points one after another, (xs[i], ys[i]) to (xs[i + 1], ys[i + 1]): for each,
+    // the light of line, or of lineShown when covered.
+    void strip (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                bool covered) noexcept;
+
     // Brings the image up to date with the pixels and draws it over the area. The moving lines'
     // pixels it converts are emptied on the way (the next prepare would clear them).
     void render (juce::Graphics& g);
@@ -96,6 +101,16 @@ struct Light
 private:
     template <bool testClip>
     void addLine (float x0, float y0, float x1, float y1, float r, float g, float b, float a) noexcept;
+    // A line along its major axis u (x, or y when it is steeper than 45 degrees) from u0 to u1,
+    // its minor axis v starting at v0 with a slope m; k the length per step of u.
+    struct Span
+    {
+        float u0, v0, u1, m, k;
+        bool alongX;
+    };
+    template <bool testClip>
+    void addSpan (float x0, float y0, float x1, float y1, const Span& span, float r, float g, float b,
+                  float a) noexcept;
     void convertRows();
     juce::Colour shownBackdrop; // what the image's pixels without light hold
     int words = 1;              // 64-bit words per row of block bits

@@ -420,6 +420,24 @@ float Revazaz::skyClock() const noexcept
     return std::floor (clock * skyRate) / skyRate;
 }
 
+void Revazaz::stripStart (float x, float y)
+{
+    stripX.clear();
+    stripY.clear();
+    stripTo (x, y);
+}
+
+void Revazaz::stripTo (float x, float y)
+{
+    stripX.push_back (x);
+    stripY.push_back (y);
+}
+
+void Revazaz::stripDraw (float r, float g, float b, float a, bool shown)
+{
+    lightBuffer.strip (stripX.data(), stripY.data(), (int) stripX.size(), r, g, b, a, shown);
+}
+
 void Revazaz::addDamLines (const Geometry& geo, const Colours& colours, float scale)
 {
     const float s = geo.s;
@@ -545,8 +563,6 @@ void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, 
 {
     const float W = geo.W, H = geo.H, s = geo.s;
     const Rgb textRgb (colours.text);
-    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
-    { lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k); };
 
     // Sky: strands drifting slowly and mostly sideways, eight rows of them.
     const auto& path = skyPath (geo, time);
@@ -556,13 +572,14 @@ void Revazaz::addSky (const Geometry& geo, const Colours& colours, float scale, 
         float x = skyRowX (row, W);
         float y = skyStrandY (i, row, H, s);
         const float k = i % 7 == 0 ? 0.08f : 0.035f;
+        stripStart (x * scale, y * scale);
         for (int piece = 0; piece < skyPieces; ++piece)
         {
-            const float nx = x + path.dx[row][piece], ny = y + path.dy[row][piece];
-            line (x, y, nx, ny, textRgb, k);
-            x = nx;
-            y = ny;
+            x = x + path.dx[row][piece];
+            y = y + path.dy[row][piece];
+            stripTo (x * scale, y * scale);
         }
+        stripDraw (textRgb.r * k, textRgb.g * k, textRgb.b * k, k, false);
     }
 }
 
@@ -571,14 +588,8 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
     const float W = geo.W, s = geo.s;
     const Rgb textRgb (colours.text), lampRgb (colours.lamp);
     bool covered = false; // whether the clip shows all of the group drawn
-    auto line = [&] (float x0, float y0, float x1, float y1, const Rgb& c, float k)
-    {
-        if (covered)
-            lightBuffer.lineShown (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k,
-                                   k);
-        else
-            lightBuffer.line (x0 * scale, y0 * scale, x1 * scale, y1 * scale, c.r * k, c.g * k, c.b * k, k);
-    };
+    // The lines of a strip, joined end to start, in device pixels.
+    auto strip = [&] (const Rgb& c, float k) { stripDraw (c.r * k, c.g * k, c.b * k, k, covered); };
     // Groups of lines within an area (component units) that a partial repaint does not show
     // are skipped whole; those it shows whole are drawn without testing each line.
     auto shown = [&] (float x0, float y0, float x1, float y1)
@@ -604,13 +615,10 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
                 continue;
             auto wave = [&] (float x)
             { return ym + std::sin (1.6f * clock + 0.05f * x / s + (float) m) * amplitude * f; };
-            float y = wave (0.0f); // each point ends one segment and starts the next
+            stripStart (0.0f, wave (0.0f) * scale); // each point ends one segment and starts the next
             for (float x = 0.0f; x + 6.0f <= reach; x += 6.0f)
-            {
-                const float next = wave (x + 6.0f);
-                line (x, y, x + 6.0f, next, textRgb, k);
-                y = next;
-            }
+                stripTo ((x + 6.0f) * scale, wave (x + 6.0f) * scale);
+            strip (textRgb, k);
         }
     }
 
@@ -628,17 +636,16 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
             continue;
         for (int j = 0; j < 5; ++j)
         {
-            float px = r, py = y + (float) (j - 2) * s;
+            stripStart (r * scale, (y + (float) (j - 2) * s) * scale);
             for (int k = 1; k <= 12; ++k)
             {
                 const float fk = (float) k;
                 const float x = r + fk * (6.0f * lit + 4.0f) * s;
                 const float yy = y + (0.35f * fk * fk + (float) j - 2.0f) * s +
                                  0.3f * s * std::sin (7.0f * clock + fk + (float) j);
-                line (px, py, x, yy, outletRgb[band], 0.5f * lit + 0.15f);
-                px = x;
-                py = yy;
+                stripTo (x * scale, yy * scale);
             }
+            strip (outletRgb[band], 0.5f * lit + 0.15f);
         }
     }
 
@@ -651,7 +658,7 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
         for (int c = 0; c < 9; ++c)
         {
             const float fc = (float) c;
-            float px = geo.damX - 4.0f * s + 1.2f * fc * s, py = geo.crestY;
+            stripStart ((geo.damX - 4.0f * s + 1.2f * fc * s) * scale, geo.crestY * scale);
             for (int i = 1; i <= 14; ++i)
             {
                 const float fi = (float) i;
@@ -660,10 +667,9 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
                 const float y = geo.crestY + 0.7f * fi * fi * s;
                 if (y > geo.floorY)
                     break;
-                line (px, py, x, y, textRgb, k);
-                px = x;
-                py = y;
+                stripTo (x * scale, y * scale);
             }
+            strip (textRgb, k);
         }
     }
 
@@ -677,13 +683,10 @@ void Revazaz::addMovingLines (const Geometry& geo, const Colours& colours, float
                 continue;
             auto wave = [&] (float x)
             { return ya + 1.2f * s * std::sin (-3.0f * clock + 0.04f * x / s + (float) a); };
-            float y = wave (riverStart);
+            stripStart (riverStart * scale, wave (riverStart) * scale);
             for (float x = riverStart; x + 6.0f <= W - 26.0f; x += 6.0f)
-            {
-                const float next = wave (x + 6.0f);
-                line (x, y, x + 6.0f, next, textRgb, 0.18f - 0.015f * (float) a);
-                y = next;
-            }
+                stripTo ((x + 6.0f) * scale, wave (x + 6.0f) * scale);
+            strip (textRgb, 0.18f - 0.015f * (float) a);
         }
 }
 

@@ -102,6 +102,11 @@ private:
     void addDamLines (const Geometry& geo, const Colours& c, float scale);
     void addBeams (const Geometry& geo, const Colours& c, float scale);
     void addMovingLines (const Geometry& geo, const Colours& c, float scale);
+    // A strip of joined lines, its points (device pixels) gathered first and drawn together.
+    void stripStart (float x, float y);
+    void stripTo (float x, float y);
+    void stripDraw (float r, float g, float b, float a, bool shown);
+    std::vector<float> stripX, stripY;
     // The sky at a time of its own, which follows the clock in steps of a tenth of a second.
     float skyClock() const noexcept;
     void addSky (const Geometry& geo, const Colours& c, float scale, float time);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using quor::anima::Light;
 
@@ -151,6 +153,76 @@ TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
                     lit += a.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
                 }
             EXPECT_GE (lit, 32) << steep << " " << row.v0;
+        }
+}
+
+TEST (AnimaLight, AStripLightsWhatItsLinesDrawnOneByOneLight)
+{
+    // A strip sets up its lines four at a time; each must light, value for value, what the same
+    // line drawn alone lights, and mark the same rows and blocks: shown whole or tested against
+    // a clip, as a moving line or in a held layer.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        std::vector<float> xs, ys;
+    } strips[] = {
+        { "a wave over blocks",
+          { 0, 12, 24, 36, 48, 60, 72, 84, 96, 108, 119.5f },
+          { 20.3f, 21.7f, 22.9f, 22.1f, 20.4f, 18.8f, 18.2f, 19.6f, 21.1f, 22.5f, 22.0f } },
+        { "steep, backwards, a point",
+          { 10, 14, 14, 50, 20, 20, 90, 85, 3 },
+          { 2, 38, 38, 30.5f, 31.25f, 5, 6, 39, 1 } },
+        { "off the edges", { -20, 15, 70, 140, 100, 60 }, { 10, -8, 20, 45, 30, 50 } },
+        { "not a number", { 5, 30, nan, 60, 80, 100, 110 }, { 5, 9, 12, 14, 16, nan, 30 } },
+    };
+    for (const auto& strip : strips)
+        for (int way = 0; way < 3; ++way) // 0 shown whole, 1 tested against a clip, 2 held
+        {
+            Light one, all;
+            for (auto* light : { &one, &all })
+            {
+                light->prepare ({ 0, 0, 120, 40 }, 1.0f);
+                if (way == 1)
+                    light->clip = juce::RectangleList<int> ({ 40, 0, 50, 40 });
+                if (way == 2)
+                    light->beginHeld (0, 1);
+            }
+            const int points = (int) strip.xs.size();
+            all.strip (strip.xs.data(), strip.ys.data(), points, 0.2f, 0.4f, 0.6f, 0.8f, way != 1);
+            for (int i = 0; i + 1 < points; ++i)
+                if (way == 1)
+                    one.line (strip.xs[(size_t) i], strip.ys[(size_t) i], strip.xs[(size_t) i + 1],
+                              strip.ys[(size_t) i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
+                else
+                    one.lineShown (strip.xs[(size_t) i], strip.ys[(size_t) i], strip.xs[(size_t) i + 1],
+                                   strip.ys[(size_t) i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
+            if (way == 2)
+            {
+                one.endHeld();
+                all.endHeld();
+            }
+            const auto& a = way == 2 ? one.held[0].pixels : one.pixels;
+            const auto& b = way == 2 ? all.held[0].pixels : all.pixels;
+            float light = 0.0f;
+            for (size_t at = 0; at < a.size(); ++at)
+            {
+                ASSERT_EQ (a[at], b[at]) << strip.what << ", way " << way << ", at " << at;
+                light += a[at];
+            }
+            EXPECT_GT (light, 1.0f) << strip.what << ", way " << way;
+            EXPECT_EQ (one.dirtyTop, all.dirtyTop) << strip.what;
+            EXPECT_EQ (one.dirtyBottom, all.dirtyBottom) << strip.what;
+            juce::Image ia (juce::Image::ARGB, 120, 40, true), ib (juce::Image::ARGB, 120, 40, true);
+            {
+                juce::Graphics ga (ia), gb (ib);
+                one.render (ga);
+                all.render (gb);
+            }
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 120; ++x)
+                    ASSERT_EQ (ia.getPixelAt (x, y), ib.getPixelAt (x, y))
+                        << strip.what << ", way " << way << ", " << x << "," << y;
         }
 }
 
