@@ -161,12 +161,15 @@ void BM_SceneTickFrame (benchmark::State& state)
         g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
     }
-    double rectangles = 0.0, pixels = 0.0;
+    const auto key =
+        editor->getLocalArea (&editor->masterPage.displayKey, editor->masterPage.displayKey.getLocalBounds());
+    double rectangles = 0.0, pixels = 0.0, keyed = 0.0;
     auto frame = [&]
     {
         juce::RectangleList<int> area;
         for (const auto& part : scene.advance())
             area.add (editor->getLocalArea (&scene, part) * scale);
+        keyed += area.intersectsRectangle (key * scale) ? 1.0 : 0.0;
         for (const auto& part : area)
         {
             window.clear (part);
@@ -180,12 +183,14 @@ void BM_SceneTickFrame (benchmark::State& state)
     };
     for (int i = 0; i < 90; ++i)
         frame();
-    rectangles = pixels = 0.0;
+    rectangles = pixels = keyed = 0.0;
     for (auto _ : state)
     {
         frame();
         benchmark::DoNotOptimize (window.getPixelAt (300 * scale, 150 * scale));
     }
+    // The share of ticks that repaint under the display key.
+    state.counters["key"] = benchmark::Counter (keyed, benchmark::Counter::kAvgIterations);
     state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
