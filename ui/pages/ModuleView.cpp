@@ -30,21 +30,25 @@ float pixelScale (const juce::Component& c)
     return scale;
 }
 
-// Anti-aliased edges land on 1/256 of a device pixel. The meters' lengths are drawn at their
-// nearest such step, so values within a step give the very same pixels and ask no repaint.
+// The meters' lengths and places are drawn to a sixteenth of a device pixel: a finer move is not
+// seen (an edge pixel changes by a few levels at most), and values within a step give the very
+// same pixels, so they ask no repaint. An analysis that creeps on in silence then repaints
+// only once in a while.
+constexpr float stepsPerPixel = 16.0f;
+
 float deviceScale (float scale)
 {
     return juce::jlimit (0.125f, 8.0f, scale);
 }
 
-int rendererSteps (float length, float scale)
+int meterSteps (float length, float scale)
 {
-    return juce::roundToInt (length * deviceScale (scale) * 256.0f);
+    return juce::roundToInt (length * deviceScale (scale) * stepsPerPixel);
 }
 
 float snapped (float length, float scale)
 {
-    return (float) rendererSteps (length, scale) / (deviceScale (scale) * 256.0f);
+    return (float) meterSteps (length, scale) / (deviceScale (scale) * stepsPerPixel);
 }
 
 float physicalScale (juce::Graphics& g)
@@ -108,7 +112,7 @@ std::vector<float> ModuleView::shownValues() const
             return { 2.0f };
         const float corr = juce::jlimit (-1.0f, 1.0f, result.correlation);
         // The marker's offset from the middle, and the text, which rounds to two decimals.
-        return { 1.0f, (float) rendererSteps (iw * corr / 2.0f, scale), corr < 0.0f ? 1.0f : 0.0f,
+        return { 1.0f, (float) meterSteps (iw * corr / 2.0f, scale), corr < 0.0f ? 1.0f : 0.0f,
                  signedText (corr, 2).getFloatValue() };
     }
     case 4:
@@ -142,7 +146,7 @@ ModuleView::Reduction ModuleView::reduction (float areaWidth, float reductionDb,
     const float lit = juce::jmax (0.0f, juce::jlimit (0.0f, 1.0f, reductionDb / 12.0f) * track);
     Reduction r;
     r.text = reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
-    r.steps = rendererSteps (lit, pixelScale);
+    r.steps = meterSteps (lit, pixelScale);
     r.lit = snapped (lit, pixelScale);
     r.hot = reductionDb > 7.2f;
     return r;

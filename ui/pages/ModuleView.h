@@ -37,8 +37,8 @@ public:
                                float reductionDb, Parts parts = Parts::all);
 
     // What a reduction bar in an area of a width shows of a reduction at a pixel scale: the
-    // value's text, the lit length of its track, drawn to the renderer's finest step (1/256 of a
-    // device pixel), that length in steps, and whether it is hot.
+    // value's text, the lit length of its track, drawn to a step of 1/16 of a device pixel, that
+    // length in steps, and whether it is hot.
     struct Reduction
     {
         juce::String text;
@@ -49,8 +49,8 @@ public:
     static Reduction reduction (float areaWidth, float reductionDb, float pixelScale);
 
     // What the picture shows, in a fixed order per module: the parameters it is drawn from, and
-    // for the meters what they draw (texts, colours, and lengths in the renderer's finest steps
-    // at the display's pixel scale), so a meter moving less than a drawn step asks no repaint.
+    // for the meters what they draw (texts, colours, and lengths and places in the steps they are
+    // drawn to at the display's pixel scale), so a meter moving less than a step asks no repaint.
     std::vector<float> shownValues() const;
 
     // Runs only while the view is on screen.

@@ -9,6 +9,8 @@
 #include "ui/pad/PadPanel.h"
 #include "bench/ui/EditorBenchHome.h"
 #include "tests/support/Programme.h"
+#include "tests/support/RepaintCounter.h"
+#include "ui/pages/ModuleView.h"
 #include "ui/pages/Spectrum.h"
 
 #include <benchmark/benchmark.h>
@@ -198,6 +200,71 @@ BENCHMARK (BM_SceneTickFrame)
     ->ArgNames ({ "scale", "look" })
     ->ArgsProduct ({ { 1, 2 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
+
+// The DAZURE page's meters as the window runs them once the music stops: a tick's worth of
+// silence through the processor (not timed, nor the second of programme before each 45 ticks),
+// the module views', loudness panel's, page's and header's timers, then what they asked to
+// repaint cleared and painted as in BM_SceneTickFrame. The spectrum is shown and not ticked, so
+// only the meters repaint. Counters: repaint requests and pixels per tick.
+void BM_SilentMetersFrame (benchmark::State& state)
+{
+    OpenEditor open (0, 0);
+    auto& editor = open.editor;
+    auto& processor = open.playing.processor;
+    juce::Image window (juce::Image::ARGB, 1000, 640, true);
+    {
+        juce::Graphics g (window);
+        editor->paintEntireComponent (g, false);
+    }
+    std::vector<quor::master::ui::ModuleView*> views;
+    for (auto& part : editor->masterPage.moduleParts)
+        if (auto* view = dynamic_cast<quor::master::ui::ModuleView*> (part.get()))
+            views.push_back (view);
+    qdtest::RepaintCounter asked (*editor);
+    auto timers = [&]
+    {
+        for (auto* view : views)
+            view->timerCallback();
+        editor->masterPage.loudness.timerCallback();
+        editor->masterPage.timerCallback();
+        editor->timerCallback();
+    };
+    timers(); // the first tick shows what the views were opened with
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    unsigned tick = 0;
+    double requests = 0.0, pixels = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (tick++ % 45 == 0)
+            qdtest::playProgramme (processor, 1.0, 48000.0, 512, tick % 64 + 1, 2);
+        for (int block = 0; block < 6; ++block) // 64 ms
+            processor.processBlock (silence, midi);
+        processor.runBackgroundTasks();
+        asked.take();
+        state.ResumeTiming();
+        timers();
+        const auto area = asked.areas;
+        requests += (double) asked.requests;
+        for (const auto& r : area)
+        {
+            window.clear (r);
+            pixels += (double) r.getWidth() * r.getHeight();
+        }
+        if (!area.isEmpty())
+        {
+            auto context = windowContext (*editor, window, area, true);
+            juce::Graphics g (*context);
+            editor->paintEntireComponent (g, false);
+        }
+        benchmark::DoNotOptimize (window.getPixelAt (500, 500));
+    }
+    state.counters["requests"] = benchmark::Counter (requests, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_SilentMetersFrame)->Unit (benchmark::kMicrosecond);
 
 // The spectrum's tick as the window paints it while music plays: a tick's worth of programme
 // through the processor (not timed), both analyses, then the editor painted within the area

@@ -218,13 +218,13 @@ TEST_F (ModuleViewTest, AViewCoveredWholeAsksNoRepaint)
     }
 }
 
-// A meter that moves by less than the view draws (the same text, the bar's end within the
-// renderer's finest step at the display's scale, the same colour) asks no repaint, and the
-// picture it would paint is the one on screen, pixel for pixel; any drawn change asks one. The rows run in order,
-// each from the value the row before left.
+// A meter that moves by less than the view draws (the same text, the bar's end within its drawn
+// step of 1/16 device pixel at the display's scale, the same colour) asks no repaint, and the
+// picture it would paint is the one on screen, pixel for pixel; any drawn change asks one. The
+// rows run in order, each from the value the row before left.
 TEST_F (ModuleViewTest, OnlyAChangeOfWhatTheMeterDrawsRepaints)
 {
-    // GLUE at 200 wide: the track is 112 long, so 12 dB spans 112 * 256 steps at scale 1.
+    // GLUE at 200 wide: the track is 112 long, so 12 dB spans 112 * 16 steps at scale 1.
     const struct
     {
         float db, scale;
@@ -232,17 +232,17 @@ TEST_F (ModuleViewTest, OnlyAChangeOfWhatTheMeterDrawsRepaints)
         const char* what;
     } rows[] = {
         { 3.0f, 1.0f, true, "the bar grows" },
-        { 3.0001f, 1.0f, false, "a quarter step" },
+        { 3.001f, 1.0f, false, "a sixth of a step" },
         { 3.0f, 1.0f, false, "and back" },
-        { 3.00015f, 2.0f, true, "a third of a step, seen at twice the scale" },
+        { 3.002f, 2.0f, true, "a third of a step, seen at twice the scale" },
         { 3.04f, 1.0f, true, "the bar moves, the text stays" },
         { 3.06f, 1.0f, true, "the text changes" },
         { 7.2f, 1.0f, true, "near the hot colour" },
         { 7.2001f, 1.0f, true, "within a step, hot" },
         { 0.0f, 1.0f, true, "no reduction" },
-        { 1.0e-6f, 1.0f, false, "a bar shorter than a step" },
-        { 0.0005f, 1.0f, true, "one a step long" },
-        { 0.0003f, 1.0f, false, "its tail falling within the step" },
+        { 1.0e-6f, 1.0f, false, "a bar shorter than half a step" },
+        { 0.007f, 1.0f, true, "one a step long" },
+        { 0.005f, 1.0f, false, "its tail falling within the step" },
     };
     juce::Component page;
     ModuleView view (*processor, 1);
