@@ -10,6 +10,7 @@
 #include "bench/ui/EditorBenchHome.h"
 #include "tests/support/Programme.h"
 #include "tests/support/RepaintCounter.h"
+#include "ui/pages/DisplayKey.h"
 #include "ui/pages/ModuleView.h"
 #include "ui/pages/Spectrum.h"
 
@@ -348,6 +349,32 @@ void BM_PadDriveFrame (benchmark::State& state)
     open.measure (state, frame, area.getCentre());
 }
 BENCHMARK (BM_PadDriveFrame)->ArgName ("look")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// The display key over the display, painted as each tick of the view under it repaints it: at
+// pixel scale 1 and 2, over a window image that already holds the view.
+void BM_DisplayKeyPaint (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    quor::master::LookAndFeel look;
+    look.applyColours();
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        quor::master::ui::DisplayKey key;
+        const int scale = (int) state.range (0);
+        juce::Image image (juce::Image::ARGB, 128 * scale, 16 * scale, true);
+        image.clear (image.getBounds(), juce::Colour (0xff203040));
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            key.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+BENCHMARK (BM_DisplayKeyPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // Both rings: two 4096-point transforms and 320 band searches.
 void BM_SpectrumAnalyse (benchmark::State& state)
