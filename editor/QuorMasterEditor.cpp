@@ -420,9 +420,9 @@ void QuorMasterEditor::timerCallback()
         float next = juce::jmax (0.85f * meterHold[m], level[m]);
         if (next < meterFloor)
             next = 0.0f;
-        // The hold always falls, so a meter never sticks above silence; only visible moves repaint.
-        redraw = redraw || std::abs (next - meterHold[m]) > 0.002f ||
-                 litSegments (next) != litSegments (meterHold[m]);
+        // The hold always falls, so a meter never sticks above silence; only a change of the lit
+        // segments, all the meter draws, repaints.
+        redraw = redraw || litSegments (next) != litSegments (meterHold[m]);
         meterHold[m] = next;
     }
     if (redraw)

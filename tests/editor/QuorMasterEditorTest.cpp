@@ -5,6 +5,7 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/BadSettingsFiles.h"
 #include "tests/support/Render.h"
+#include "tests/support/RepaintCounter.h"
 #include "ui/look/Legible.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +437,33 @@ TEST_F (EditorTest, MeterHoldFallsToSilence)
     const auto image = qdtest::render (e);
     const auto at = segmentCentre (0, 1);
     EXPECT_COLOUR_NEAR (image.getPixelAt (at.x, at.y), getPalette (currentSkin()).edge, 0);
+}
+
+// A header meter repaints only when its lit segments change: a level moving within a segment,
+// or a hold falling within one, asks nothing. The rows run in order from the one before.
+TEST_F (EditorTest, HeaderMetersRepaintOnlyWhenASegmentChanges)
+{
+    auto& e = open();
+    const struct
+    {
+        float inDb;
+        bool repaints;
+        const char* what;
+    } rows[] = {
+        { -8.0f, true, "nine segments light" },
+        { -7.8f, false, "a rise within the ninth" },
+        { -100.0f, false, "the hold falls within it" },
+        { -100.0f, false, "and again" },
+        { -100.0f, true, "and below it" },
+        { -1.0f, true, "all ten" },
+    };
+    qdtest::RepaintCounter asked (e.content);
+    for (const auto& row : rows)
+    {
+        setPeaks (*processor, row.inDb, -100.0f);
+        e.timerCallback();
+        EXPECT_EQ (asked.take() > 0, row.repaints) << row.what;
+    }
 }
 
 TEST_F (EditorTest, TimerMirrorsPresetAndMidiLearn)

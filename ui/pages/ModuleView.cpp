@@ -17,6 +17,44 @@ juce::Colour dimText (const Palette& pal)
 {
     return legible::reach (pal.dim, pal.panel, 5.0f);
 }
+
+constexpr float reductionLabelWidth = 34.0f, reductionValueWidth = 34.0f;
+
+// Device pixels per unit of a component: its transforms, the desktop's scale and the display's.
+float pixelScale (const juce::Component& c)
+{
+    float scale = juce::Component::getApproximateScaleFactorForComponent (&c) *
+                  juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (auto* peer = c.getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+    return scale;
+}
+
+// The meters' lengths and places are drawn to a sixteenth of a device pixel: a finer move is not
+// seen (an edge pixel changes by a few levels at most), and values within a step give the very
+// same pixels, so they ask no repaint. An analysis that creeps on in silence then repaints
+// only once in a while.
+constexpr float stepsPerPixel = 16.0f;
+
+float deviceScale (float scale)
+{
+    return juce::jlimit (0.125f, 8.0f, scale);
+}
+
+int meterSteps (float length, float scale)
+{
+    return juce::roundToInt (length * deviceScale (scale) * stepsPerPixel);
+}
+
+float snapped (float length, float scale)
+{
+    return (float) meterSteps (length, scale) / (deviceScale (scale) * stepsPerPixel);
+}
+
+float physicalScale (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
 } // namespace
 
 ModuleView::ModuleView (MasterProcessor& p, int m) : processor (p), module (m)
@@ -39,6 +77,19 @@ float ModuleView::plain (const char* id) const
 
 std::vector<float> ModuleView::shownValues() const
 {
+    const float scale = pixelScale (*this);
+    const float iw = juce::jmax ((float) getWidth() - 16.0f, 0.0f);
+    auto reductions = [&] (std::initializer_list<float> dbs)
+    {
+        std::vector<float> shown;
+        for (const float db : dbs)
+        {
+            const auto r = reduction (iw, db, scale);
+            // A text of one decimal reads back as the one value only it shows.
+            shown.insert (shown.end(), { r.text.getFloatValue(), (float) r.steps, r.hot ? 1.0f : 0.0f });
+        }
+        return shown;
+    };
     switch (module)
     {
     case 0:
@@ -48,19 +99,30 @@ std::vector<float> ModuleView::shownValues() const
                  plain ("midQ"),     plain ("highFreq"),
                  plain ("highGain"), (float) processor.getSampleRate() };
     case 1:
-        return { processor.glueReductionDb.load() };
+        return reductions ({ processor.glueReductionDb.load() });
     case 2:
-        return { processor.bandReductionDb[0].load(), processor.bandReductionDb[1].load(),
-                 processor.bandReductionDb[2].load() };
+        return reductions ({ processor.bandReductionDb[0].load(), processor.bandReductionDb[1].load(),
+                             processor.bandReductionDb[2].load() });
     case 3:
     {
         const auto result = processor.outputAnalyzer.getResult();
-        return { result.seconds > 1.0 ? 1.0f : 0.0f, result.seconds > 1.0 ? result.correlation : 0.0f };
+        if (result.seconds <= 1.0)
+            return { 0.0f };
+        if (!std::isfinite (result.correlation))
+            return { 2.0f };
+        const float corr = juce::jlimit (-1.0f, 1.0f, result.correlation);
+        // The marker's offset from the middle, and the text, which rounds to two decimals.
+        return { 1.0f, (float) meterSteps (iw * corr / 2.0f, scale), corr < 0.0f ? 1.0f : 0.0f,
+                 signedText (corr, 2).getFloatValue() };
     }
     case 4:
         return { plain ("satOn"), plain ("satDrive"), plain ("satMix") };
     case 5:
-        return { processor.limiterReductionDb.load(), plain ("limCeiling") };
+    {
+        auto shown = reductions ({ processor.limiterReductionDb.load() });
+        shown.push_back (plain ("limCeiling"));
+        return shown;
+    }
     default:
         return {};
     }
@@ -76,6 +138,20 @@ void ModuleView::timerCallback()
         repaint();
 }
 
+ModuleView::Reduction ModuleView::reduction (float areaWidth, float reductionDb, float pixelScale)
+{
+    const float lw = juce::jmin (areaWidth, reductionLabelWidth);
+    const float vw = juce::jmin (areaWidth - lw, reductionValueWidth);
+    const float track = juce::jmax (0.0f, areaWidth - lw - vw - 4.0f);
+    const float lit = juce::jmax (0.0f, juce::jlimit (0.0f, 1.0f, reductionDb / 12.0f) * track);
+    Reduction r;
+    r.text = reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
+    r.steps = meterSteps (lit, pixelScale);
+    r.lit = snapped (lit, pixelScale);
+    r.hot = reductionDb > 7.2f;
+    return r;
+}
+
 void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
                                 float reductionDb, Parts parts)
 {
@@ -84,18 +160,15 @@ void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, 
     g.setColour (dimText (pal));
     g.setFont (LookAndFeel::font (11.0f));
     const float x = area.getX(), y = area.getY(), aw = area.getWidth(), ah = area.getHeight();
-    const float lw = juce::jmin (aw, 34.0f);
+    const float lw = juce::jmin (aw, reductionLabelWidth);
     if (fixed)
         g.drawText (label, juce::Rectangle<float> (x, y, lw, ah), juce::Justification::centredLeft, false);
 
-    const float vw = juce::jmin (aw - lw, 34.0f);
+    const float vw = juce::jmin (aw - lw, reductionValueWidth);
+    const auto shown = reduction (aw, reductionDb, physicalScale (g));
     if (live)
-    {
-        const juce::String value =
-            reductionDb > 0.05f ? "-" + juce::String (reductionDb, 1) : juce::String ("0.0");
-        g.drawText (value, juce::Rectangle<float> (x + aw - vw, y, vw, ah), juce::Justification::centredRight,
-                    false);
-    }
+        g.drawText (shown.text, juce::Rectangle<float> (x + aw - vw, y, vw, ah),
+                    juce::Justification::centredRight, false);
 
     const juce::Rectangle<float> track (x + lw + 2.0f, y + (ah - 5.0f) / 2.0f,
                                         juce::jmax (0.0f, aw - lw - vw - 4.0f), 5.0f);
@@ -104,11 +177,10 @@ void ModuleView::drawReduction (juce::Graphics& g, juce::Rectangle<float> area, 
         g.setColour (pal.edge);
         g.fillRoundedRectangle (track, 2.0f);
     }
-    const float level = juce::jmax (0.0f, juce::jlimit (0.0f, 1.0f, reductionDb / 12.0f) * track.getWidth());
-    if (live && level > 0.0f)
+    if (live && shown.lit > 0.0f)
     {
-        g.setColour (reductionDb > 7.2f ? pal.accent2 : pal.accent);
-        g.fillRoundedRectangle (track.withWidth (level), 2.0f);
+        g.setColour (shown.hot ? pal.accent2 : pal.accent);
+        g.fillRoundedRectangle (track.withWidth (shown.lit), 2.0f);
     }
 }
 
@@ -197,7 +269,7 @@ void ModuleView::paintParts (juce::Graphics& g, Parts parts)
         const float corr = reading ? juce::jlimit (-1.0f, 1.0f, result.correlation) : 0.0f;
         if (reading)
         {
-            const float x = cx + iw * corr / 2.0f;
+            const float x = cx + snapped (iw * corr / 2.0f, physicalScale (g));
             g.setColour (corr < 0.0f ? pal.accent2 : pal.accent);
             g.fillRect (juce::jmin (cx, x), ty, std::abs (x - cx), 6.0f);
             g.setColour (pal.text);

@@ -36,7 +36,21 @@ public:
     static void drawReduction (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
                                float reductionDb, Parts parts = Parts::all);
 
-    // The values the picture is drawn from, in a fixed order per module.
+    // What a reduction bar in an area of a width shows of a reduction at a pixel scale: the
+    // value's text, the lit length of its track, drawn to a step of 1/16 of a device pixel, that
+    // length in steps, and whether it is hot.
+    struct Reduction
+    {
+        juce::String text;
+        float lit = 0.0f;
+        int steps = 0;
+        bool hot = false;
+    };
+    static Reduction reduction (float areaWidth, float reductionDb, float pixelScale);
+
+    // What the picture shows, in a fixed order per module: the parameters it is drawn from, and
+    // for the meters what they draw (texts, colours, and lengths and places in the steps they are
+    // drawn to at the display's pixel scale), so a meter moving less than a step asks no repaint.
     std::vector<float> shownValues() const;
 
     // Runs only while the view is on screen.

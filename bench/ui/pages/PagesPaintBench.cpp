@@ -9,6 +9,9 @@
 #include "ui/pad/PadPanel.h"
 #include "bench/ui/EditorBenchHome.h"
 #include "tests/support/Programme.h"
+#include "tests/support/RepaintCounter.h"
+#include "ui/pages/DisplayKey.h"
+#include "ui/pages/ModuleView.h"
 #include "ui/pages/Spectrum.h"
 
 #include <benchmark/benchmark.h>
@@ -161,12 +164,15 @@ void BM_SceneTickFrame (benchmark::State& state)
         g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor->paintEntireComponent (g, false);
     }
-    double rectangles = 0.0, pixels = 0.0;
+    const auto key =
+        editor->getLocalArea (&editor->masterPage.displayKey, editor->masterPage.displayKey.getLocalBounds());
+    double rectangles = 0.0, pixels = 0.0, keyed = 0.0;
     auto frame = [&]
     {
         juce::RectangleList<int> area;
         for (const auto& part : scene.advance())
             area.add (editor->getLocalArea (&scene, part) * scale);
+        keyed += area.intersectsRectangle (key * scale) ? 1.0 : 0.0;
         for (const auto& part : area)
         {
             window.clear (part);
@@ -180,12 +186,14 @@ void BM_SceneTickFrame (benchmark::State& state)
     };
     for (int i = 0; i < 90; ++i)
         frame();
-    rectangles = pixels = 0.0;
+    rectangles = pixels = keyed = 0.0;
     for (auto _ : state)
     {
         frame();
         benchmark::DoNotOptimize (window.getPixelAt (300 * scale, 150 * scale));
     }
+    // The share of ticks that repaint under the display key.
+    state.counters["key"] = benchmark::Counter (keyed, benchmark::Counter::kAvgIterations);
     state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
@@ -193,6 +201,71 @@ BENCHMARK (BM_SceneTickFrame)
     ->ArgNames ({ "scale", "look" })
     ->ArgsProduct ({ { 1, 2 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
+
+// The DAZURE page's meters as the window runs them once the music stops: a tick's worth of
+// silence through the processor (not timed, nor the second of programme before each 45 ticks),
+// the module views', loudness panel's, page's and header's timers, then what they asked to
+// repaint cleared and painted as in BM_SceneTickFrame. The spectrum is shown and not ticked, so
+// only the meters repaint. Counters: repaint requests and pixels per tick.
+void BM_SilentMetersFrame (benchmark::State& state)
+{
+    OpenEditor open (0, 0);
+    auto& editor = open.editor;
+    auto& processor = open.playing.processor;
+    juce::Image window (juce::Image::ARGB, 1000, 640, true);
+    {
+        juce::Graphics g (window);
+        editor->paintEntireComponent (g, false);
+    }
+    std::vector<quor::master::ui::ModuleView*> views;
+    for (auto& part : editor->masterPage.moduleParts)
+        if (auto* view = dynamic_cast<quor::master::ui::ModuleView*> (part.get()))
+            views.push_back (view);
+    qdtest::RepaintCounter asked (*editor);
+    auto timers = [&]
+    {
+        for (auto* view : views)
+            view->timerCallback();
+        editor->masterPage.loudness.timerCallback();
+        editor->masterPage.timerCallback();
+        editor->timerCallback();
+    };
+    timers(); // the first tick shows what the views were opened with
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    unsigned tick = 0;
+    double requests = 0.0, pixels = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (tick++ % 45 == 0)
+            qdtest::playProgramme (processor, 1.0, 48000.0, 512, tick % 64 + 1, 2);
+        for (int block = 0; block < 6; ++block) // 64 ms
+            processor.processBlock (silence, midi);
+        processor.runBackgroundTasks();
+        asked.take();
+        state.ResumeTiming();
+        timers();
+        const auto area = asked.areas;
+        requests += (double) asked.requests;
+        for (const auto& r : area)
+        {
+            window.clear (r);
+            pixels += (double) r.getWidth() * r.getHeight();
+        }
+        if (!area.isEmpty())
+        {
+            auto context = windowContext (*editor, window, area, true);
+            juce::Graphics g (*context);
+            editor->paintEntireComponent (g, false);
+        }
+        benchmark::DoNotOptimize (window.getPixelAt (500, 500));
+    }
+    state.counters["requests"] = benchmark::Counter (requests, benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_SilentMetersFrame)->Unit (benchmark::kMicrosecond);
 
 // The spectrum's tick as the window paints it while music plays: a tick's worth of programme
 // through the processor (not timed), both analyses, then the editor painted within the area
@@ -276,6 +349,32 @@ void BM_PadDriveFrame (benchmark::State& state)
     open.measure (state, frame, area.getCentre());
 }
 BENCHMARK (BM_PadDriveFrame)->ArgName ("look")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// The display key over the display, painted as each tick of the view under it repaints it: at
+// pixel scale 1 and 2, over a window image that already holds the view.
+void BM_DisplayKeyPaint (benchmark::State& state)
+{
+    PrivateHome home;
+    juce::ScopedJuceInitialiser_GUI gui;
+    quor::master::LookAndFeel look;
+    look.applyColours();
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        quor::master::ui::DisplayKey key;
+        const int scale = (int) state.range (0);
+        juce::Image image (juce::Image::ARGB, 128 * scale, 16 * scale, true);
+        image.clear (image.getBounds(), juce::Colour (0xff203040));
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            key.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+BENCHMARK (BM_DisplayKeyPaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // Both rings: two 4096-point transforms and 320 band searches.
 void BM_SpectrumAnalyse (benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "ui/pages/DisplayKey.h"
 
 #include "tests/support/Render.h"
+#include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,68 @@ TEST (DisplayKey, LightsAndUnderlinesTheChoice)
             EXPECT_COLOUR_NEAR (image.getPixelAt (chosenX, 15 * 4 + 2), pal.text, 8);
             EXPECT_GT (qdtest::distance (image.getPixelAt (otherX, 15 * 4 + 2), pal.text), 30);
         }
+    }
+    currentSkin() = saved;
+}
+
+// The key keeps its labels laid out; painted over a backdrop that varies under it, whole or in
+// part, it gives the very pixels the framework's drawText gives.
+TEST (DisplayKey, KeptLabelsPaintAsDrawTextDoes)
+{
+    const int saved = currentSkin();
+    quor::master::LookAndFeel laf;
+    DisplayKey key;
+    auto reference = [&key] (juce::Graphics& g)
+    {
+        const auto& pal = quor::master::getPalette (currentSkin());
+        const float w = (float) key.getWidth(), h = (float) key.getHeight(), half = w / 2.0f;
+        g.setFont (quor::master::LookAndFeel::font (10.0f));
+        const char* labels[2] = { "SPECTRUM", "REVAZAZ" };
+        const auto idle = quor::legible::reach (pal.dim.interpolatedWith (pal.panel, 0.35f), pal.panel, 3.0f);
+        for (int choice = 0; choice < 2; ++choice)
+        {
+            const float x = half * (float) choice;
+            g.setColour (pal.well.withAlpha ((juce::uint8) 0xbf));
+            g.fillRect (x + 1.0f, 0.0f, half - 2.0f, h);
+            const bool on = choice == key.selected;
+            g.setColour (on ? pal.text : idle);
+            g.drawText (labels[choice], juce::Rectangle<float> (x, 0.0f, half, h),
+                        juce::Justification::centred, true);
+            if (on)
+                g.fillRect (x + 10.0f, h - 1.0f, half - 20.0f, 1.0f);
+        }
+    };
+    auto paint = [&] (float scale, juce::Rectangle<int> clip, bool kept)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (128 * scale), juce::roundToInt (16 * scale),
+                           true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white, 0.0f, 0.0f, juce::Colours::darkblue,
+                                                 128.0f, 16.0f, false));
+        g.fillAll();
+        g.reduceClipRegion (clip);
+        if (kept)
+            key.paint (g);
+        else
+            reference (g);
+        return image;
+    };
+    for (int skin : { 0, 1 })
+    {
+        currentSkin() = skin;
+        laf.applyColours();
+        for (int choice : { 0, 1 })
+            for (float scale : { 1.0f, 2.0f, 1.5f })
+                for (auto clip :
+                     { juce::Rectangle<int> (0, 0, 128, 16), juce::Rectangle<int> (40, 3, 50, 9) })
+                {
+                    key.selected = choice;
+                    const auto a = paint (scale, clip, true), b = paint (scale, clip, false);
+                    EXPECT_EQ (qdtest::differingPixels (a, b, a.getBounds()), 0)
+                        << "skin " << skin << ", choice " << choice << ", scale " << scale << ", clip "
+                        << clip.toString();
+                }
     }
     currentSkin() = saved;
 }

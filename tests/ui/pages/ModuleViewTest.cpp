@@ -217,3 +217,56 @@ TEST_F (ModuleViewTest, AViewCoveredWholeAsksNoRepaint)
         EXPECT_EQ (asked.take(), 2 * c.requests) << c.what;
     }
 }
+
+// A meter that moves by less than the view draws (the same text, the bar's end within its drawn
+// step of 1/16 device pixel at the display's scale, the same colour) asks no repaint, and the
+// picture it would paint is the one on screen, pixel for pixel; any drawn change asks one. The
+// rows run in order, each from the value the row before left.
+TEST_F (ModuleViewTest, OnlyAChangeOfWhatTheMeterDrawsRepaints)
+{
+    // GLUE at 200 wide: the track is 112 long, so 12 dB spans 112 * 16 steps at scale 1.
+    const struct
+    {
+        float db, scale;
+        bool repaints;
+        const char* what;
+    } rows[] = {
+        { 3.0f, 1.0f, true, "the bar grows" },
+        { 3.001f, 1.0f, false, "a sixth of a step" },
+        { 3.0f, 1.0f, false, "and back" },
+        { 3.002f, 2.0f, true, "a third of a step, seen at twice the scale" },
+        { 3.04f, 1.0f, true, "the bar moves, the text stays" },
+        { 3.06f, 1.0f, true, "the text changes" },
+        { 7.2f, 1.0f, true, "near the hot colour" },
+        { 7.2001f, 1.0f, true, "within a step, hot" },
+        { 0.0f, 1.0f, true, "no reduction" },
+        { 1.0e-6f, 1.0f, false, "a bar shorter than half a step" },
+        { 0.007f, 1.0f, true, "one a step long" },
+        { 0.005f, 1.0f, false, "its tail falling within the step" },
+    };
+    juce::Component page;
+    ModuleView view (*processor, 1);
+    page.setBounds (0, 0, 220, 70);
+    view.setBounds (10, 10, 200, 54);
+    page.addAndMakeVisible (view);
+    qdtest::RepaintCounter asked (page);
+    float scale = 1.0f;
+    for (const auto& row : rows)
+    {
+        if (row.scale != scale)
+        {
+            // At the new scale first, so the row sees only the meter's move.
+            scale = row.scale;
+            page.setTransform (juce::AffineTransform::scale (scale));
+            view.timerCallback();
+            asked.take();
+        }
+        const auto before = qdtest::render (view, scale);
+        processor->glueReductionDb = row.db;
+        view.timerCallback();
+        EXPECT_EQ (asked.take() > 0, row.repaints) << row.what;
+        if (!row.repaints)
+            EXPECT_EQ (qdtest::differingPixels (qdtest::render (view, scale), before, before.getBounds()), 0)
+                << row.what;
+    }
+}
