@@ -45,6 +45,10 @@ double Clock::now()
 void Clock::useTimeSource (double (*source)())
 {
     timeSource = source != nullptr ? source : &juce::Time::getMillisecondCounterHiRes;
+    // Times of the old source mean nothing on the new one.
+    auto& clock = get();
+    clock.lastTick = 0.0;
+    clock.lastBeat = -1.0e9;
 }
 
 Clock& Clock::get()

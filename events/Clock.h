@@ -24,7 +24,7 @@ public:
     static constexpr int ownPeriodMs = 16;
 
     // The time in milliseconds the clock goes by; tests give it one that moves only when told
-    // (nullptr: the real one again).
+    // (nullptr: the real one again). A new source starts the clock afresh.
     static double now();
     static void useTimeSource (double (*source)());
 
