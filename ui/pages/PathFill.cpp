@@ -1,6 +1,6 @@
 #include "ui/pages/PathFill.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 
 namespace quor::master::ui
@@ -27,14 +27,12 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
         return;
 
     const int height = bounds.getHeight();
-    if ((int) rows.size() < height)
-        rows.resize ((size_t) height);
     const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
     const int rightLimit = scale * bounds.getRight(), heightLimit = scale * height;
 
     // The framework's samples: each line, row by row, in steps short enough that x moves at most
     // a pixel in one, at x halfway down the step.
-    int firstRow = height, lastRow = -1;
+    samples.clear();
     juce::PathFlatteningIterator iter (path, transform);
     while (iter.next())
     {
@@ -58,100 +56,88 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
         const double startX = 256.0f * iter.x1;
         const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
         const auto stepSize = juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
-        firstRow = std::min (firstRow, y1 / scale);
-        lastRow = std::max (lastRow, (y2 - 1) / scale);
         do
         {
             const auto step = std::min ({ stepSize, y2 - y1, 256 - (y1 & 255) });
             auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
             x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-            rows[(size_t) (y1 / scale)].push_back ({ x, direction * step });
+            samples.push_back ({ x, direction * step, y1 / scale });
             y1 += step;
         } while (y1 < y2);
     }
 
+    if (samples.empty())
+        return;
+
+    // Every row's samples in the order of their pixels: counting sorts by pixel, then by row.
+    const int left = bounds.getX(), width = bounds.getWidth();
+    counts.assign ((size_t) width + 1, 0);
+    for (const auto& sample : samples)
+        ++counts[(size_t) (sample.x / scale - left + 1)];
+    for (int i = 1; i < width; ++i)
+        counts[(size_t) i] += counts[(size_t) i - 1];
+    byPixel.resize (samples.size());
+    for (const auto& sample : samples)
+        byPixel[(size_t) counts[(size_t) (sample.x / scale - left)]++] = sample;
+    counts.assign ((size_t) height + 1, 0);
+    for (const auto& sample : byPixel)
+        ++counts[(size_t) sample.row + 1];
+    for (int i = 1; i < height; ++i)
+        counts[(size_t) i] += counts[(size_t) i - 1];
+    for (const auto& sample : byPixel)
+        samples[(size_t) counts[(size_t) sample.row]++] = sample;
+
+    // (Each count is now the end of its row.)
     const auto argb = colour.getPixelARGB();
-    for (int row = firstRow; row <= lastRow; ++row)
-    {
-        auto& samples = rows[(size_t) row];
-        if (!samples.empty())
-            blendRow (picture, bounds.getY() + row, samples, argb);
-        samples.clear();
-    }
+    for (int row = 0, begin = 0; row < height; begin = counts[(size_t) row++])
+        if (counts[(size_t) row] > begin)
+            blendRow (picture, bounds.getY() + row, samples.data() + begin, counts[(size_t) row] - begin,
+                      argb);
 }
 
-void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, std::vector<Sample>& samples,
+void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* samples, int count,
                          juce::PixelARGB colour)
 {
-    // The samples by pixel (a counting sort), then by x within each pixel.
-    int lo = INT_MAX, hi = INT_MIN;
-    for (const auto& s : samples)
-    {
-        lo = std::min (lo, s.x / scale);
-        hi = std::max (hi, s.x / scale);
-    }
-    const int span = hi - lo + 1;
-    ends.assign ((size_t) span, 0);
-    for (const auto& s : samples)
-        ++ends[(size_t) (s.x / scale - lo)];
-    int start = 0;
-    for (auto& e : ends)
-    {
-        const int count = e;
-        e = start;
-        start += count;
-    }
-    sorted.resize (samples.size());
-    for (const auto& s : samples)
-        sorted[(size_t) ends[(size_t) (s.x / scale - lo)]++] = s; // ends[p] becomes the end of pixel p
-    for (int p = 0, begin = 0; p < span; begin = ends[(size_t) p++])
-        for (int i = begin + 1; i < ends[(size_t) p]; ++i)
-            for (int j = i; j > begin && sorted[(size_t) j].x < sorted[(size_t) j - 1].x; --j)
-                std::swap (sorted[(size_t) j], sorted[(size_t) j - 1]);
 
     // As the framework's iteration of a row: a pixel with samples in it is blended with the
-    // coverage of its runs, a run of pixels without by the run's level.
+    // coverage of its runs, a run of pixels between two such by the run's level.
     auto* line = reinterpret_cast<juce::PixelRGB*> (picture.getLinePointer (y));
-    int winding = 0, begin = 0;
-    for (int p = 0; p < span;)
+    int winding = 0;
+    for (int i = 0; i < count;)
     {
-        const int end = ends[(size_t) p];
-        if (begin == end)
+        // The pixel's samples in the order of x.
+        const int pixel = samples[i].x / scale;
+        int end = i + 1;
+        for (; end < count && samples[end].x / scale == pixel; ++end)
+            for (int j = end; j > i && samples[j].x < samples[j - 1].x; --j)
+                std::swap (samples[j], samples[j - 1]);
+        int covered = 0, at = pixel * scale;
+        for (; i < end; ++i)
         {
-            int q = p + 1;
-            while (q < span && ends[(size_t) q] == begin)
-                ++q;
-            if (const int level = levelOf (winding); level > 0)
-            {
-                auto c = colour;
-                c.multiplyAlpha (level);
-                if (c.getAlpha() >= 0xff)
-                    for (int x = lo + p; x < lo + q; ++x)
-                        line[x].set (c);
-                else
-                    for (int x = lo + p; x < lo + q; ++x)
-                        line[x].blend (c);
-            }
-            p = q;
-            continue;
+            covered += (samples[i].x - at) * levelOf (winding);
+            winding += samples[i].level;
+            at = samples[i].x;
         }
-        int covered = 0, at = (lo + p) * scale;
-        for (int i = begin; i < end; ++i)
-        {
-            covered += (sorted[(size_t) i].x - at) * levelOf (winding);
-            winding += sorted[(size_t) i].level;
-            at = sorted[(size_t) i].x;
-        }
-        // (The row's last level counts as nothing, as the framework forces it.)
-        if (p < span - 1)
-            covered += ((lo + p + 1) * scale - at) * levelOf (winding);
-        covered /= scale;
+        if (i == count)
+            winding = 0; // the row's last level counts as nothing, as the framework forces it
+        covered = (covered + ((pixel + 1) * scale - at) * levelOf (winding)) / scale;
         if (covered >= 255)
-            line[lo + p].blend (colour);
+            line[pixel].blend (colour);
         else if (covered > 0)
-            line[lo + p].blend (colour, (juce::uint32) covered);
-        begin = end;
-        ++p;
+            line[pixel].blend (colour, (juce::uint32) covered);
+
+        const int level = levelOf (winding);
+        if (i == count || level == 0)
+            continue;
+        const int next = samples[i].x / scale;
+        auto c = colour;
+        c.multiplyAlpha (level);
+        if (c.getAlpha() >= 0xff)
+            for (int x = pixel + 1; x < next; ++x)
+                line[x].set (c);
+        else
+            for (int x = pixel + 1; x < next; ++x)
+                line[x].blend (c);
     }
 }
 } // namespace quor::master::ui

@@ -11,7 +11,7 @@ namespace quor::master::ui
 // same coverage per pixel and the same blends. The framework keeps a table with a fixed number
 // of edges per row, grows all rows whenever one fills up and sorts every row; a spectrum's
 // flat, jagged curves put hundreds of samples in each row they cross. Here each row keeps its
-// own samples, and they are sorted only within the pixel they fall in. Message thread only.
+// own samples, sorted in linear time, and no table is kept. Message thread only.
 class PathFill
 {
 public:
@@ -23,13 +23,13 @@ public:
 private:
     struct Sample
     {
-        int x, level; // x in 1/256 pixel; level: the signed height of the line in the row, 1/256 pixel
+        int x, level, row; // x in 1/256 pixel; level: the signed height of the line in the row, 1/256 pixel
     };
-    void blendRow (const juce::Image::BitmapData& picture, int y, std::vector<Sample>& samples,
+    // One row's samples, in the order of their pixels.
+    void blendRow (const juce::Image::BitmapData& picture, int y, Sample* samples, int count,
                    juce::PixelARGB colour);
 
-    std::vector<std::vector<Sample>> rows;
-    std::vector<Sample> sorted;
-    std::vector<int> ends;
+    std::vector<Sample> samples, byPixel;
+    std::vector<int> counts;
 };
 } // namespace quor::master::ui

@@ -5,6 +5,7 @@
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pages/AreaTint.h"
+#include "ui/pages/PathFill.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -86,6 +87,8 @@ private:
     StaticLayer grid;
     StaticLayer tintedGrid; // the grid under the input area's tint
     AreaTint areaTint;      // the grid with the area under the input curve tinted
+    juce::Image picture;    // that with the curves filled over it, within the last clip
+    PathFill pathFill;
     float drawnCurves[2][numBands];
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];
