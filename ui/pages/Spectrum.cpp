@@ -274,25 +274,36 @@ void Spectrum::analyse (bool output)
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
     fft.performRealOnlyForwardTransform (fftData.data(), false);
-    for (int k = 0; k < fftSize; ++k)
-        fftData[(size_t) k] = std::hypot (fftData[(size_t) (2 * k)], fftData[(size_t) (2 * k + 1)]);
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
+    // The bands' bins and tilt, for this rate.
     const auto sr = (float) rateOf (processor);
+    if (sr != bandsRate)
+    {
+        bandsRate = sr;
+        for (int i = 0; i < numBands; ++i)
+        {
+            const float f0 = bandEdge (i), f1 = bandEdge (i + 1);
+            const int lo = juce::jlimit (1, 2047, (int) std::floor (f0 * (float) fftSize / sr));
+            const int hiRaw = (int) std::ceil (f1 * (float) fftSize / sr);
+            bandBins[(size_t) i] = { lo, lo < hiRaw ? std::min (hiRaw, 2048) : lo + 1 };
+            bandTilt[(size_t) i] = 10.0f * std::log10 (std::sqrt (f0 * f1) / 1000.0f);
+        }
+    }
+
     auto& curve = curves[ring];
     for (int i = 0; i < numBands; ++i)
     {
-        const float f0 = bandEdge (i), f1 = bandEdge (i + 1);
-        const int lo = juce::jlimit (1, 2047, (int) std::floor (f0 * (float) fftSize / sr));
-        const int hiRaw = (int) std::ceil (f1 * (float) fftSize / sr);
-        const int hi = lo < hiRaw ? std::min (hiRaw, 2048) : lo + 1;
-
-        float m = 0.0f;
-        for (int k = lo; k < hi; ++k)
-            m = std::max (m, fftData[(size_t) k]);
-        const float v = m / 1024.0f;
+        // The loudest bin's magnitude: the root of the largest square, in double as the float
+        // hypotenuse is taken, so the same value.
+        double top = 0.0;
+        for (int k = bandBins[(size_t) i].first; k < bandBins[(size_t) i].second; ++k)
+        {
+            const double re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+            top = std::max (top, re * re + im * im);
+        }
+        const float v = (float) std::sqrt (top) / 1024.0f;
         float level = v > 0.0f ? std::max (20.0f * std::log10 (v), -140.0f) : -140.0f;
-        level += 10.0f * std::log10 (std::sqrt (f0 * f1) / 1000.0f);
+        level += bandTilt[(size_t) i];
 
         curve[i] = level > curve[i] ? level : std::max (curve[i] - 1.2f, level);
     }

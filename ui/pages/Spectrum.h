@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <utility>
 
 class MasterProcessor;
 
@@ -95,6 +96,10 @@ private:
     juce::int64 analysedAt = -1;
     std::array<std::array<float, fftSize>, 2> keptRings{};
     bool analysedQuiet = false;
+    // Each band's bins [first, second) at bandsRate, and its tilt in dB.
+    float bandsRate = 0.0f;
+    std::array<std::pair<int, int>, numBands> bandBins{};
+    std::array<float, numBands> bandTilt{};
     bool settled = false;
     std::array<float, 11> drawnSettings{};
     // The EQ curve's stroked outline and what it was made for.
