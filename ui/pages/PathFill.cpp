@@ -32,7 +32,7 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
 
     // The framework's samples: each line, row by row, in steps short enough that x moves at most
     // a pixel in one, at x halfway down the step.
-    samples.clear();
+    size_t used = 0;
     juce::PathFlatteningIterator iter (path, transform);
     while (iter.next())
     {
@@ -56,36 +56,44 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
         const double startX = 256.0f * iter.x1;
         const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
         const auto stepSize = juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
+        // At most a step per stepSize and one more per row the line ends a step in.
+        const auto most = (size_t) ((y2 - y1) / stepSize + (y2 - y1) / scale + 2);
+        if (samples.size() < used + most)
+            samples.resize (2 * (used + most));
+        auto* out = samples.data() + used;
         do
         {
             const auto step = std::min ({ stepSize, y2 - y1, 256 - (y1 & 255) });
             auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
             x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-            samples.push_back ({ x, direction * step, y1 / scale });
+            *out++ = { x, direction * step, y1 >> 8 };
             y1 += step;
         } while (y1 < y2);
+        used = (size_t) (out - samples.data());
     }
 
-    if (samples.empty())
+    if (used == 0)
         return;
 
     // Every row's samples in the order of their pixels: counting sorts by pixel, then by row.
     const int left = bounds.getX(), width = bounds.getWidth();
     counts.assign ((size_t) width + 1, 0);
-    for (const auto& sample : samples)
-        ++counts[(size_t) (sample.x / scale - left + 1)];
+    const auto* const end = samples.data() + used;
+    for (const auto* sample = samples.data(); sample != end; ++sample)
+        ++counts[(size_t) ((sample->x >> 8) - left + 1)];
     for (int i = 1; i < width; ++i)
         counts[(size_t) i] += counts[(size_t) i - 1];
-    byPixel.resize (samples.size());
-    for (const auto& sample : samples)
-        byPixel[(size_t) counts[(size_t) (sample.x / scale - left)]++] = sample;
+    if (byPixel.size() < used)
+        byPixel.resize (samples.size());
+    for (const auto* sample = samples.data(); sample != end; ++sample)
+        byPixel[(size_t) counts[(size_t) ((sample->x >> 8) - left)]++] = *sample;
     counts.assign ((size_t) height + 1, 0);
-    for (const auto& sample : byPixel)
-        ++counts[(size_t) sample.row + 1];
+    for (size_t i = 0; i < used; ++i)
+        ++counts[(size_t) byPixel[i].row + 1];
     for (int i = 1; i < height; ++i)
         counts[(size_t) i] += counts[(size_t) i - 1];
-    for (const auto& sample : byPixel)
-        samples[(size_t) counts[(size_t) sample.row]++] = sample;
+    for (size_t i = 0; i < used; ++i)
+        samples[(size_t) counts[(size_t) byPixel[i].row]++] = byPixel[i];
 
     // (Each count is now the end of its row.)
     const auto argb = colour.getPixelARGB();
@@ -98,7 +106,6 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
 void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* samples, int count,
                          juce::PixelARGB colour)
 {
-
     // As the framework's iteration of a row: a pixel with samples in it is blended with the
     // coverage of its runs, a run of pixels between two such by the run's level.
     auto* line = reinterpret_cast<juce::PixelRGB*> (picture.getLinePointer (y));
@@ -106,9 +113,9 @@ void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* 
     for (int i = 0; i < count;)
     {
         // The pixel's samples in the order of x.
-        const int pixel = samples[i].x / scale;
+        const int pixel = samples[i].x >> 8;
         int end = i + 1;
-        for (; end < count && samples[end].x / scale == pixel; ++end)
+        for (; end < count && (samples[end].x >> 8) == pixel; ++end)
             for (int j = end; j > i && samples[j].x < samples[j - 1].x; --j)
                 std::swap (samples[j], samples[j - 1]);
         int covered = 0, at = pixel * scale;
@@ -120,7 +127,7 @@ void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* 
         }
         if (i == count)
             winding = 0; // the row's last level counts as nothing, as the framework forces it
-        covered = (covered + ((pixel + 1) * scale - at) * levelOf (winding)) / scale;
+        covered = (covered + ((pixel + 1) * scale - at) * levelOf (winding)) >> 8;
         if (covered >= 255)
             line[pixel].blend (colour);
         else if (covered > 0)
@@ -129,7 +136,7 @@ void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* 
         const int level = levelOf (winding);
         if (i == count || level == 0)
             continue;
-        const int next = samples[i].x / scale;
+        const int next = samples[i].x >> 8;
         auto c = colour;
         c.multiplyAlpha (level);
         if (c.getAlpha() >= 0xff)
