@@ -10,8 +10,9 @@ namespace quor::master::ui
 // them through a clip of one rectangle: the same scan-line samples of the path's lines, the
 // same coverage per pixel and the same blends. The framework keeps a table with a fixed number
 // of edges per row, grows all rows whenever one fills up and sorts every row; a spectrum's
-// flat, jagged curves put hundreds of samples in each row they cross. Here each row keeps its
-// own samples, sorted in linear time, and no table is kept. Message thread only.
+// flat, jagged curves put hundreds of samples in each row they cross. Here two counting sorts
+// put the samples in order of row and pixel, and only each pixel's few are sorted by x.
+// Message thread only.
 class PathFill
 {
 public:
