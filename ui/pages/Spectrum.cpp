@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 namespace quor::master::ui
@@ -273,25 +274,36 @@ void Spectrum::analyse (bool output)
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
     fft.performRealOnlyForwardTransform (fftData.data(), false);
-    for (int k = 0; k < fftSize; ++k)
-        fftData[(size_t) k] = std::hypot (fftData[(size_t) (2 * k)], fftData[(size_t) (2 * k + 1)]);
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
+    // The bands' bins and tilt, for this rate.
     const auto sr = (float) rateOf (processor);
+    if (sr != bandsRate)
+    {
+        bandsRate = sr;
+        for (int i = 0; i < numBands; ++i)
+        {
+            const float f0 = bandEdge (i), f1 = bandEdge (i + 1);
+            const int lo = juce::jlimit (1, 2047, (int) std::floor (f0 * (float) fftSize / sr));
+            const int hiRaw = (int) std::ceil (f1 * (float) fftSize / sr);
+            bandBins[(size_t) i] = { lo, lo < hiRaw ? std::min (hiRaw, 2048) : lo + 1 };
+            bandTilt[(size_t) i] = 10.0f * std::log10 (std::sqrt (f0 * f1) / 1000.0f);
+        }
+    }
+
     auto& curve = curves[ring];
     for (int i = 0; i < numBands; ++i)
     {
-        const float f0 = bandEdge (i), f1 = bandEdge (i + 1);
-        const int lo = juce::jlimit (1, 2047, (int) std::floor (f0 * (float) fftSize / sr));
-        const int hiRaw = (int) std::ceil (f1 * (float) fftSize / sr);
-        const int hi = lo < hiRaw ? std::min (hiRaw, 2048) : lo + 1;
-
-        float m = 0.0f;
-        for (int k = lo; k < hi; ++k)
-            m = std::max (m, fftData[(size_t) k]);
-        const float v = m / 1024.0f;
+        // The loudest bin's magnitude: the root of the largest square, in double as the float
+        // hypotenuse is taken, so the same value.
+        double top = 0.0;
+        for (int k = bandBins[(size_t) i].first; k < bandBins[(size_t) i].second; ++k)
+        {
+            const double re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+            top = std::max (top, re * re + im * im);
+        }
+        const float v = (float) std::sqrt (top) / 1024.0f;
         float level = v > 0.0f ? std::max (20.0f * std::log10 (v), -140.0f) : -140.0f;
-        level += 10.0f * std::log10 (std::sqrt (f0 * f1) / 1000.0f);
+        level += bandTilt[(size_t) i];
 
         curve[i] = level > curve[i] ? level : std::max (curve[i] - 1.2f, level);
     }
@@ -354,72 +366,50 @@ void Spectrum::paint (juce::Graphics& g)
     auto xBand = [pw] (int i) { return plotLeft + ((float) i + 0.5f) * pw / (float) numBands; };
 
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    std::array<juce::Point<float>, numBands> points;
-    auto placeCurve = [&] (const float* levels)
+    std::array<juce::Point<float>, numBands> inputPoints, points;
+    auto placeCurve = [&] (const float* levels, std::array<juce::Point<float>, numBands>& placed)
     {
         for (int i = 0; i < numBands; ++i)
-            points[(size_t) i] = { xBand (i), yOfLevel (levels[i], ph) };
+            placed[(size_t) i] = { xBand (i), yOfLevel (levels[i], ph) };
     };
 
-    placeCurve (curves[0]);
+    placeCurve (curves[0], inputPoints);
     juce::Path input;
     input.preallocateSpace (3 * numBands);
-    input.startNewSubPath (points[0]);
+    input.startNewSubPath (inputPoints[0]);
     for (int i = 1; i < numBands; ++i)
-        input.lineTo (points[(size_t) i]);
-    const auto tint = pal.text.withAlpha ((juce::uint8) 0x12);
-    if (grid.isOpaque())
-    {
-        // Over an opaque grid the area under the input curve is composited from the grid and a
-        // tinted copy of it, column by column and only where the curve moved, and the result is
-        // drawn as the grid would be. (Over a see-through grid the two ways would composite
-        // differently.)
-        const bool tintPainted = tintedGrid.update (*this, g,
-                                                    [this, tint] (juce::Graphics& lg)
-                                                    {
-                                                        paintGrid (lg);
-                                                        lg.setColour (tint);
-                                                        lg.fillAll();
-                                                    });
-        const auto& image = grid.getImage();
-        const float sx = (float) image.getWidth() / W, sy = (float) image.getHeight() / H;
-        std::array<juce::Point<float>, numBands + 2> edge;
-        edge.front() = { plotLeft * sx, bottom * sy };
-        for (int i = 0; i < numBands; ++i)
-            edge[(size_t) i + 1] = { points[(size_t) i].x * sx, points[(size_t) i].y * sy };
-        edge.back() = { right * sx, bottom * sy };
-        areaTint.update (image, tintedGrid.getImage(), edge.data(), (int) edge.size(), bottom * sy,
-                         gridPainted || tintPainted);
-        StaticLayer::drawImage (*this, g, areaTint.getImage().isValid() ? areaTint.getImage() : image);
-    }
-    else
-    {
-        StaticLayer::drawImage (*this, g, grid.getImage());
-        auto inputArea = input;
-        inputArea.lineTo (right, bottom);
-        inputArea.lineTo (plotLeft, bottom);
-        inputArea.closeSubPath();
-        g.setColour (tint);
-        g.fillPath (inputArea);
-    }
-    g.setColour (pal.text.withAlpha ((juce::uint8) 0x40));
-    g.strokePath (input,
-                  juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        input.lineTo (inputPoints[(size_t) i]);
 
-    placeCurve (curves[1]);
+    // What is drawn over the backdrop, in order: the input curve, the output curve (with its
+    // glow), the genre target and the EQ curve.
+    struct Shape
+    {
+        const juce::Path* path;
+        juce::Colour colour;
+    };
+    std::array<Shape, 5> shapes;
+    size_t numShapes = 0;
+    // As Graphics::strokePath strokes it.
+    juce::Path inputLine;
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (inputLine, input, {}, pixelScale);
+    shapes[numShapes++] = { &inputLine, pal.text.withAlpha ((juce::uint8) 0x40) };
+
+    placeCurve (curves[1], points);
+    juce::Path glow, output = roundJoinedStroke (points.data(), numBands, 1.5f, pixelScale);
     if (pal.glow)
     {
-        g.setColour (pal.accent.withAlpha ((juce::uint8) 0x2e));
-        g.fillPath (roundJoinedStroke (points.data(), numBands, 4.0f, pixelScale));
+        glow = roundJoinedStroke (points.data(), numBands, 4.0f, pixelScale);
+        shapes[numShapes++] = { &glow, pal.accent.withAlpha ((juce::uint8) 0x2e) };
     }
-    g.setColour (pal.accent);
-    g.fillPath (roundJoinedStroke (points.data(), numBands, 1.5f, pixelScale));
+    shapes[numShapes++] = { &output, pal.accent };
 
     // The genre's target shape, hung at the output's midrange level.
     const int genre = processor.genreIndex.load();
     const auto& targets = getGenreTargets();
     const bool genreKnown = genre >= 0 && genre < (int) targets.size();
     const float avg = midLevel (curves[1]);
+    juce::Path dashed;
     if (genreKnown && avg > -66.0f)
     {
         juce::Path steps;
@@ -434,12 +424,10 @@ void Spectrum::paint (juce::Graphics& g)
                 steps.lineTo (x0, y);
             steps.lineTo (x1, y);
         }
-        juce::Path dashed;
         const float dashes[] = { 4.0f, 3.0f };
         juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, steps, dashes, 2);
-        g.setColour (pal.accent2.withAlpha ((juce::uint8) 0xcc));
-        g.fillPath (dashed);
+        shapes[numShapes++] = { &dashed, pal.accent2.withAlpha ((juce::uint8) 0xcc) };
     }
 
     // Equaliser response, +-15 dB over half the plot height: its outline is kept while the
@@ -474,8 +462,66 @@ void Spectrum::paint (juce::Graphics& g)
             }
             eqOutline = roundJoinedStroke (eq.data(), (int) eq.size(), 1.6f, pixelScale);
         }
-        g.setColour (pal.text.withAlpha ((juce::uint8) 0xd9));
-        g.fillPath (eqOutline);
+        shapes[numShapes++] = { &eqOutline, pal.text.withAlpha ((juce::uint8) 0xd9) };
+    }
+
+    const auto tint = pal.text.withAlpha ((juce::uint8) 0x12);
+    if (grid.isOpaque())
+    {
+        // Over an opaque grid the area under the input curve is composited from the grid and a
+        // tinted copy of it, column by column and only where the curve moved; the curves are
+        // filled over a copy of that within the clip, as the framework would fill them there,
+        // and the result is drawn as the grid would be. (Over a see-through grid the two ways
+        // would composite differently.)
+        const bool tintPainted = tintedGrid.update (*this, g,
+                                                    [this, tint] (juce::Graphics& lg)
+                                                    {
+                                                        paintGrid (lg);
+                                                        lg.setColour (tint);
+                                                        lg.fillAll();
+                                                    });
+        const auto& image = grid.getImage();
+        const float sx = (float) image.getWidth() / W, sy = (float) image.getHeight() / H;
+        std::array<juce::Point<float>, numBands + 2> edge;
+        edge.front() = { plotLeft * sx, bottom * sy };
+        for (int i = 0; i < numBands; ++i)
+            edge[(size_t) i + 1] = { inputPoints[(size_t) i].x * sx, inputPoints[(size_t) i].y * sy };
+        edge.back() = { right * sx, bottom * sy };
+        areaTint.update (image, tintedGrid.getImage(), edge.data(), (int) edge.size(), bottom * sy,
+                         gridPainted || tintPainted);
+        const auto& backdrop = areaTint.getImage().isValid() ? areaTint.getImage() : image;
+        if (picture.getBounds() != backdrop.getBounds())
+            picture = juce::Image (juce::Image::RGB, backdrop.getWidth(), backdrop.getHeight(), false);
+        const auto clip = (g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale (sx, sy)))
+                              .getSmallestIntegerContainer()
+                              .getIntersection (picture.getBounds());
+        if (!clip.isEmpty())
+        {
+            const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (picture, juce::Image::BitmapData::readWrite);
+            for (int y = clip.getY(); y < clip.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (clip.getX(), y), from.getPixelPointer (clip.getX(), y),
+                             (size_t) clip.getWidth() * (size_t) to.pixelStride);
+            const auto toPicture = juce::AffineTransform::scale (sx, sy);
+            for (size_t i = 0; i < numShapes; ++i)
+                pathFill.fill (to, clip, *shapes[i].path, toPicture, shapes[i].colour);
+        }
+        StaticLayer::drawImage (*this, g, picture);
+    }
+    else
+    {
+        StaticLayer::drawImage (*this, g, grid.getImage());
+        auto inputArea = input;
+        inputArea.lineTo (right, bottom);
+        inputArea.lineTo (plotLeft, bottom);
+        inputArea.closeSubPath();
+        g.setColour (tint);
+        g.fillPath (inputArea);
+        for (size_t i = 0; i < numShapes; ++i)
+        {
+            g.setColour (shapes[i].colour);
+            g.fillPath (*shapes[i].path);
+        }
     }
 
     // Legend.

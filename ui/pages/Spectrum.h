@@ -5,11 +5,13 @@
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pages/AreaTint.h"
+#include "ui/pages/PathFill.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <utility>
 
 class MasterProcessor;
 
@@ -86,12 +88,18 @@ private:
     StaticLayer grid;
     StaticLayer tintedGrid; // the grid under the input area's tint
     AreaTint areaTint;      // the grid with the area under the input curve tinted
+    juce::Image picture;    // that with the curves filled over it, within the last clip
+    PathFill pathFill;
     float drawnCurves[2][numBands];
     // The rings' state at the last analysis, and whether it left the curves as they were.
     float previousCurves[2][numBands];
     juce::int64 analysedAt = -1;
     std::array<std::array<float, fftSize>, 2> keptRings{};
     bool analysedQuiet = false;
+    // Each band's bins [first, second) at bandsRate, and its tilt in dB.
+    float bandsRate = 0.0f;
+    std::array<std::pair<int, int>, numBands> bandBins{};
+    std::array<float, numBands> bandTilt{};
     bool settled = false;
     std::array<float, 11> drawnSettings{};
     // The EQ curve's stroked outline and what it was made for.

@@ -153,6 +153,21 @@ TEST_F (SpectrumTest, UnpreparedProcessorAnalysesAsAt48k)
     EXPECT_NEAR (unprepared.curves[1][bandOf (1000.0)], -0.65f, 0.1f);
 }
 
+// The bands' bins follow the rate: after a change a sine still reads in its own band, and the
+// band its bin would have fallen in at the old rate stays quiet.
+TEST_F (SpectrumTest, ANewRateMovesTheBandsOntoItsBins)
+{
+    prepare (48000.0);
+    Spectrum view (*processor);
+    fillRing (1, 1000.0, 0.5f, 48000.0);
+    view.analyse (true);
+    prepare (96000.0);
+    fillRing (1, 1000.0, 0.5f, 96000.0);
+    view.analyse (true);
+    EXPECT_NEAR (view.curves[1][bandOf (1000.0)], -0.65f, 0.1f);
+    EXPECT_LT (view.curves[1][bandOf (500.0)], -30.0f);
+}
+
 TEST_F (SpectrumTest, PlotGeometry)
 {
     // 20 Hz at the left edge, 20 kHz at the right; 0 dB at the top, -72 dB at the bottom.
