@@ -555,11 +555,25 @@ void Engine::writeTarget (int index, float value, bool recorded)
         std::none_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; }))
         joinTouch (index, p->getValue());
     setElsewhere[(size_t) index].store (0); // this newer value is the pad's
+    // A move smaller than the parameter's step leaves it where it is: nothing to tell anyone.
+    // What waits for the history is written first all the same, as a write would have.
+    if (!recorded && landsOnCurrent (*p, value))
+    {
+        flushOnce();
+        return;
+    }
     const juce::ScopedValueSetter<bool> own (writingTarget, true);
     if (recorded)
         p->setValueNotifyingHost (value);
     else
         writeQuietly (*p, value);
+}
+
+bool Engine::landsOnCurrent (const juce::RangedAudioParameter& p, float normalised)
+{
+    // Only where the stored value can be compared as the write would store it.
+    auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p);
+    return f != nullptr && f->convertFrom0to1 (normalised) == f->get();
 }
 
 void Engine::runDrive (double dt)

@@ -164,6 +164,8 @@ private:
     void moveTargets();
     void blendCorners (bool recorded);
     void writeTarget (int index, float value, bool recorded);
+    // True when writing this value would leave the parameter's value as it is.
+    static bool landsOnCurrent (const juce::RangedAudioParameter& p, float normalised);
     void runDrive (double dt);
     juce::Point<float> driftPoint (double p);
 
