@@ -99,13 +99,17 @@ Engine::~Engine()
 
 juce::ValueTree Engine::padState()
 {
-    auto pad = apvts.state.getChildWithName (padType);
-    if (!pad.isValid())
+    // Read many times a tick: the child is looked up again only when it left the state (a new
+    // state was loaded or the child removed).
+    if (padChild.isValid() && padChild.getParent() == apvts.state)
+        return padChild;
+    padChild = apvts.state.getChildWithName (padType);
+    if (!padChild.isValid())
     {
-        pad = juce::ValueTree (padType);
-        apvts.state.appendChild (pad, nullptr);
+        padChild = juce::ValueTree (padType);
+        apvts.state.appendChild (padChild, nullptr);
     }
-    return pad;
+    return padChild;
 }
 
 bool Engine::isOn()

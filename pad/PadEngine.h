@@ -198,6 +198,7 @@ private:
         juce::ValueTree child;
     };
     std::vector<Stored> stored;
+    juce::ValueTree padChild; // the "PAD" child as last found
 
     juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
     bool handMoved[4]{};
