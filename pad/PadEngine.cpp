@@ -99,13 +99,17 @@ Engine::~Engine()
 
 juce::ValueTree Engine::padState()
 {
-    auto pad = apvts.state.getChildWithName (padType);
-    if (!pad.isValid())
+    // Read many times a tick: the child is looked up again only when it left the state (a new
+    // state was loaded or the child removed).
+    if (padChild.isValid() && padChild.getParent() == apvts.state)
+        return padChild;
+    padChild = apvts.state.getChildWithName (padType);
+    if (!padChild.isValid())
     {
-        pad = juce::ValueTree (padType);
-        apvts.state.appendChild (pad, nullptr);
+        padChild = juce::ValueTree (padType);
+        apvts.state.appendChild (padChild, nullptr);
     }
-    return pad;
+    return padChild;
 }
 
 bool Engine::isOn()
@@ -555,11 +559,25 @@ void Engine::writeTarget (int index, float value, bool recorded)
         std::none_of (touched.begin(), touched.end(), [index] (auto& e) { return e.first == index; }))
         joinTouch (index, p->getValue());
     setElsewhere[(size_t) index].store (0); // this newer value is the pad's
+    // A move smaller than the parameter's step leaves it where it is: nothing to tell anyone.
+    // What waits for the history is written first all the same, as a write would have.
+    if (!recorded && landsOnCurrent (*p, value))
+    {
+        flushOnce();
+        return;
+    }
     const juce::ScopedValueSetter<bool> own (writingTarget, true);
     if (recorded)
         p->setValueNotifyingHost (value);
     else
         writeQuietly (*p, value);
+}
+
+bool Engine::landsOnCurrent (const juce::RangedAudioParameter& p, float normalised)
+{
+    // Only where the stored value can be compared as the write would store it.
+    auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p);
+    return f != nullptr && f->convertFrom0to1 (normalised) == f->get();
 }
 
 void Engine::runDrive (double dt)

@@ -164,6 +164,8 @@ private:
     void moveTargets();
     void blendCorners (bool recorded);
     void writeTarget (int index, float value, bool recorded);
+    // True when writing this value would leave the parameter's value as it is.
+    static bool landsOnCurrent (const juce::RangedAudioParameter& p, float normalised);
     void runDrive (double dt);
     juce::Point<float> driftPoint (double p);
 
@@ -196,6 +198,7 @@ private:
         juce::ValueTree child;
     };
     std::vector<Stored> stored;
+    juce::ValueTree padChild; // the "PAD" child as last found
 
     juce::String padIds[4]; // built once: parameterChanged may run on the audio thread
     bool handMoved[4]{};

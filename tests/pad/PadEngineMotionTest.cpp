@@ -107,6 +107,38 @@ TEST_F (PadMotion, AxesMoveTheirTargetsToThePadValue)
     }
 }
 
+TEST_F (PadMotion, ATargetMoveWithinItsStepTellsNobody)
+{
+    // Low gain: -12 to 12 dB in steps of 0.1 dB, so a normalised step of 1 / 240.
+    axes ({ "lowGain" });
+    setNorm ("padX", 0.5f);
+    tick();
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        int changes = 0;
+    } heard;
+    auto& gain = dynamic_cast<juce::AudioParameterFloat&> (param ("lowGain"));
+    gain.addListener (&heard);
+    const struct
+    {
+        float steps; // the pad's place, in gain steps from the middle
+        int changes; // what the gain's listeners heard of it
+        float db;
+    } cases[] = {
+        { 0.3f, 0, 0.0f }, { 0.8f, 1, 0.1f }, { 1.2f, 1, 0.1f }, { -0.2f, 2, 0.0f }, { 25.0f, 3, 2.5f }
+    };
+    for (const auto& c : cases)
+    {
+        setNorm ("padX", 0.5f + c.steps / 240.0f);
+        tick();
+        EXPECT_EQ (heard.changes, c.changes) << c.steps;
+        EXPECT_NEAR (gain.get(), c.db, 1.0e-4f) << c.steps;
+    }
+    gain.removeListener (&heard);
+}
+
 TEST_F (PadMotion, MovesBelowTheThresholdAndMovesWhileOffDoNothing)
 {
     axes ({ "lowGain" });

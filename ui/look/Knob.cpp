@@ -115,7 +115,15 @@ juce::Colour Knob::shownTextColour() const
     }
     if (parameter != nullptr && showsValue())
         return p.text;
-    return legible::reach (p.dim, p.panel, 5.0f);
+    // Asked on every paint of a turning dial: worked out again only when the skin's colours change.
+    if (p.dim != captionFrom[0] || p.panel != captionFrom[1] || !captionKnown)
+    {
+        captionFrom[0] = p.dim;
+        captionFrom[1] = p.panel;
+        captionColour = legible::reach (p.dim, p.panel, 5.0f);
+        captionKnown = true;
+    }
+    return captionColour;
 }
 
 juce::String Knob::badgeText() const

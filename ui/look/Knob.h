@@ -81,6 +81,9 @@ private:
 
     bool overDial = false, dragging = false;
     juce::Time lastWheelTime;
+    // The caption's colour as last worked out, and the skin colours it was worked out from.
+    mutable juce::Colour captionFrom[2], captionColour;
+    mutable bool captionKnown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

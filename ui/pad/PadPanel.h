@@ -194,13 +194,19 @@ private:
     // The axis names and the readout: the cross lines and the readout's box repaint through
     // them on every move of the dot.
     quor::master::ui::ClippedText axisLabels[2], readoutText;
-    // The rings' arcs, outlined once for every move of the dot.
+    // The rings' arcs, outlined once for every move of the dot, and their letters laid out where
+    // the dot is (the framework's own text cache would file a new layout at every place).
     struct Ring
     {
         ArcOutline track, value;
+        quor::master::ui::ClippedText letter;
     };
     Ring rings[2];
     std::array<juce::Rectangle<int>, 4> shownParts;
+    // The trail's points and the dot, outlined into one kept path: a path of its own each would
+    // take its storage from the heap again for every point of every frame.
+    juce::Path disc;
+    void fillDisc (juce::Graphics& g, juce::Rectangle<float> area);
 
     juce::String stepLabel, stepName;
     std::vector<float> gestureStart;

@@ -237,7 +237,7 @@ void Panel::paintPad (juce::Graphics& g)
                 [&]
                 {
                     g.setColour (withAlpha (s.accent, (1.0f - t.age) * 0.35f));
-                    g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+                    fillDisc (g, { c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f });
                 });
     }
 
@@ -321,7 +321,7 @@ void Panel::paintPad (juce::Graphics& g)
             [&]
             {
                 g.setColour (engine.held ? s.accent : s.text);
-                g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+                fillDisc (g, { dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f });
             });
 
     if (!engine.isOn())
@@ -353,7 +353,15 @@ void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, f
     g.setColour (s.text); // in paintPad's font
     // Centred on the 10-unit letter box; wide letters (W) may spill over it rather than vanish.
     const float cx = sweep < 0.0f ? dot.x + 25.0f : dot.x - 25.0f;
-    g.drawText (letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),
-                juce::Justification::centred, false);
+    kept.letter.draw (g, letter, juce::Rectangle<float> (cx - 10.0f, dot.y - 6.0f, 20.0f, 12.0f),
+                      juce::Justification::centred, false);
+}
+
+void Panel::fillDisc (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    // As Graphics::fillEllipse fills it.
+    disc.clear();
+    disc.addEllipse (area);
+    g.fillPath (disc);
 }
 } // namespace quor::pad

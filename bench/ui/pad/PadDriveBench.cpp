@@ -1,6 +1,7 @@
 // What a window does on each frame while the pad panel is open over the DAZURE page with DRIVE
 // moving the dot, in both skins: two engine ticks and the panel's tick, then the editor painted
-// within exactly the areas that asked to be repainted, as the window would paint them. The
+// within exactly the areas that asked to be repainted, as the window would paint them, by the
+// framework's renderer (look 0) or by the one the window gets from the look and feel (look 1). The
 // counters tell how much was painted (pixels and rectangles per frame) and how many heap blocks
 // the ticks and the painting took per frame.
 #include "editor/QuorMasterEditor.h"
@@ -94,8 +95,11 @@ void BM_PadDriveWindow (benchmark::State& state)
             pixels += (double) r.getWidth() * r.getHeight();
             rects += 1.0;
         }
-        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, areas);
-        juce::Graphics g (context);
+        auto context =
+            state.range (1) != 0
+                ? editor->getLookAndFeel().createGraphicsContext (image, {}, areas)
+                : std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (image, juce::Point<int>(), areas);
+        juce::Graphics g (*context);
         window.paintEntireComponent (g, true);
         paintAllocs += (double) (qdbench::allocationsSoFar() - ticked);
     };
@@ -115,5 +119,8 @@ void BM_PadDriveWindow (benchmark::State& state)
     window.removeChildComponent (editor.get());
     editor.reset();
 }
-BENCHMARK (BM_PadDriveWindow)->ArgName ("skin")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PadDriveWindow)
+    ->ArgNames ({ "skin", "look" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
