@@ -103,7 +103,7 @@ void PathFill::fill (const juce::Image::BitmapData& picture, juce::Rectangle<int
                       argb);
 }
 
-void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* samples, int count,
+void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* rowSamples, int count,
                          juce::PixelARGB colour)
 {
     // As the framework's iteration of a row: a pixel with samples in it is blended with the
@@ -113,17 +113,17 @@ void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* 
     for (int i = 0; i < count;)
     {
         // The pixel's samples in the order of x.
-        const int pixel = samples[i].x >> 8;
+        const int pixel = rowSamples[i].x >> 8;
         int end = i + 1;
-        for (; end < count && (samples[end].x >> 8) == pixel; ++end)
-            for (int j = end; j > i && samples[j].x < samples[j - 1].x; --j)
-                std::swap (samples[j], samples[j - 1]);
+        for (; end < count && (rowSamples[end].x >> 8) == pixel; ++end)
+            for (int j = end; j > i && rowSamples[j].x < rowSamples[j - 1].x; --j)
+                std::swap (rowSamples[j], rowSamples[j - 1]);
         int covered = 0, at = pixel * scale;
         for (; i < end; ++i)
         {
-            covered += (samples[i].x - at) * levelOf (winding);
-            winding += samples[i].level;
-            at = samples[i].x;
+            covered += (rowSamples[i].x - at) * levelOf (winding);
+            winding += rowSamples[i].level;
+            at = rowSamples[i].x;
         }
         if (i == count)
             winding = 0; // the row's last level counts as nothing, as the framework forces it
@@ -136,7 +136,7 @@ void PathFill::blendRow (const juce::Image::BitmapData& picture, int y, Sample* 
         const int level = levelOf (winding);
         if (i == count || level == 0)
             continue;
-        const int next = samples[i].x >> 8;
+        const int next = rowSamples[i].x >> 8;
         auto c = colour;
         c.multiplyAlpha (level);
         if (c.getAlpha() >= 0xff)

@@ -27,7 +27,7 @@ private:
         int x, level, row; // x in 1/256 pixel; level: the signed height of the line in the row, 1/256 pixel
     };
     // One row's samples, in the order of their pixels.
-    void blendRow (const juce::Image::BitmapData& picture, int y, Sample* samples, int count,
+    void blendRow (const juce::Image::BitmapData& picture, int y, Sample* rowSamples, int count,
                    juce::PixelARGB colour);
 
     std::vector<Sample> samples, byPixel;

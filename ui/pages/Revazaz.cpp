@@ -433,9 +433,9 @@ void Revazaz::stripTo (float x, float y)
     stripY.push_back (y);
 }
 
-void Revazaz::stripDraw (float r, float g, float b, float a, bool shown)
+void Revazaz::stripDraw (float r, float g, float b, float a, bool covered)
 {
-    lightBuffer.strip (stripX.data(), stripY.data(), (int) stripX.size(), r, g, b, a, shown);
+    lightBuffer.strip (stripX.data(), stripY.data(), (int) stripX.size(), r, g, b, a, covered);
 }
 
 void Revazaz::addDamLines (const Geometry& geo, const Colours& colours, float scale)

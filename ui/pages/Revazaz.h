@@ -105,7 +105,7 @@ private:
     // A strip of joined lines, its points (device pixels) gathered first and drawn together.
     void stripStart (float x, float y);
     void stripTo (float x, float y);
-    void stripDraw (float r, float g, float b, float a, bool shown);
+    void stripDraw (float r, float g, float b, float a, bool covered);
     std::vector<float> stripX, stripY;
     // The sky at a time of its own, which follows the clock in steps of a tenth of a second.
     float skyClock() const noexcept;

@@ -4,7 +4,6 @@
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
-#include "ui/pages/AreaTint.h"
 #include "ui/pages/SpectrumStroke.h"
 
 #include <cmath>
