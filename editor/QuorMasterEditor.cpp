@@ -4,6 +4,7 @@
 #include "editor/StarField.h"
 #include "ui/look/MidiLearnMenu.h"
 #include "engine/MasterProcessor.h"
+#include "ui/look/DisplayRate.h"
 #include "ui/look/Legible.h"
 
 #include <cmath>
@@ -179,6 +180,9 @@ QuorMasterEditor::QuorMasterEditor (MasterProcessor& p)
               "TEMPLATES, HOLD, DRIVE and MIDI LEARN"),
       masterPage (p), detailPage (p), assistPage (p)
 {
+    // The stand-alone window beats at its display's rate; in a host the displays are the host's.
+    if (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        quor::master::ui::DisplayRate::fillMissingOnDesktop();
     setLookAndFeel (&lookAndFeel);
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
 
@@ -593,8 +597,7 @@ void QuorMasterEditor::chooseViewItem (int itemId)
     const float f = juce::jmin (wanted, largestFittingScale());
     setSize (juce::roundToInt ((float) designWidth * f), juce::roundToInt ((float) designHeight * f));
     const auto size = "SIZE " + juce::String (juce::roundToInt (f * 100.0f)) + " %";
-    processor.statusLine =
-        "VIEW  |  " + size + (f < wanted ? "  (THE LARGEST THAT FITS THIS SCREEN)" : "");
+    processor.statusLine = "VIEW  |  " + size + (f < wanted ? "  (THE LARGEST THAT FITS THIS SCREEN)" : "");
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) f);
