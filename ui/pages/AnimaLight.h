@@ -62,10 +62,9 @@ struct Light
     juce::RectangleList<int> clip;
     // Whether lines within an area (device pixels) would be seen under the clip: callers skip
     // whole groups of lines that would not.
-    bool shows (juce::Rectangle<float> area) const
+    bool shows (juce::Rectangle<float> box) const
     {
-        return clip.isEmpty() ||
-               clip.intersectsRectangle (area.expanded (2.0f).getSmallestIntegerContainer());
+        return clip.isEmpty() || clip.intersectsRectangle (box.expanded (2.0f).getSmallestIntegerContainer());
     }
     // Whether the clip shows all of an area (device pixels), or there is no clip: the lines
     // within it may be drawn with lineShown.
