@@ -2,8 +2,11 @@
 // whether lower or higher than that.
 #include "ui/look/DisplayRate.h"
 
+#include "tests/support/OnScreen.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using quor::master::ui::DisplayRate;
@@ -43,4 +46,26 @@ TEST (DisplayRate, SecondDisplayKeepsItsRateWhileTheFirstIsFilled)
     EXPECT_DOUBLE_EQ (*displays[0].verticalFrequencyHz, 60.0);
     EXPECT_DOUBLE_EQ (*displays[1].verticalFrequencyHz, 75.0);
     EXPECT_FALSE (DisplayRate::fillMissing (displays)) << "a second pass finds nothing to fill";
+}
+
+// The desktop's own displays: the virtual screen the on-screen run uses reports no rate, so it
+// is where the fill must reach. Restored afterwards for the other tests of the run.
+TEST (OnScreenDisplayRate, TheDesktopsDisplaysTakeTheRate)
+{
+    QD_NEED_DISPLAY();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    ASSERT_FALSE (displays.displays.isEmpty());
+    const auto before = displays.displays;
+    const bool anyMissing =
+        std::any_of (before.begin(), before.end(),
+                     [] (const auto& d) { return d.verticalFrequencyHz.value_or (0.0) < 1.0; });
+
+    EXPECT_EQ (DisplayRate::fillMissingOnDesktop(), anyMissing);
+    for (int i = 0; i < before.size(); ++i)
+    {
+        const double was = before[i].verticalFrequencyHz.value_or (0.0);
+        EXPECT_DOUBLE_EQ (displays.displays[i].verticalFrequencyHz.value_or (0.0), was < 1.0 ? 60.0 : was);
+    }
+
+    const_cast<juce::Displays&> (displays).displays = before;
 }
