@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/ClockedTimer.h"
+#include "engine/StateFlush.h"
 #include "analysis/Analyzer.h"
 #include "assistant/Assistant.h"
 #include "dsp/Biquad.h"
@@ -121,6 +122,8 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
+    // Writes the state's parameter changes into its tree on the shared clock.
+    quor::master::StateFlush stateFlush{ apvts };
     std::atomic<float> glueReductionDb{ 0.0f };
     std::atomic<float> limiterReductionDb{ 0.0f };
     std::atomic<float> outputPeakDb[2]{ { -100.0f }, { -100.0f } };
