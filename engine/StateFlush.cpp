@@ -27,11 +27,10 @@ StateFlush::~StateFlush()
 
 void StateFlush::timerCallback()
 {
-    // Copying the state is the one public road to its write; the copy is dropped.
+    // Copying the state is the one public road to its write; the copy is dropped. The listener
+    // hears the write's changes while it runs.
     wrote = false;
-    flushing = true;
     (void) state.copyState();
-    flushing = false;
     const int next = wrote ? movingMs : juce::jlimit (restMinMs, restMaxMs, getTimerInterval() + backOffMs);
     if (next != getTimerInterval())
         startTimer (next);
@@ -39,7 +38,7 @@ void StateFlush::timerCallback()
 
 void StateFlush::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
-    if (flushing)
-        wrote = true;
+    // Changes between writes count for nothing: the next write starts afresh.
+    wrote = true;
 }
 } // namespace quor::master

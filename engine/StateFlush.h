@@ -26,6 +26,6 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     juce::AudioProcessorValueTreeState& state;
-    bool flushing = false, wrote = false;
+    bool wrote = false;
 };
 } // namespace quor::master
