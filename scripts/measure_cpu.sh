@@ -63,15 +63,18 @@ switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/ctxt_switches/ { 
 # as the application is; what any client costs on this machine, a floor to read the figures by.
 # 0 once the player has left.
 player_ns() { if kill -0 "$JACKIO_PID" 2> /dev/null; then run_ns "$JACKIO_PID"; else echo 0; fi; }
+# The message thread's time alone (its id is the process's): the editor's own work, without the
+# audio and the framework's timer threads.
+main_ns() { awk '{ print $1 }' "/proc/$APP_PID/task/$APP_PID/schedstat"; }
 CLK_TCK=$(getconf CLK_TCK)
 # measure <label>: after two seconds to settle, the CPU share over the window, in % of one core.
 measure() {
     park
     sleep 2
     kill -0 "$APP_PID" 2> /dev/null || fail "the application has stopped"
-    local a0 x0 a1 x1 t0 t1 s0 s1 r0 r1 p0 p1
+    local a0 x0 a1 x1 t0 t1 s0 s1 r0 r1 p0 p1 m0 m1
     a0=$(cpu_ticks "$APP_PID"); x0=$(cpu_ticks "$XVFB_PID"); s0=$(switches "$APP_PID"); r0=$(run_ns "$APP_PID")
-    p0=$(player_ns)
+    p0=$(player_ns); m0=$(main_ns)
     t0=$(date +%s.%N)
     if [[ -n "${PERF:-}" ]]; then
         perf record -q -g -F 499 -p "$APP_PID" -o "$WORK/perf-${1//[^A-Za-z]/_}.data" \
@@ -80,11 +83,11 @@ measure() {
         sleep "$SECONDS_PER_WINDOW"
     fi
     a1=$(cpu_ticks "$APP_PID"); x1=$(cpu_ticks "$XVFB_PID"); s1=$(switches "$APP_PID"); r1=$(run_ns "$APP_PID")
-    p1=$(player_ns)
+    p1=$(player_ns); m1=$(main_ns)
     t1=$(date +%s.%N)
-    awk -v l="$1" -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" -v s=$(( s1 - s0 )) -v r=$(( r1 - r0 )) -v p=$(( p1 - p0 )) \
+    awk -v l="$1" -v a=$(( a1 - a0 )) -v x=$(( x1 - x0 )) -v hz="$CLK_TCK" -v t0="$t0" -v t1="$t1" -v s=$(( s1 - s0 )) -v r=$(( r1 - r0 )) -v p=$(( p1 - p0 )) -v m=$(( m1 - m0 )) \
         -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-        'BEGIN { printf "%-34s app %5.1f %% (exact %5.2f %%)   Xvfb %5.1f %%   player %5.2f %%   switches %5.0f /s   load %s\n", l, 100 * a / hz / (t1 - t0), r / 1e7 / (t1 - t0), 100 * x / hz / (t1 - t0), p / 1e7 / (t1 - t0), s / (t1 - t0), load }' |
+        'BEGIN { printf "%-34s app %5.1f %% (exact %5.2f %%, message thread %5.2f %%)   Xvfb %5.1f %%   player %5.2f %%   switches %5.0f /s   load %s\n", l, 100 * a / hz / (t1 - t0), r / 1e7 / (t1 - t0), m / 1e7 / (t1 - t0), 100 * x / hz / (t1 - t0), p / 1e7 / (t1 - t0), s / (t1 - t0), load }' |
         tee -a "$WORK/cpu.txt"
 }
 
