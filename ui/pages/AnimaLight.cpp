@@ -9,6 +9,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace quor::anima
@@ -512,6 +513,31 @@ void Light::addLine (float x0, float y0, float x1, float y1, float r, float g, f
 void Light::strip (const float* xs, const float* ys, int points, float r, float g, float b, float a,
                    bool covered) noexcept
 {
+    // Runs of lines along x, rightwards, are lit in one pass; the others line by line, in
+    // order, so pixels two lines share add up in the same order.
+    auto rightwards = [xs, ys] (int i) noexcept
+    {
+        const float x0 = xs[i], y0 = ys[i], x1 = xs[i + 1], y1 = ys[i + 1];
+        return std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1) &&
+               x1 >= x0 && x1 - x0 >= std::abs (y1 - y0);
+    };
+    for (int i = 0; i + 1 < points;)
+    {
+        const bool run = rightwards (i);
+        int j = i + 1;
+        while (j + 1 < points && rightwards (j) == run)
+            ++j;
+        if (run)
+            addRun (xs + i, ys + i, j - i + 1, r, g, b, a, covered);
+        else
+            addLines (xs + i, ys + i, j - i + 1, r, g, b, a, covered);
+        i = j;
+    }
+}
+
+void Light::addLines (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                      bool covered) noexcept
+{
     int i = 0;
 #if defined(__SSE2__)
     // Four lines' spans at a time: the same selections and float steps as addLine's, lane by
@@ -564,6 +590,168 @@ void Light::strip (const float* xs, const float* ys, int points, float r, float 
             addLine<true> (xs[i], ys[i], xs[i + 1], ys[i + 1], r, g, b, a);
 }
 
+bool Light::lineMeetsClip (float x0, float y0, float x1, float y1)
+{
+    const float left = std::max (std::min (x0, x1) - 2.0f, 0.0f);
+    const float right = std::min (std::max (x0, x1) + 2.0f, (float) width);
+    const float top = std::max (std::min (y0, y1) - 2.0f, 0.0f);
+    const float bottom = std::min (std::max (y0, y1) + 2.0f, (float) height);
+    return left < right && top < bottom &&
+           meetsClip ((int) left, (int) top, (int) std::ceil (right), (int) std::ceil (bottom));
+}
+
+void Light::addRun (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                    bool covered) noexcept
+{
+    // addLine's span, along x and not swapped; columns from ceil (x0) up to ceil (x1), within
+    // the buffer, so a run's lines share out its columns.
+    const bool testClip = !covered && into < 0 && !clip.isEmpty();
+    auto column = [this] (float x) noexcept
+    { return (int) std::min (std::max (std::ceil (x), 0.0f), (float) width); };
+    constexpr int most = 128; // lines set up at a time
+    RunLine lines[most];
+    for (int from = 0; from + 1 < points; from += most)
+    {
+        const int count = std::min (most, points - 1 - from);
+        for (int l = 0; l < count; ++l)
+        {
+            const float x0 = xs[from + l], y0 = ys[from + l], x1 = xs[from + l + 1], y1 = ys[from + l + 1];
+            const float m = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+            lines[l] = { x0,          y0,
+                         m,           std::sqrt (m * m + 1.0f),
+                         column (x1), !testClip || lineMeetsClip (x0, y0, x1, y1) };
+        }
+        lightColumns (lines, count, column (xs[from]), r, g, b, a);
+    }
+}
+
+void Light::lightColumns (const RunLine* lines, int count, int begin, float r, float g, float b,
+                          float a) noexcept
+{
+    const int end = lines[count - 1].end;
+    int low = height, high = -1; // the rows the run touches
+    float* const base = into >= 0 ? held[into].pixels.data() : pixels.data();
+    uint64_t* const blocks = into >= 0 ? held[into].own.data() : touched.data();
+    const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
+#if defined(__SSE2__)
+    const __m128 colour = _mm_setr_ps (r, g, b, a);
+    auto add = [colour] (float* p, float w) noexcept
+    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
+    auto addWeights = [colour] (float* p, __m128 w) noexcept
+    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (w, colour))); };
+#else
+    auto add = [r, g, b, a] (float* p, float w) noexcept
+    {
+        p[0] += w * r;
+        p[1] += w * g;
+        p[2] += w * b;
+        p[3] += w * a;
+    };
+#endif
+    const float nothing = std::numeric_limits<float>::quiet_NaN(); // a hidden line's columns
+    int l = 0;
+    for (int i = begin; i < end;)
+    {
+        // A block of 16 columns: each column's step, taken from the line it belongs to, then lit.
+        const int blockEnd = std::min (end, (i | 15) + 1), n = blockEnd - i;
+        alignas (16) float vs[16], ks[16];
+        for (int q = 0; q < n;)
+        {
+            while (lines[l].end <= i + q)
+                ++l;
+            const RunLine& line = lines[l];
+            const int stop = std::min (n, line.end - i);
+            for (; q < stop; ++q)
+            {
+                vs[q] = line.shown ? line.v0 + ((float) (i + q) - line.u0) * line.m : nothing;
+                ks[q] = line.k;
+            }
+        }
+        int lo = height, hi = -1; // the rows lit in the block
+        int q = 0;
+#if defined(__SSE2__)
+        // Four columns at a time where all their pixels lie within the buffer: addSpan's steps.
+        const __m128 zero = _mm_setzero_ps(), lastRow = _mm_set1_ps ((float) (height - 1));
+        __m128 least = _mm_set1_ps (std::numeric_limits<float>::infinity()), most = _mm_sub_ps (zero, least);
+        for (; q + 4 <= n; q += 4)
+        {
+            const __m128 v = _mm_load_ps (vs + q);
+            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmplt_ps (v, lastRow))) != 15)
+                break;
+            const __m128 length = _mm_load_ps (ks + q);
+            const __m128i rows = _mm_cvttps_epi32 (v);
+            const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (rows));
+            const __m128 near = _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), length),
+                         far = _mm_mul_ps (f, length);
+            alignas (16) int j[4];
+            alignas (16) float fraction[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (j), rows);
+            _mm_store_ps (fraction, f);
+            auto lane = [&] (auto which) noexcept
+            {
+                constexpr int c = decltype (which)::value;
+                float* const p = base + (std::ptrdiff_t) j[c] * rowFloats + (std::ptrdiff_t) (i + q + c) * 4;
+                addWeights (p, _mm_shuffle_ps (near, near, _MM_SHUFFLE (c, c, c, c)));
+                if (fraction[c] > 0.0f)
+                    addWeights (p + rowFloats, _mm_shuffle_ps (far, far, _MM_SHUFFLE (c, c, c, c)));
+            };
+            lane (std::integral_constant<int, 0>{});
+            lane (std::integral_constant<int, 1>{});
+            lane (std::integral_constant<int, 2>{});
+            lane (std::integral_constant<int, 3>{});
+            least = _mm_min_ps (least, v);
+            most = _mm_max_ps (most, v);
+        }
+        if (q > 0)
+        {
+            // The rows lit run from the highest step's row to the row below the lowest's.
+            least = _mm_min_ps (least, _mm_shuffle_ps (least, least, _MM_SHUFFLE (1, 0, 3, 2)));
+            least = _mm_min_ps (least, _mm_shuffle_ps (least, least, _MM_SHUFFLE (2, 3, 0, 1)));
+            most = _mm_max_ps (most, _mm_shuffle_ps (most, most, _MM_SHUFFLE (1, 0, 3, 2)));
+            most = _mm_max_ps (most, _mm_shuffle_ps (most, most, _MM_SHUFFLE (2, 3, 0, 1)));
+            const float top = _mm_cvtss_f32 (least), bottom = _mm_cvtss_f32 (most);
+            lo = (int) top;
+            hi = (int) bottom + ((float) (int) bottom < bottom ? 1 : 0);
+        }
+#endif
+        // The rest as addSpan's steps near the edges: floor (v) for -1 <= v < height.
+        for (; q < n; ++q)
+        {
+            const float v = vs[q];
+            if (!(v >= -1.0f && v < (float) height))
+                continue;
+            int j = (int) v;
+            j -= (float) j > v ? 1 : 0;
+            const float f = v - (float) j, k = ks[q];
+            float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) (i + q) * 4;
+            if (j >= 0)
+            {
+                add (p, (1.0f - f) * k);
+                lo = std::min (lo, j);
+                hi = std::max (hi, j);
+            }
+            if (f > 0.0f && j + 1 < height)
+            {
+                add (p + rowFloats, f * k);
+                lo = std::min (lo, j + 1);
+                hi = std::max (hi, j + 1);
+            }
+        }
+        for (int y = lo; y <= hi; ++y)
+            blocks[y * rowWords + ((blockEnd - 1) >> 10)] |= (uint64_t) 1 << (((blockEnd - 1) >> 4) & 63);
+        if (lo <= hi)
+        {
+            low = std::min (low, lo);
+            high = std::max (high, hi);
+        }
+        i = blockEnd;
+    }
+    auto& top = into >= 0 ? held[into].ownTop : dirtyTop;
+    auto& bottom = into >= 0 ? held[into].ownBottom : dirtyBottom;
+    top = std::min (top, low);
+    bottom = std::max (bottom, high);
+}
+
 template <bool testClip>
 void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, float r, float g, float b,
                      float a) noexcept
@@ -577,18 +765,9 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
     const float last = std::min (std::ceil (u1), (float) majorExtent);
     if (!(first < last))
         return;
-    if (testClip && into < 0 && !clip.isEmpty())
-    {
-        // A moving line wholly outside the area shown this time adds nothing anyone sees. Its
-        // pixels lie within two of its ends' bounds.
-        const float left = std::max (std::min (x0, x1) - 2.0f, 0.0f);
-        const float right = std::min (std::max (x0, x1) + 2.0f, (float) width);
-        const float top = std::max (std::min (y0, y1) - 2.0f, 0.0f);
-        const float bottom = std::min (std::max (y0, y1) + 2.0f, (float) height);
-        if (!(left < right && top < bottom) ||
-            !meetsClip ((int) left, (int) top, (int) std::ceil (right), (int) std::ceil (bottom)))
-            return;
-    }
+    // A moving line wholly outside the area shown this time adds nothing anyone sees.
+    if (testClip && into < 0 && !clip.isEmpty() && !lineMeetsClip (x0, y0, x1, y1))
+        return;
     const int begin = (int) first, end = (int) last;
     int low = height, high = -1; // the rows this line touches
     // Locals, so the stores into the pixels need not reload them.

@@ -110,6 +110,24 @@ private:
     template <bool testClip>
     void addSpan (float x0, float y0, float x1, float y1, const Span& span, float r, float g, float b,
                   float a) noexcept;
+    // Whether a moving line's pixels (within two of its ends' bounds) meet the clip.
+    bool lineMeetsClip (float x0, float y0, float x1, float y1);
+    // strip's lines one by one.
+    void addLines (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                   bool covered) noexcept;
+    // strip's lines when every one runs along x rightwards (|dy| <= dx): one pass over their
+    // columns, each column lit by its own line with addSpan's steps, so the same light.
+    void addRun (const float* xs, const float* ys, int points, float r, float g, float b, float a,
+                 bool covered) noexcept;
+    // A line of a run: its columns end at end; not shown, it lights nothing.
+    struct RunLine
+    {
+        float u0, v0, m, k;
+        int end;
+        bool shown;
+    };
+    void lightColumns (const RunLine* lines, int count, int begin, float r, float g, float b,
+                       float a) noexcept;
     void convertRows();
     juce::Colour shownBackdrop; // what the image's pixels without light hold
     int words = 1;              // 64-bit words per row of block bits

@@ -158,15 +158,40 @@ TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
 
 TEST (AnimaLight, AStripLightsWhatItsLinesDrawnOneByOneLight)
 {
-    // A strip sets up its lines four at a time; each must light, value for value, what the same
-    // line drawn alone lights, and mark the same rows and blocks: shown whole or tested against
-    // a clip, as a moving line or in a held layer.
+    // A strip sets up its lines four at a time, and lights runs of lines along x rightwards in
+    // one pass over their columns; each line must light, value for value, what the same line
+    // drawn alone lights, and mark the same rows and blocks: shown whole or tested against a
+    // clip, as a moving line or in a held layer, at either pixel scale.
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Points every step units along x from x0 to x1 on a wave about y.
+    auto wave = [] (float x0, float x1, float step, float y, float height, float rate)
+    {
+        std::vector<float> xs, ys;
+        for (float x = x0; x <= x1; x += step)
+        {
+            xs.push_back (x);
+            ys.push_back (y + height * std::sin (rate * x));
+        }
+        return std::make_pair (xs, ys);
+    };
+    auto [waterX, waterY] = wave (-9.0f, 131.0f, 6.0f, 19.7f, 2.5f, 0.37f);
+    auto [floodX, floodY] = wave (-31.0f, 170.0f, 5.3f, 20.0f, 30.0f, 0.03f);
+    auto [fineX, fineY] = wave (2.0f, 118.0f, 0.75f, 8.25f, 1.5f, 0.2f);
+    auto [brokenX, brokenY] = wave (-4.0f, 124.0f, 6.0f, 30.1f, 3.0f, 0.25f);
+    brokenY[5] = nan;
+    brokenX[9] = nan;
+    brokenX[14] -= 9.0f;  // a step back
+    brokenY[18] += 12.0f; // a steep line between runs
     const struct
     {
         const char* what;
         std::vector<float> xs, ys;
     } strips[] = {
+        { "a wave of short lines", waterX, waterY },
+        { "a wave beyond every edge", floodX, floodY },
+        { "lines shorter than a pixel", fineX, fineY },
+        { "runs broken by gaps, a step back and a steep line", brokenX, brokenY },
+        { "whole columns", { 0, 8, 16, 17, 24, 40, 40, 41 }, { 3, 4, 4, 5, 6, 6, 6, 6.5f } },
         { "a wave over blocks",
           { 0, 12, 24, 36, 48, 60, 72, 84, 96, 108, 119.5f },
           { 20.3f, 21.7f, 22.9f, 22.1f, 20.4f, 18.8f, 18.2f, 19.6f, 21.1f, 22.5f, 22.0f } },
@@ -177,53 +202,73 @@ TEST (AnimaLight, AStripLightsWhatItsLinesDrawnOneByOneLight)
         { "not a number", { 5, 30, nan, 60, 80, 100, 110 }, { 5, 9, 12, 14, 16, nan, 30 } },
     };
     for (const auto& strip : strips)
-        for (int way = 0; way < 3; ++way) // 0 shown whole, 1 tested against a clip, 2 held
-        {
-            Light one, all;
-            for (auto* light : { &one, &all })
+        for (int scale = 1; scale <= 2; ++scale)
+            for (int way = 0; way < 3; ++way) // 0 shown whole, 1 tested against a clip, 2 held
             {
-                light->prepare ({ 0, 0, 120, 40 }, 1.0f);
-                if (way == 1)
-                    light->clip = juce::RectangleList<int> ({ 40, 0, 50, 40 });
+                SCOPED_TRACE (testing::Message() << strip.what << ", scale " << scale << ", way " << way);
+                Light one, all;
+                for (auto* light : { &one, &all })
+                {
+                    light->prepare ({ 0, 0, 120, 40 }, (float) scale);
+                    if (way == 1)
+                    {
+                        light->clip = juce::RectangleList<int> (juce::Rectangle<int> (40, 0, 50, 40) * scale);
+                        light->clip.add (juce::Rectangle<int> (0, 28, 12, 6) * scale);
+                    }
+                    if (way == 2)
+                        light->beginHeld (0, 1);
+                }
+                std::vector<float> xs (strip.xs), ys (strip.ys);
+                for (size_t i = 0; i < xs.size(); ++i)
+                {
+                    xs[i] *= (float) scale;
+                    ys[i] *= (float) scale;
+                }
+                const int points = (int) xs.size();
+                all.strip (xs.data(), ys.data(), points, 0.2f, 0.4f, 0.6f, 0.8f, way != 1);
+                for (size_t i = 0; i + 1 < xs.size(); ++i)
+                    if (way == 1)
+                        one.line (xs[i], ys[i], xs[i + 1], ys[i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
+                    else
+                        one.lineShown (xs[i], ys[i], xs[i + 1], ys[i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
                 if (way == 2)
-                    light->beginHeld (0, 1);
+                {
+                    one.endHeld();
+                    all.endHeld();
+                }
+                const auto& a = way == 2 ? one.held[0].pixels : one.pixels;
+                const auto& b = way == 2 ? all.held[0].pixels : all.pixels;
+                float light = 0.0f;
+                for (size_t at = 0; at < a.size(); ++at)
+                {
+                    ASSERT_EQ (a[at], b[at]) << "at " << at;
+                    light += a[at];
+                }
+                EXPECT_GT (light, 1.0f);
+                EXPECT_EQ (one.dirtyTop, all.dirtyTop);
+                EXPECT_EQ (one.dirtyBottom, all.dirtyBottom);
+                for (int l = 0; l < Light::heldLayers; ++l)
+                {
+                    EXPECT_EQ (one.held[l].top, all.held[l].top);
+                    EXPECT_EQ (one.held[l].bottom, all.held[l].bottom);
+                    EXPECT_EQ (one.held[l].blocks, all.held[l].blocks);
+                }
+                // Rendered at the device scale: every pixel of the buffer's image.
+                juce::Image ia (juce::Image::ARGB, 120 * scale, 40 * scale, true),
+                    ib (juce::Image::ARGB, 120 * scale, 40 * scale, true);
+                {
+                    juce::Graphics ga (ia), gb (ib);
+                    ga.addTransform (juce::AffineTransform::scale ((float) scale));
+                    gb.addTransform (juce::AffineTransform::scale ((float) scale));
+                    one.render (ga);
+                    all.render (gb);
+                }
+                // What the render left behind: the light of blocks not marked would stay.
+                EXPECT_EQ (one.pixels, all.pixels);
+                for (int y = 0; y < ia.getHeight(); ++y)
+                    for (int x = 0; x < ia.getWidth(); ++x)
+                        ASSERT_EQ (ia.getPixelAt (x, y), ib.getPixelAt (x, y)) << x << "," << y;
             }
-            const int points = (int) strip.xs.size();
-            all.strip (strip.xs.data(), strip.ys.data(), points, 0.2f, 0.4f, 0.6f, 0.8f, way != 1);
-            for (int i = 0; i + 1 < points; ++i)
-                if (way == 1)
-                    one.line (strip.xs[(size_t) i], strip.ys[(size_t) i], strip.xs[(size_t) i + 1],
-                              strip.ys[(size_t) i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
-                else
-                    one.lineShown (strip.xs[(size_t) i], strip.ys[(size_t) i], strip.xs[(size_t) i + 1],
-                                   strip.ys[(size_t) i + 1], 0.2f, 0.4f, 0.6f, 0.8f);
-            if (way == 2)
-            {
-                one.endHeld();
-                all.endHeld();
-            }
-            const auto& a = way == 2 ? one.held[0].pixels : one.pixels;
-            const auto& b = way == 2 ? all.held[0].pixels : all.pixels;
-            float light = 0.0f;
-            for (size_t at = 0; at < a.size(); ++at)
-            {
-                ASSERT_EQ (a[at], b[at]) << strip.what << ", way " << way << ", at " << at;
-                light += a[at];
-            }
-            EXPECT_GT (light, 1.0f) << strip.what << ", way " << way;
-            EXPECT_EQ (one.dirtyTop, all.dirtyTop) << strip.what;
-            EXPECT_EQ (one.dirtyBottom, all.dirtyBottom) << strip.what;
-            juce::Image ia (juce::Image::ARGB, 120, 40, true), ib (juce::Image::ARGB, 120, 40, true);
-            {
-                juce::Graphics ga (ia), gb (ib);
-                one.render (ga);
-                all.render (gb);
-            }
-            for (int y = 0; y < 40; ++y)
-                for (int x = 0; x < 120; ++x)
-                    ASSERT_EQ (ia.getPixelAt (x, y), ib.getPixelAt (x, y))
-                        << strip.what << ", way " << way << ", " << x << "," << y;
-        }
 }
 
 TEST (AnimaLight, LinesOutsideOrShorterThanAPixelAddNothing)
