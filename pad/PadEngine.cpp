@@ -163,11 +163,24 @@ int Engine::candidateIndexOf (const juce::String& id) const
 
 int Engine::axisTarget (int i)
 {
-    return candidateIndexOf (slotSetting (padState(), key::axis, i));
+    return slotTarget (key::axis, i, axisFound);
 }
 int Engine::cornerTarget (int i)
 {
-    return candidateIndexOf (slotSetting (padState(), key::corner, i));
+    return slotTarget (key::corner, i, cornerFound);
+}
+
+int Engine::slotTarget (const juce::Identifier (&keys)[4], int i, Found (&found)[4])
+{
+    // Read several times a tick: the candidates are searched again only when the slot names
+    // another parameter.
+    if ((unsigned) i >= 4u)
+        return -1;
+    const auto id = padState().getProperty (keys[i]).toString();
+    auto& f = found[i];
+    if (!f.known || f.id != id)
+        f = { id, candidateIndexOf (id), true };
+    return f.index;
 }
 int Engine::target (int i)
 {
@@ -217,7 +230,7 @@ void Engine::applyTemplate (const Template& tpl, bool withUndo)
 void Engine::ensureSetup()
 {
     auto pad = padState();
-    if (pad.hasProperty ("t0") || pad.hasProperty ("c0"))
+    if (pad.hasProperty (key::axis[0]) || pad.hasProperty (key::corner[0]))
         return;
     if (!setup.templates.empty())
         applyTemplate (setup.templates.front(), false);

@@ -41,8 +41,14 @@ TEST (PadEngineSetup, TargetsFollowTheModeAndUnknownIdsMoveNothing)
     auto& engine = *p.padEngine;
     EXPECT_EQ (engine.axisTarget (0), 3); // lowGain is candidate 3
     EXPECT_EQ (engine.target (3), 27);    // satDrive
+    const int y = engine.axisTarget (1);  // read before each change: an answer kept from it is stale
+    ASSERT_GE (y, 0);
     engine.set ("t1", "noSuchParameter");
     EXPECT_EQ (engine.axisTarget (1), -1);
+    engine.set ("t1", engine.candidate (y)->getParameterID());
+    EXPECT_EQ (engine.axisTarget (1), y);
+    engine.set ("t1", engine.candidate (3)->getParameterID());
+    EXPECT_EQ (engine.target (1), 3);
 
     engine.applyTemplate (quor::pad::padTemplates()[9], true); // OLD RECORD, corners
     EXPECT_TRUE (engine.isCorners());

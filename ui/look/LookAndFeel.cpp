@@ -22,9 +22,12 @@ juce::Colour alpha (juce::Colour c, int byte)
     return c.withAlpha ((juce::uint8) byte);
 }
 
+// Asked on every paint: named once, so a read does not look its name up in the string pool.
+const juce::Identifier styleId ("style"), bipolarId ("bipolar");
+
 juce::String styleOf (const juce::Component& c)
 {
-    return c.getProperties()["style"].toString();
+    return c.getProperties()[styleId].toString();
 }
 
 juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle)
@@ -405,7 +408,7 @@ struct DialShape
           big (size > 56.0f), enabled (slider.isEnabled()), from (start),
           to (start + proportion * (end - start)), until (end), hover (slider.isMouseOverOrDragging())
     {
-        const bool bipolar = (bool) slider.getProperties()["bipolar"];
+        const bool bipolar = (bool) slider.getProperties()[bipolarId];
         const float a0 = bipolar ? (start + end) / 2.0f : start;
         lo = juce::jmin (a0, to);
         hi = juce::jmax (a0, to);

@@ -194,6 +194,15 @@ private:
     // The axis names and the readout: the cross lines and the readout's box repaint through
     // them on every move of the dot.
     quor::master::ui::ClippedText axisLabels[2], readoutText;
+    // An axis's name as its label reads, built again only when the axis takes another target.
+    struct AxisLabel
+    {
+        juce::String text;
+        int index = -1;
+        bool known = false;
+    };
+    AxisLabel axisLabelKept[2];
+    const juce::String& axisLabelText (int slot);
     // The rings' arcs, outlined once for every move of the dot, and their letters laid out where
     // the dot is (the framework's own text cache would file a new layout at every place).
     struct Ring

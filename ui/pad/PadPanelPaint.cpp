@@ -54,6 +54,15 @@ juce::String Panel::headerLine() const
            (engine.isCorners() ? cornersHint : axesHint);
 }
 
+const juce::String& Panel::axisLabelText (int slot)
+{
+    const int index = engine.axisTarget (slot);
+    auto& kept = axisLabelKept[slot];
+    if (!kept.known || kept.index != index)
+        kept = { juce::String (slot == 0 ? "X  " : "Y  ") + targetName (index), index, true };
+    return kept.text;
+}
+
 juce::Point<float> Panel::placeOnPad (float x, float y) const
 {
     const auto d = dotArea();
@@ -284,15 +293,13 @@ void Panel::paintPad (juce::Graphics& g)
         g.setColour (s.dim);
         auto lines = labelBox;
         within (g, lines.removeFromBottom (16),
-                [&]
-                {
-                    axisLabels[0].draw (g, "X  " + targetName (engine.axisTarget (0)), labelBox.toFloat(),
+                [&] {
+                    axisLabels[0].draw (g, axisLabelText (0), labelBox.toFloat(),
                                         juce::Justification::bottomRight, true);
                 });
         within (g, lines.removeFromTop (16),
-                [&]
-                {
-                    axisLabels[1].draw (g, "Y  " + targetName (engine.axisTarget (1)), labelBox.toFloat(),
+                [&] {
+                    axisLabels[1].draw (g, axisLabelText (1), labelBox.toFloat(),
                                         juce::Justification::topLeft, true);
                 });
 
