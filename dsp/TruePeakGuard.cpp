@@ -645,8 +645,8 @@ QX_INLINE void TruePeakGuard::analyse (int n, bool on) noexcept
     for (int i = 0; i < n; i += w)
     {
         V m = load<V> (t + i + W - 1);
-        for (int j = 0; j < W - 1; ++j)
-            m = min (m, load<V> (t + i + j));
+        for (int k = 0; k < W - 1; ++k)
+            m = min (m, load<V> (t + i + k));
         store (windowMin + i, m);
     }
 }

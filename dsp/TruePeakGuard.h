@@ -182,15 +182,12 @@ private:
 
     alignas (64) float peaks[subBlock]{};    // exact, or an upper bound negated
     alignas (64) float lows[subBlock]{};     // a lower bound where peaks holds an upper one
-    alignas (64) float rampPull[subBlock]{}; // the ramp allowance per unit of gain fall, where the target is
-                                             // below 1
     alignas (64) float leavingGain[subBlock]{};
     alignas (64) float leavingPeak[subBlock]{}; // as peaks, of the sample leaving
     alignas (64) float leavingLow[subBlock]{};
     alignas (64) double leavingSum[subBlock]{};  // the average's sum as each sample leaves
     alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
-    alignas (64) float windowMin[subBlock]{};
+    alignas (64) float windowMin[subBlock]{}; // the smallest target of each sample's window
     float reaches[2][subBlock / 4]{}; // per channel, the largest input magnitude each vector's windows reach
-                                      // // the smallest target of each sample's window
 };
 } // namespace qx

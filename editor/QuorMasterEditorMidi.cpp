@@ -5,7 +5,6 @@
 
 // The wrapper's holder, to open its audio and MIDI settings: the one call into the wrapper.
 #include <juce_audio_utils/juce_audio_utils.h>
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
