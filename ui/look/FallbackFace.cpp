@@ -71,12 +71,12 @@ FallbackFace::Face* FallbackFace::faceAt (size_t index)
     if (families.isEmpty())
     {
         auto installed = juce::Font::findAllTypefaceNames();
-        for (const auto& name : preferredFamilies())
-            if (installed.contains (name))
-                families.add (name);
-        for (const auto& name : installed)
-            if (!families.contains (name) && name != embedded.family)
-                families.add (name);
+        for (const auto& family : preferredFamilies())
+            if (installed.contains (family))
+                families.add (family);
+        for (const auto& family : installed)
+            if (!families.contains (family) && family != embedded.family)
+                families.add (family);
         if (families.isEmpty())
             families.add ({}); // nothing installed: tried once, found empty
     }

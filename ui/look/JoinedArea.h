@@ -13,7 +13,7 @@ namespace quor::master::ui
 class JoinedArea
 {
 public:
-    explicit JoinedArea (int slack) : slack (slack) {}
+    explicit JoinedArea (int allowed) : slack (allowed) {}
 
     void add (juce::Rectangle<int> box) noexcept;
     // The boxes joined, within bounds.
