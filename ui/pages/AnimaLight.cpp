@@ -45,10 +45,17 @@ inline juce::uint32 over (juce::uint32 c, juce::uint32 a, juce::uint32 under) no
 // The opaque RGB writer's steps, eight pixels at a time: the same sums in the same order and the
 // same integer steps, so the same bytes.
 // Pixel i of eight at x, summed over the pictures, in the low half; pixel i + 4 in the high half.
-QX_TARGET_AVX2_EXACT inline __m256 summedPixels (const float* const* sources, int count, int x) noexcept
+// With emptied (the first picture's pixels), those two pixels are emptied once read.
+QX_TARGET_AVX2_EXACT inline __m256 summedPixels (const float* const* sources, int count, int x,
+                                                 float* emptied) noexcept
 {
     __m256 v = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (sources[0] + 4 * x)),
                                      _mm_loadu_ps (sources[0] + 4 * (x + 4)), 1);
+    if (emptied != nullptr)
+    {
+        _mm_storeu_ps (emptied + 4 * x, _mm_setzero_ps());
+        _mm_storeu_ps (emptied + 4 * (x + 4), _mm_setzero_ps());
+    }
     for (int c = 1; c < count; ++c)
         v = _mm256_add_ps (v,
                            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (sources[c] + 4 * x)),
@@ -69,7 +76,7 @@ QX_TARGET_AVX2_EXACT inline __m256i laidOver (__m256 channel, __m256i lit, __m25
 
 // Returns how many pixels it wrote: a multiple of eight.
 QX_TARGET_AVX2_EXACT int writeOpaqueRgb8 (const float* const* sources, int count, juce::uint8* dst, int width,
-                                          const juce::uint32* under) noexcept
+                                          const juce::uint32* under, float* emptied) noexcept
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), least = _mm256_set1_ps (0.002f),
                  full = _mm256_set1_ps (255.0f);
@@ -83,8 +90,11 @@ QX_TARGET_AVX2_EXACT int writeOpaqueRgb8 (const float* const* sources, int count
     int x = 0;
     for (; x + 8 <= width; x += 8)
     {
-        const __m256 p0 = summedPixels (sources, count, x), p1 = summedPixels (sources, count, x + 1),
-                     p2 = summedPixels (sources, count, x + 2), p3 = summedPixels (sources, count, x + 3);
+        // Each call reads (and empties) pixels of its own: x + i and x + i + 4.
+        const __m256 p0 = summedPixels (sources, count, x, emptied),
+                     p1 = summedPixels (sources, count, x + 1, emptied),
+                     p2 = summedPixels (sources, count, x + 2, emptied),
+                     p3 = summedPixels (sources, count, x + 3, emptied);
         const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3),
                      t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
         const __m256 r =
@@ -121,13 +131,15 @@ public:
     {
     }
 
-    // The sum of count pictures' pixels (count at least 1).
-    void write (const float* const* sources, int count, juce::uint8* dst, int width) const noexcept
+    // The sum of count pictures' pixels (count at least 1). emptied, when not null, is the first
+    // picture's pixels: each is emptied as it is read, so the row is walked once.
+    void write (const float* const* sources, int count, juce::uint8* dst, int width,
+                float* emptied = nullptr) const noexcept
     {
         int x = 0;
 #if QX_SIMD_DISPATCH
         if (opaque && stride == 3 && qx::simd::cpuTier != qx::simd::Tier::generic)
-            x = writeOpaqueRgb8 (sources, count, dst, width, under);
+            x = writeOpaqueRgb8 (sources, count, dst, width, under, emptied);
 #endif
         const float* src = sources[0] + 4 * x;
 #if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
@@ -149,6 +161,9 @@ public:
         {
             __m128 r = _mm_loadu_ps (src), g = _mm_loadu_ps (src + 4), b = _mm_loadu_ps (src + 8),
                    a = _mm_loadu_ps (src + 12);
+            if (emptied != nullptr)
+                for (int i = 0; i < 16; i += 4)
+                    _mm_storeu_ps (emptied + 4 * x + i, zero);
             for (int c = 1; c < count; ++c)
             {
                 const float* add = sources[c] + 4 * x;
@@ -201,6 +216,8 @@ public:
         for (; x < width; ++x, src += 4)
         {
             float sum[4] = { src[0], src[1], src[2], src[3] };
+            if (emptied != nullptr)
+                std::fill_n (emptied + 4 * x, 4, 0.0f);
             for (int c = 1; c < count; ++c)
                 for (int i = 0; i < 4; ++i)
                     sum[i] += sources[c][4 * x + i];
@@ -1043,12 +1060,12 @@ void Light::convertRows()
                 for (int l = 0; l < heldLayers; ++l)
                     if (((which >> (1 + l)) & 1) != 0)
                         sources[count++] = rowHeld[l] + at;
+                // The moving lines' pixels are emptied for the next frame as they are read.
                 if (count > 0)
-                    writer.write (sources, count, dst + x * stride, n);
+                    writer.write (sources, count, dst + x * stride, n,
+                                  (which & 1) != 0 ? rowPixels + at : nullptr);
                 else
                     writer.clear (dst + x * stride, n);
-                if ((which & 1) != 0) // emptied for the next frame while at hand
-                    std::fill_n (rowPixels + at, (size_t) n * 4, 0.0f);
             }
             now[i] &= ~mask; // what is left waits for the next prepare
         }

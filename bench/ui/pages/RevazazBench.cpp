@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -77,8 +80,10 @@ BENCHMARK (BM_RevazazFrame)
     ->Unit (benchmark::kMillisecond);
 
 // driven: the EQ shelves move on every tick, as the pad's DRIVE moves them, so the floodlight
-// and the lamp's colour change with each frame.
-void tickScene (benchmark::State& state, bool driven)
+// and the lamp's colour change with each frame. cold: between ticks (not timed) 4 MB of other
+// memory are walked, as the audio thread and the rest do in the 33 ms the window sleeps, so each
+// tick starts with the scene's buffers out of the caches.
+void tickScene (benchmark::State& state, bool driven, bool cold = false)
 {
     SceneAtScale at (state, juce::Image::ARGB);
     auto& scene = at.scene;
@@ -124,10 +129,24 @@ void tickScene (benchmark::State& state, bool driven)
         tick();
 
     rectangles = pixels = 0;
+    std::vector<std::uint64_t> other (cold ? (4 << 20) / sizeof (std::uint64_t) : 0, 1);
     for (auto _ : state)
     {
+        if (!cold)
+        {
+            tick();
+            benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+            continue;
+        }
+        for (auto& word : other) // read and written, so the scene's lines leave every level
+            word = word * 3 + 1;
+        benchmark::DoNotOptimize (other.data());
+        benchmark::ClobberMemory();
+        const auto start = std::chrono::steady_clock::now();
         tick();
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        state.SetIterationTime (
+            std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
     state.counters["rectangles"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
@@ -145,6 +164,23 @@ BENCHMARK (BM_RevazazTick)
     ->Args ({ 2, 0 })
     ->Args ({ 2, 1 })
     ->Args ({ 2, 2 })
+    ->Unit (benchmark::kMillisecond);
+
+// BM_RevazazTick with each tick starting from cold caches, as in the application: only the tick
+// is timed.
+void BM_RevazazColdTick (benchmark::State& state)
+{
+    tickScene (state, false, true);
+}
+BENCHMARK (BM_RevazazColdTick)
+    ->ArgNames ({ "scale", "limiting" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 1, 2 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 2, 1 })
+    ->Args ({ 2, 2 })
+    ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 
 void BM_RevazazDrivenTick (benchmark::State& state)

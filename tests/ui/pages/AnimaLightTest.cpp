@@ -303,7 +303,9 @@ TEST (AnimaLight, SlantingLinesLeaveNothingBehindWhenTheyMove)
 {
     // Lines across many blocks and rows, moving and held, over frames that reuse one buffer:
     // each frame's picture equals a fresh buffer's, and a prepare leaves no light behind (a
-    // lit block that went unmarked would keep its light or never be erased).
+    // lit block that went unmarked would keep its light or never be erased, a pixel the writer
+    // skipped would not be emptied). 99 wide, over a backdrop (RGB) and without (ARGB), so rows
+    // end in a part-block and the writer's every step, eight, four and one pixel, empties.
     struct Line
     {
         float x0, y0, x1, y1;
@@ -313,30 +315,34 @@ TEST (AnimaLight, SlantingLinesLeaveNothingBehindWhenTheyMove)
         { { 2.0f, -0.6f, 90.0f, 6.5f }, { 99.0f, 30.0f, 0.0f, 31.5f }, { 40.0f, 2.0f, 47.0f, 29.0f } },
         { { -5.0f, 16.0f, 105.0f, 16.0f }, { 0.0f, 31.9f, 100.0f, -1.0f }, { 30.0f, 8.0f, 80.0f, 9.0f } },
     };
-    Light reused;
-    reused.backdrop = juce::Colours::darkslategrey;
-    int held = 0;
-    for (const auto& lines : frames)
+    for (auto backdrop : { juce::Colours::darkslategrey, juce::Colour() })
     {
-        Light fresh;
-        fresh.backdrop = reused.backdrop;
-        for (auto* light : { &reused, &fresh })
+        Light reused;
+        reused.backdrop = backdrop;
+        int held = 0;
+        for (const auto& lines : frames)
         {
-            light->prepare ({ 0, 0, 100, 32 }, 1.0f);
-            if (light == &reused)
-                for (float v : light->pixels)
-                    ASSERT_EQ (v, 0.0f);
-            light->beginHeld (0, held);
-            light->line (lines[2].x0, lines[2].y0, lines[2].x1, lines[2].y1, 0.3f, 0.2f, 0.1f, 0.4f);
-            light->endHeld();
-            for (int i = 0; i < 2; ++i)
-                light->line (lines[i].x0, lines[i].y0, lines[i].x1, lines[i].y1, 0.9f, 0.6f, 0.3f, 1.0f);
-            light->convert();
+            Light fresh;
+            fresh.backdrop = reused.backdrop;
+            for (auto* light : { &reused, &fresh })
+            {
+                light->prepare ({ 0, 0, 99, 32 }, 1.0f);
+                if (light == &reused)
+                    for (float v : light->pixels)
+                        ASSERT_EQ (v, 0.0f) << held;
+                light->beginHeld (0, held);
+                light->line (lines[2].x0, lines[2].y0, lines[2].x1, lines[2].y1, 0.3f, 0.2f, 0.1f, 0.4f);
+                light->endHeld();
+                for (int i = 0; i < 2; ++i)
+                    light->line (lines[i].x0, lines[i].y0, lines[i].x1, lines[i].y1, 0.9f, 0.6f, 0.3f, 1.0f);
+                light->convert();
+            }
+            ++held;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 99; ++x)
+                    ASSERT_EQ (reused.image.getPixelAt (x, y), fresh.image.getPixelAt (x, y))
+                        << x << "," << y << " " << backdrop.toDisplayString (true);
         }
-        ++held;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 100; ++x)
-                ASSERT_EQ (reused.image.getPixelAt (x, y), fresh.image.getPixelAt (x, y)) << x << "," << y;
     }
 }
 
