@@ -35,6 +35,39 @@ inline Argb convertPixel (const float* src) noexcept
              (juce::uint32) (b * 255.0f) };
 }
 
+#if defined(__SSE2__)
+// Adds the light of four neighbouring columns, x to x + 3, along x: each column's step v (its row
+// and the one below lie within the buffer) of length k, split between the two rows by its
+// fraction. The last column's row and fraction are handed back.
+QX_INLINE void lightFourColumns (float* base, std::ptrdiff_t rowFloats, int x, __m128 v, __m128 k,
+                                 __m128 colour, int& lastRow, float& lastFraction) noexcept
+{
+    const __m128i rows = _mm_cvttps_epi32 (v);
+    const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (rows));
+    const __m128 near = _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), k), far = _mm_mul_ps (f, k);
+    alignas (16) int j[4];
+    alignas (16) float fraction[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j), rows);
+    _mm_store_ps (fraction, f);
+    auto addWeights = [colour] (float* p, __m128 w) noexcept
+    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (w, colour))); };
+    auto lane = [&] (auto which) noexcept
+    {
+        constexpr int c = decltype (which)::value;
+        float* const p = base + (std::ptrdiff_t) j[c] * rowFloats + (std::ptrdiff_t) (x + c) * 4;
+        addWeights (p, _mm_shuffle_ps (near, near, _MM_SHUFFLE (c, c, c, c)));
+        if (fraction[c] > 0.0f)
+            addWeights (p + rowFloats, _mm_shuffle_ps (far, far, _MM_SHUFFLE (c, c, c, c)));
+    };
+    lane (std::integral_constant<int, 0>{});
+    lane (std::integral_constant<int, 1>{});
+    lane (std::integral_constant<int, 2>{});
+    lane (std::integral_constant<int, 3>{});
+    lastRow = j[3];
+    lastFraction = fraction[3];
+}
+#endif
+
 // What the framework's blend of a premultiplied pixel over an opaque one gives.
 inline juce::uint32 over (juce::uint32 c, juce::uint32 a, juce::uint32 under) noexcept
 {
@@ -654,8 +687,6 @@ void Light::lightColumns (const RunLine* lines, int count, int begin, float r, f
     const __m128 colour = _mm_setr_ps (r, g, b, a);
     auto add = [colour] (float* p, float w) noexcept
     { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
-    auto addWeights = [colour] (float* p, __m128 w) noexcept
-    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (w, colour))); };
 #else
     auto add = [r, g, b, a] (float* p, float w) noexcept
     {
@@ -695,27 +726,9 @@ void Light::lightColumns (const RunLine* lines, int count, int begin, float r, f
             const __m128 v = _mm_load_ps (vs + q);
             if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmplt_ps (v, lastRow))) != 15)
                 break;
-            const __m128 length = _mm_load_ps (ks + q);
-            const __m128i rows = _mm_cvttps_epi32 (v);
-            const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (rows));
-            const __m128 near = _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), length),
-                         far = _mm_mul_ps (f, length);
-            alignas (16) int j[4];
-            alignas (16) float fraction[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (j), rows);
-            _mm_store_ps (fraction, f);
-            auto lane = [&] (auto which) noexcept
-            {
-                constexpr int c = decltype (which)::value;
-                float* const p = base + (std::ptrdiff_t) j[c] * rowFloats + (std::ptrdiff_t) (i + q + c) * 4;
-                addWeights (p, _mm_shuffle_ps (near, near, _MM_SHUFFLE (c, c, c, c)));
-                if (fraction[c] > 0.0f)
-                    addWeights (p + rowFloats, _mm_shuffle_ps (far, far, _MM_SHUFFLE (c, c, c, c)));
-            };
-            lane (std::integral_constant<int, 0>{});
-            lane (std::integral_constant<int, 1>{});
-            lane (std::integral_constant<int, 2>{});
-            lane (std::integral_constant<int, 3>{});
+            int row;
+            float fraction;
+            lightFourColumns (base, rowFloats, i + q, v, _mm_load_ps (ks + q), colour, row, fraction);
             least = _mm_min_ps (least, v);
             most = _mm_max_ps (most, v);
         }
@@ -835,8 +848,6 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
         const __m128 startU = _mm_set1_ps (u0), startV = _mm_set1_ps (v0), slope = _mm_set1_ps (m),
                      length = _mm_set1_ps (k);
         const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
-        auto addWeights = [colour] (float* p, __m128 w) noexcept
-        { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (w, colour))); };
 #endif
         for (int i = begin; i < end;)
         {
@@ -857,29 +868,7 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
                         _mm_mul_ps (
                             _mm_sub_ps (_mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), lanes)), startU),
                             slope));
-                    const __m128i rows = _mm_cvttps_epi32 (v);
-                    const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (rows));
-                    const __m128 near = _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), length),
-                                 far = _mm_mul_ps (f, length);
-                    alignas (16) int j[4];
-                    alignas (16) float fraction[4];
-                    _mm_store_si128 (reinterpret_cast<__m128i*> (j), rows);
-                    _mm_store_ps (fraction, f);
-                    auto lane = [&] (auto which) noexcept
-                    {
-                        constexpr int l = decltype (which)::value;
-                        float* const p =
-                            base + (std::ptrdiff_t) j[l] * rowFloats + (std::ptrdiff_t) (i + l) * 4;
-                        addWeights (p, _mm_shuffle_ps (near, near, _MM_SHUFFLE (l, l, l, l)));
-                        if (fraction[l] > 0.0f)
-                            addWeights (p + rowFloats, _mm_shuffle_ps (far, far, _MM_SHUFFLE (l, l, l, l)));
-                    };
-                    lane (std::integral_constant<int, 0>{});
-                    lane (std::integral_constant<int, 1>{});
-                    lane (std::integral_constant<int, 2>{});
-                    lane (std::integral_constant<int, 3>{});
-                    lastRow = j[3];
-                    lastFraction = fraction[3];
+                    lightFourColumns (base, rowFloats, i, v, length, colour, lastRow, lastFraction);
                 }
 #endif
                 for (; i < blockEnd; ++i)

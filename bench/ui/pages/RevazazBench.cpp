@@ -152,19 +152,20 @@ void tickScene (benchmark::State& state, bool driven, bool cold = false)
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
+// Scale 1 and 2, each quiet, limiting and limiting hard.
+void everyScaleAndLimiting (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "scale", "limiting" });
+    for (int scale : { 1, 2 })
+        for (int limiting : { 0, 1, 2 })
+            b->Args ({ scale, limiting });
+}
+
 void BM_RevazazTick (benchmark::State& state)
 {
     tickScene (state, false);
 }
-BENCHMARK (BM_RevazazTick)
-    ->ArgNames ({ "scale", "limiting" })
-    ->Args ({ 1, 0 })
-    ->Args ({ 1, 1 })
-    ->Args ({ 1, 2 })
-    ->Args ({ 2, 0 })
-    ->Args ({ 2, 1 })
-    ->Args ({ 2, 2 })
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RevazazTick)->Apply (everyScaleAndLimiting)->Unit (benchmark::kMillisecond);
 
 // BM_RevazazTick with each tick starting from cold caches, as in the application: only the tick
 // is timed.
@@ -173,13 +174,7 @@ void BM_RevazazColdTick (benchmark::State& state)
     tickScene (state, false, true);
 }
 BENCHMARK (BM_RevazazColdTick)
-    ->ArgNames ({ "scale", "limiting" })
-    ->Args ({ 1, 0 })
-    ->Args ({ 1, 1 })
-    ->Args ({ 1, 2 })
-    ->Args ({ 2, 0 })
-    ->Args ({ 2, 1 })
-    ->Args ({ 2, 2 })
+    ->Apply (everyScaleAndLimiting)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 
