@@ -35,6 +35,32 @@ inline Argb convertPixel (const float* src) noexcept
              (juce::uint32) (b * 255.0f) };
 }
 
+// Adds a colour's light times a weight to a pixel's four floats.
+struct AddLight
+{
+    AddLight (float r, float g, float b, float a) noexcept
+#if defined(__SSE2__)
+        : colour (_mm_setr_ps (r, g, b, a))
+    {
+    }
+    void operator() (float* p, float w) const noexcept
+    {
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour)));
+    }
+    __m128 colour;
+#else
+        : colour{ r, g, b, a }
+    {
+    }
+    void operator() (float* p, float w) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] += w * colour[i];
+    }
+    float colour[4];
+#endif
+};
+
 #if defined(__SSE2__)
 // Adds the light of four neighbouring columns, x to x + 3, along x: each column's step v (its row
 // and the one below lie within the buffer) of length k, split between the two rows by its
@@ -683,19 +709,7 @@ void Light::lightColumns (const RunLine* lines, int count, int begin, float r, f
     float* const base = into >= 0 ? held[into].pixels.data() : pixels.data();
     uint64_t* const blocks = into >= 0 ? held[into].own.data() : touched.data();
     const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
-#if defined(__SSE2__)
-    const __m128 colour = _mm_setr_ps (r, g, b, a);
-    auto add = [colour] (float* p, float w) noexcept
-    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
-#else
-    auto add = [r, g, b, a] (float* p, float w) noexcept
-    {
-        p[0] += w * r;
-        p[1] += w * g;
-        p[2] += w * b;
-        p[3] += w * a;
-    };
-#endif
+    const AddLight add (r, g, b, a);
     const float nothing = std::numeric_limits<float>::quiet_NaN(); // a hidden line's columns
     int l = 0;
     for (int i = begin; i < end;)
@@ -728,7 +742,7 @@ void Light::lightColumns (const RunLine* lines, int count, int begin, float r, f
                 break;
             int row;
             float fraction;
-            lightFourColumns (base, rowFloats, i + q, v, _mm_load_ps (ks + q), colour, row, fraction);
+            lightFourColumns (base, rowFloats, i + q, v, _mm_load_ps (ks + q), add.colour, row, fraction);
             least = _mm_min_ps (least, v);
             most = _mm_max_ps (most, v);
         }
@@ -806,19 +820,7 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
     const std::ptrdiff_t rowWords = words, rowFloats = (std::ptrdiff_t) width * 4;
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
-#if defined(__SSE2__)
-    const __m128 colour = _mm_setr_ps (r, g, b, a);
-    auto add = [colour] (float* p, float w) noexcept
-    { _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (w), colour))); };
-#else
-    auto add = [r, g, b, a] (float* p, float w) noexcept
-    {
-        p[0] += w * r;
-        p[1] += w * g;
-        p[2] += w * b;
-        p[3] += w * a;
-    };
-#endif
+    const AddLight add (r, g, b, a);
     // The row (column) a step's first pixel lies in: floor (v) for -1 <= v < extent, where
     // truncation only needs a step down below zero and at fractions; false outside.
     auto cell = [] (float v, int extent, int& j) noexcept
@@ -868,7 +870,7 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
                         _mm_mul_ps (
                             _mm_sub_ps (_mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (i), lanes)), startU),
                             slope));
-                    lightFourColumns (base, rowFloats, i, v, length, colour, lastRow, lastFraction);
+                    lightFourColumns (base, rowFloats, i, v, length, add.colour, lastRow, lastFraction);
                 }
 #endif
                 for (; i < blockEnd; ++i)
