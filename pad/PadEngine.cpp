@@ -178,8 +178,8 @@ int Engine::slotTarget (const juce::Identifier (&keys)[4], int i, Found (&found)
         return -1;
     const auto id = padState().getProperty (keys[i]).toString();
     auto& f = found[i];
-    if (!f.known || f.id != id)
-        f = { id, candidateIndexOf (id), true };
+    if (f.id != id)
+        f = { id, candidateIndexOf (id) };
     return f.index;
 }
 int Engine::target (int i)

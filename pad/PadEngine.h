@@ -160,12 +160,11 @@ private:
     void followTarget (int index, int from);
     void place (int slot, float normalised, bool recorded);
     int candidateIndexOf (const juce::String& id) const;
-    // The candidate a slot's setting names, as last found for that setting.
+    // The candidate a slot's setting names, as last found for that setting (none for no setting).
     struct Found
     {
         juce::String id;
         int index = -1;
-        bool known = false;
     };
     Found axisFound[4], cornerFound[4];
     int slotTarget (const juce::Identifier (&keys)[4], int i, Found (&found)[4]);

@@ -197,9 +197,8 @@ private:
     // An axis's name as its label reads, built again only when the axis takes another target.
     struct AxisLabel
     {
-        juce::String text;
+        juce::String text; // empty until first built
         int index = -1;
-        bool known = false;
     };
     AxisLabel axisLabelKept[2];
     const juce::String& axisLabelText (int slot);

@@ -58,8 +58,8 @@ const juce::String& Panel::axisLabelText (int slot)
 {
     const int index = engine.axisTarget (slot);
     auto& kept = axisLabelKept[slot];
-    if (!kept.known || kept.index != index)
-        kept = { juce::String (slot == 0 ? "X  " : "Y  ") + targetName (index), index, true };
+    if (kept.text.isEmpty() || kept.index != index)
+        kept = { juce::String (slot == 0 ? "X  " : "Y  ") + targetName (index), index };
     return kept.text;
 }
 

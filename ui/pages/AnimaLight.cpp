@@ -61,6 +61,17 @@ struct AddLight
 #endif
 };
 
+// The row (column) a step's first pixel lies in: floor (v) for -1 <= v < extent, where
+// truncation only needs a step down below zero and at fractions; false outside.
+inline bool cell (float v, int extent, int& j) noexcept
+{
+    if (!(v >= -1.0f && v < (float) extent))
+        return false;
+    j = (int) v;
+    j -= (float) j > v ? 1 : 0;
+    return true;
+}
+
 #if defined(__SSE2__)
 // Adds the light of four neighbouring columns, x to x + 3, along x: each column's step v (its row
 // and the one below lie within the buffer) of length k, split between the two rows by its
@@ -762,10 +773,9 @@ void Light::lightColumns (const RunLine* lines, int count, int begin, float r, f
         for (; q < n; ++q)
         {
             const float v = vs[q];
-            if (!(v >= -1.0f && v < (float) height))
+            int j;
+            if (!cell (v, height, j))
                 continue;
-            int j = (int) v;
-            j -= (float) j > v ? 1 : 0;
             const float f = v - (float) j, k = ks[q];
             float* const p = base + (std::ptrdiff_t) j * rowFloats + (std::ptrdiff_t) (i + q) * 4;
             if (j >= 0)
@@ -821,16 +831,6 @@ void Light::addSpan (float x0, float y0, float x1, float y1, const Span& span, f
     auto touch = [blocks, rowWords] (int x, int y) noexcept
     { blocks[y * rowWords + (x >> 10)] |= (uint64_t) 1 << ((x >> 4) & 63); };
     const AddLight add (r, g, b, a);
-    // The row (column) a step's first pixel lies in: floor (v) for -1 <= v < extent, where
-    // truncation only needs a step down below zero and at fractions; false outside.
-    auto cell = [] (float v, int extent, int& j) noexcept
-    {
-        if (!(v >= -1.0f && v < (float) extent))
-            return false;
-        j = (int) v;
-        j -= (float) j > v ? 1 : 0;
-        return true;
-    };
     // Along x the two pixels of a step share a column, along y a row.
     if (alongX)
     {
