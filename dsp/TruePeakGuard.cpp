@@ -82,7 +82,7 @@ template <typename V>
 QX_INLINE float sumOfLanes (V x) noexcept
 {
     constexpr int w = lanes<V>;
-    float half[w];
+    float half[(size_t) w];
     store (half, x);
     for (int n = w / 2; n >= 1; n /= 2)
         for (int l = 0; l < n; ++l)
@@ -323,7 +323,7 @@ QX_INLINE void TruePeakGuard::takeMoments (int n) noexcept
         for (int q = 0; q < c4; q += w)
         {
             // Past the line (only lanes nobody reads) the input is taken as 0.
-            alignas (64) float padded[w + 8];
+            alignas (64) float padded[(size_t) w + 8];
             const float* from = x + q;
             if (q + w + 7 > available)
             {
@@ -357,7 +357,7 @@ QX_INLINE void TruePeakGuard::takeReaches (int n) noexcept
 {
     constexpr int w = lanes<V>, span = numTaps / w + 1, most = subBlock / w + span;
     const int vectors = (n + w - 1) / w, chunks = vectors + span - 1;
-    V chunk[most], forwards[most], backwards[most];
+    V chunk[(size_t) most], forwards[(size_t) most], backwards[(size_t) most];
     for (int ch = 0; ch < 2; ++ch)
     {
         const float* x = line (ch) + window - 1;

@@ -641,7 +641,9 @@ TEST_F (PadMotion, DrivesWritesReachTheStoredValuesAndAChangeFromElsewhereItsOwn
     for (int round = 0; round < 2; ++round)
     {
         if (round == 1)
+        {
             ASSERT_TRUE (processor->restoreStateTree (processor->makeStateTree()));
+        }
         const float before = value ("lowGain");
         drive (6);
         ASSERT_NE (value ("lowGain"), before) << round;

@@ -156,7 +156,7 @@ bool Spectrum::keepRings()
 {
     const int w = processor.scopeWriteIndex.load (std::memory_order_acquire);
     bool same = true;
-    for (int ring = 0; ring < 2; ++ring)
+    for (size_t ring = 0; ring < 2; ++ring)
         for (int i = 0; i < fftSize; ++i)
         {
             const float v = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (

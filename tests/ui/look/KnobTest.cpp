@@ -416,6 +416,8 @@ TEST_F (KnobTest, ATurningDialIsDrawnAsItsStillPartsAndItsMovingParts)
                     // Without text that follows the value, the knob itself was not painted again
                     // (at one pixel per unit: at other scales it is drawn straight).
                     if (!hovered && scale == 1.0f)
+                    {
                         EXPECT_EQ (knob.paints, 0) << p.id << " skin " << (int) skin << " scale " << scale;
+                    }
                 }
 }

@@ -153,8 +153,10 @@ TEST_P (PadPanelPaint, CoversEveryPixelItClaimsAndShowsThePageAtItsCorners)
         EXPECT_EQ (seeThrough, 0) << skinName() << (on ? " on" : " off");
         // The SPACE skin's frame glows past its corners; the QUOR skin's leaves them bare.
         if (GetParam() == 0)
+        {
             EXPECT_LE (qdtest::distance (image.getPixelAt (0, 0), juce::Colour (0xff20c040)), 8)
                 << qdtest::hex (image.getPixelAt (0, 0));
+        }
     }
     page.removeChildComponent (panel.get());
 }

@@ -183,8 +183,10 @@ TEST_F (PadPanel, EveryTextFitsItsBoxInBothSkins)
         const auto check = [&] (juce::TextButton& b)
         {
             if (b.isVisible())
+            {
                 EXPECT_LE (buttonFont.getStringWidthFloat (b.getButtonText()) + 8.0f, (float) b.getWidth())
                     << skinName << " \"" << b.getButtonText() << "\" in " << b.getWidth();
+            }
         };
         const auto checkAll = [&]
         {
@@ -785,7 +787,9 @@ TEST_F (PadPanel, TheHintAndTheOffMessageSuitTheModeAndTheDot)
                 const auto rings = juce::Rectangle<float> (dot.x - 36.0f, dot.y - 20.0f, 72.0f, 40.0f);
                 EXPECT_FALSE (text.intersects (rings)) << where << ": " << text.toString();
                 if (!cornersMode)
+                {
                     EXPECT_FALSE (text.intersects (panel->readoutArea (dot).toFloat())) << where;
+                }
             }
         }
     }

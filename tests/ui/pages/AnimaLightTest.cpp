@@ -137,7 +137,9 @@ TEST (AnimaLight, ALineWithinTheBufferLightsWhatItsPartOfALongerLineLights)
             const int shownW = steep ? 8 : 32, shownH = steep ? 32 : 8;
             for (size_t at = 0; at < (size_t) shownH * (size_t) inside.width * 4; ++at)
                 if ((int) (at / 4) % inside.width < shownW)
+                {
                     ASSERT_EQ (inside.pixels[at], past.pixels[at]) << steep << " " << row.v0 << ": " << at;
+                }
             juce::Image a (juce::Image::ARGB, (int) w, (int) h, true),
                 b (juce::Image::ARGB, (int) w, (int) h, true);
             {
@@ -328,8 +330,10 @@ TEST (AnimaLight, SlantingLinesLeaveNothingBehindWhenTheyMove)
             {
                 light->prepare ({ 0, 0, 99, 32 }, 1.0f);
                 if (light == &reused)
+                {
                     for (float v : light->pixels)
                         ASSERT_EQ (v, 0.0f) << held;
+                }
                 light->beginHeld (0, held);
                 light->line (lines[2].x0, lines[2].y0, lines[2].x1, lines[2].y1, 0.3f, 0.2f, 0.1f, 0.4f);
                 light->endHeld();
@@ -662,8 +666,10 @@ TEST (AnimaLight, ALayerDrawnOverItsBaseEqualsOneLayerHoldingBoth)
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 64; ++x)
                 if (!marked || juce::Point<int> (x, y) != baseOnly)
+                {
                     ASSERT_EQ (split.image.getPixelAt (x, y), joined.image.getPixelAt (x, y))
                         << x << "," << y;
+                }
     };
     frame (3, 1);
     same (false);

@@ -266,7 +266,9 @@ TEST_F (ModuleViewTest, OnlyAChangeOfWhatTheMeterDrawsRepaints)
         view.timerCallback();
         EXPECT_EQ (asked.take() > 0, row.repaints) << row.what;
         if (!row.repaints)
+        {
             EXPECT_EQ (qdtest::differingPixels (qdtest::render (view, scale), before, before.getBounds()), 0)
                 << row.what;
+        }
     }
 }

@@ -427,12 +427,13 @@ TEST_F (RevazazTest, InSilenceTheDamStandsAndTheSkyStepsTenTimesASecond)
         scene->advance();
     const auto geo = scene->geometry();
     const juce::Point<int> sky ((int) (0.7f * geo.W), 12);
-    const auto face = juce::Point<float> (geo.damX - 8.0f * geo.s, 0.5f * (geo.crestY + geo.floorY)).toInt();
+    const auto onFace =
+        juce::Point<float> (geo.damX - 8.0f * geo.s, 0.5f * (geo.crestY + geo.floorY)).toInt();
     int skySteps = 0;
     for (int i = 0; i < 30; ++i)
     {
         const auto area = scene->advance();
-        EXPECT_FALSE (area.containsPoint (face)) << i;
+        EXPECT_FALSE (area.containsPoint (onFace)) << i;
         EXPECT_FALSE (area.containsPoint (juce::Point<float> (geo.damX, geo.floorY - 10.0f).toInt())) << i;
         skySteps += area.containsPoint (sky) ? 1 : 0;
     }
