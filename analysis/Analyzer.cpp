@@ -44,8 +44,6 @@ void Analyzer::prepare (double newSampleRate)
     fifoR.assign ((size_t) capacity, 0.0f);
     frameL.assign ((size_t) frameSize, 0.0f);
     frameR.assign ((size_t) frameSize, 0.0f);
-    fftMid.assign (2 * (size_t) frameSize, 0.0f);
-    fftSide.assign (2 * (size_t) frameSize, 0.0f);
     window.resize ((size_t) frameSize);
     for (int i = 0; i < frameSize; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f * (1.0f / (float) frameSize));
@@ -175,16 +173,16 @@ void Analyzer::analyseFrame()
     if (s > -70.0f)
         ++shortTermHist[levelBin (s)];
 
-    float* mid = fftMid.data();
-    float* side = fftSide.data();
+    float* midIn = fftMid.getInput();
+    float* sideIn = fftSide.getInput();
     for (int i = 0; i < frameSize; ++i)
     {
-        mid[i] = (L[i] + R[i]) * 0.5f * window[(size_t) i];
-        side[i] = (L[i] - R[i]) * 0.5f * window[(size_t) i];
+        midIn[i] = (L[i] + R[i]) * 0.5f * window[(size_t) i];
+        sideIn[i] = (L[i] - R[i]) * 0.5f * window[(size_t) i];
     }
-    // Both engines read the first 4096 places only and write bins 0 ... 2048 as re/im pairs.
-    fft.performRealOnlyForwardTransform (mid, true);
-    fft.performRealOnlyForwardTransform (side, true);
+    // Bins 0 ... 2048 as re/im pairs.
+    const float* mid = fftMid.transform();
+    const float* side = fftSide.transform();
 
     // The bins from 20 Hz up to the Nyquist bin in spans that share one band, one side of
     // 150 Hz and one region; each span is summed once (|X|² straight from re and im, without

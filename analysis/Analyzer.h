@@ -2,6 +2,7 @@
 
 #include "analysis/BandInfo.h"
 #include "dsp/LoudnessMeter.h"
+#include "dsp/RealFft.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
@@ -75,9 +76,8 @@ private:
     std::atomic<int> readPos{ 0 }, writePos{ 0 };
     std::vector<float> fifoL, fifoR;
     std::vector<float> frameL, frameR;
-    std::vector<float> fftMid, fftSide;
     std::vector<float> window;
-    juce::dsp::FFT fft{ 12 };
+    qx::RealFft fftMid{ 12 }, fftSide{ 12 };
     int frameFill = 0;
     float splitLow = 150.0f;
     float splitHigh = 4000.0f;

@@ -1,6 +1,7 @@
 // The analyzer on 48 kHz stereo. Items are sample frames; "xRealTime" is the multiple of real
 // time, "perFrame" the time per stereo sample frame.
 #include "analysis/Analyzer.h"
+#include "dsp/RealFft.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,22 +85,34 @@ void BM_AnalyzerPumpAfter (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyzerPumpAfter)->Arg (0)->Arg (10)->Unit (benchmark::kMicrosecond);
 
-// One 4096-point real forward transform of the kind the analyzer runs twice per 2048 samples,
-// through the engine JUCE picks (FFTW when the build links it, else JUCE's own fallback).
+// One 4096-point real forward transform of the kind the analyzer runs twice per 2048 samples:
+// 0 through the framework's transform (in place, unaligned), 1 through the analyzer's own.
 void BM_AnalyzerFft (benchmark::State& state)
 {
     const Source source (Analyzer::frameSize);
-    juce::dsp::FFT fft (12);
-    std::vector<float> buffer (2 * (size_t) Analyzer::frameSize);
-    for (auto _ : state)
+    if (state.range (0) == 0)
     {
-        std::copy (source.left.begin(), source.left.end(), buffer.begin());
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
-        benchmark::DoNotOptimize (buffer.data());
+        juce::dsp::FFT fft (12);
+        std::vector<float> buffer (2 * (size_t) Analyzer::frameSize);
+        for (auto _ : state)
+        {
+            std::copy (source.left.begin(), source.left.end(), buffer.begin());
+            fft.performRealOnlyForwardTransform (buffer.data(), true);
+            benchmark::DoNotOptimize (buffer.data());
+        }
+    }
+    else
+    {
+        qx::RealFft fft (12);
+        for (auto _ : state)
+        {
+            std::copy (source.left.begin(), source.left.end(), fft.getInput());
+            benchmark::DoNotOptimize (fft.transform());
+        }
     }
     state.SetItemsProcessed (state.iterations());
 }
-BENCHMARK (BM_AnalyzerFft)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_AnalyzerFft)->ArgName ("own")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // Audio thread: one 512-sample block into the queue; drained outside the timing.
 void BM_AnalyzerPush (benchmark::State& state)

@@ -266,13 +266,12 @@ void Spectrum::analyse (bool output)
 {
     const int ring = output ? 1 : 0;
     const int w = processor.scopeWriteIndex.load (std::memory_order_acquire);
+    float* samples = fft.getInput();
     for (int i = 0; i < fftSize; ++i)
-        fftData[(size_t) i] = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (
-                                  std::memory_order_relaxed) *
-                              window[(size_t) i];
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-
-    fft.performRealOnlyForwardTransform (fftData.data(), false);
+        samples[i] = processor.scope[ring][(size_t) ((w - fftSize + i) & (fftSize - 1))].load (
+                         std::memory_order_relaxed) *
+                     window[(size_t) i];
+    const float* bins = fft.transform(); // 0 ... 2048 as re/im pairs
 
     // The bands' bins and tilt, for this rate.
     const auto sr = (float) rateOf (processor);
@@ -297,7 +296,7 @@ void Spectrum::analyse (bool output)
         double top = 0.0;
         for (int k = bandBins[(size_t) i].first; k < bandBins[(size_t) i].second; ++k)
         {
-            const double re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+            const double re = bins[2 * k], im = bins[2 * k + 1];
             top = std::max (top, re * re + im * im);
         }
         const float v = (float) std::sqrt (top) / 1024.0f;

@@ -2,6 +2,7 @@
 
 #include "events/ClockedTimer.h"
 #include "dsp/Biquad.h"
+#include "dsp/RealFft.h"
 #include "ui/look/ShowingWatcher.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pages/AreaTint.h"
@@ -73,9 +74,8 @@ public:
     juce::RectangleList<int> changedArea();
 
     MasterProcessor& processor;
-    juce::dsp::FFT fft{ 12 };
+    qx::RealFft fft{ 12 };
     std::array<float, fftSize> window{};
-    std::array<float, 2 * fftSize> fftData{};
     float curves[2][numBands];
 
 private:
