@@ -15,6 +15,26 @@ float centreOf (int bin) noexcept
     return -100.0f + 0.5f * ((float) bin + 0.5f);
 }
 
+// The sum of |X[j]|² over bins from ... to - 1 (re/im pairs), in double, in four partial sums.
+double spanPower (const float* bins, int from, int to) noexcept
+{
+    double part[4]{};
+    int j = from;
+    for (; j + 1 < to; j += 2)
+        for (int k = 0; k < 4; ++k)
+        {
+            const double v = bins[2 * j + k];
+            part[k] += v * v;
+        }
+    for (; j < to; ++j)
+    {
+        const double re = bins[2 * j], im = bins[2 * j + 1];
+        part[0] += re * re;
+        part[1] += im * im;
+    }
+    return (part[0] + part[1]) + (part[2] + part[3]);
+}
+
 bool allFinite (const float* x, int n) noexcept
 {
     uint32_t bad = 0;
@@ -145,16 +165,22 @@ void Analyzer::analyseFrame()
     const float* L = frameL.data();
     const float* R = frameR.data();
 
-    double power = 0.0, lr = 0.0, ll = 0.0, rr = 0.0;
-    float peak = 0.0f;
-    for (int i = hop; i < frameSize; ++i)
-    {
-        power += 0.5 * (double) (L[i] * L[i] + R[i] * R[i]);
-        lr += (double) (L[i] * R[i]);
-        ll += (double) (L[i] * L[i]);
-        rr += (double) (R[i] * R[i]);
-        peak = std::max (peak, std::max (std::abs (L[i]), std::abs (R[i])));
-    }
+    // Four partial sums of each, so that no addition waits for the one before it.
+    double powers[4]{}, lrs[4]{}, lls[4]{}, rrs[4]{};
+    float peaks[4]{};
+    for (int i = hop; i < frameSize; i += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const float l = L[i + k], r = R[i + k];
+            powers[k] += 0.5 * (double) (l * l + r * r);
+            lrs[k] += (double) (l * r);
+            lls[k] += (double) (l * l);
+            rrs[k] += (double) (r * r);
+            peaks[k] = std::max (peaks[k], std::max (std::abs (l), std::abs (r)));
+        }
+    const auto total = [] (const double (&x)[4]) { return (x[0] + x[1]) + (x[2] + x[3]); };
+    const double power = total (powers), lr = total (lrs), ll = total (lls), rr = total (rrs);
+    const float peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 
     // A non-finite sample anywhere in the frame (the FFT sees both halves) would poison every
     // sum for good: such a frame leaves no trace, like silence.
@@ -204,14 +230,7 @@ void Analyzer::analyseFrame()
         const int from = cuts[c], to = cuts[c + 1];
         if (from < firstBin || from >= to)
             continue;
-        double m2 = 0.0, s2 = 0.0;
-        for (int j = from; j < to; ++j)
-        {
-            const double mr = mid[2 * j], mi = mid[2 * j + 1];
-            const double sr = side[2 * j], si = side[2 * j + 1];
-            m2 += mr * mr + mi * mi;
-            s2 += sr * sr + si * si;
-        }
+        const double m2 = spanPower (mid, from, to), s2 = spanPower (side, from, to);
         const double a = (m2 + s2) * powerScale;
 
         while (band < BandInfo::numBands && from >= bandStart[band + 1])
