@@ -176,6 +176,15 @@ void delayed (float* x, const float* line, int delay, const float* g, int n) noe
     delayedWith<simd::Float4> (x, line, delay, g, n);
 }
 
+// True when all n values equal value; no early exit, so the loop vectorises.
+bool allEqual (const float* x, int n, float value) noexcept
+{
+    int differ = 0;
+    for (int i = 0; i < n; ++i)
+        differ |= x[i] != value;
+    return differ == 0;
+}
+
 // Copies len values to the ring of the given length from index at on, wrapping.
 void toRing (float* ring, int length, int at, const float* from, int len) noexcept
 {
@@ -237,7 +246,29 @@ bool LookaheadLimiter::restsOnSilence (bool on) const noexcept
     const auto step = [this] (int k) { return 1.0f + (gain - 1.0f) * powers[k]; };
     if (step (1) != gain || step (numPowers - 1) != gain)
         return false;
-    return std::all_of (avgRing.begin(), avgRing.end(), [this] (float g) { return g == gain; });
+    return allEqual (avgRing.data(), window, gain);
+}
+
+bool LookaheadLimiter::restsAtUnity (bool on) const noexcept
+{
+    return gain == 1.0f && amount == (on ? 1.0f : 0.0f) && avgSum == (double) window &&
+           allEqual (avgRing.data(), window, 1.0f);
+}
+
+void LookaheadLimiter::passAtUnity (int n) noexcept
+{
+    // What the steps of limitSubBlock do at minimum 1 from gain 1: the run restarts at 1 (and,
+    // after numPowers - 1 steps, from gain 1), the gain stays 1 and the sum adds 1 - 1.
+    if (runMin != 1.0f)
+    {
+        runMin = 1.0f;
+        runBase = gain;
+        runStep = 0;
+    }
+    if (runStep - 1 + n >= numPowers - 1)
+        runBase = gain;
+    runStep = (runStep - 1 + n) % (numPowers - 1) + 1;
+    avgIndex = (avgIndex + n) % window;
 }
 
 float LookaheadLimiter::passSilence (int n) noexcept
@@ -258,17 +289,8 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
 {
     float* const t = targets.data() + window - 1;
     targetsOf (left, right, t, ceiling, n);
-
-    findWindowMinima (n);
-
-    // The switch ramp; constant once it has arrived.
-    const float step = (float) (1.0 / std::max (1.0, 0.02 * sampleRate));
-    {
-        int i = 0;
-        for (; i < n && amount != (on ? 1.0f : 0.0f); ++i)
-            amounts[i] = amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
-        std::fill (amounts + i, amounts + n, amount);
-    }
+    // Every target of every window at 1: nothing to limit, every window minimum is 1.
+    const bool nothingToLimit = allEqual (targets.data(), window - 1 + n, 1.0f);
 
     // The release, m + (gain - m) x releaseCoef each sample, is a chain of dependent steps; in
     // closed form it is m + (base - m) x releaseCoef^k over a run of k samples with the same
@@ -287,28 +309,52 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
         powersOf = releaseCoef;
         runMin = -1.0f;
     }
-    for (int i = 0; i < n; ++i)
+
+    float* const g = windowMin; // free again after the steps: the averages, then the gains
+    float smallest = 1.0f;
+    if (nothingToLimit && restsAtUnity (on))
     {
-        const float m = windowMin[i];
-        if (__builtin_expect (m != runMin || runStep == numPowers - 1, 0))
-        {
-            runMin = m;
-            runBase = gain;
-            runStep = 0;
-        }
-        ++runStep;
-        gain = runBase > m ? m : m + (runBase - m) * powers[runStep];
-
-        // In double: a float difference would round and the running sum would drift.
-        avgSum += (double) gain - (double) avgRing[(size_t) avgIndex];
-        avgRing[(size_t) avgIndex] = gain;
-        avgIndex = avgIndex + 1 == window ? 0 : avgIndex + 1;
-        sums[i] = avgSum;
+        passAtUnity (n);
+        std::fill (g, g + n, 1.0f);
     }
+    else
+    {
+        if (nothingToLimit)
+            std::fill (windowMin, windowMin + n, 1.0f);
+        else
+            findWindowMinima (n);
 
-    float* const g = windowMin; // free again: the averages, then the gains
-    averagesOf (sums, g, window, n);
-    const float smallest = gainsOf (g, amounts, n);
+        // The switch ramp; constant once it has arrived.
+        const float step = (float) (1.0 / std::max (1.0, 0.02 * sampleRate));
+        {
+            int i = 0;
+            for (; i < n && amount != (on ? 1.0f : 0.0f); ++i)
+                amounts[i] = amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
+            std::fill (amounts + i, amounts + n, amount);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = windowMin[i];
+            if (__builtin_expect (m != runMin || runStep == numPowers - 1, 0))
+            {
+                runMin = m;
+                runBase = gain;
+                runStep = 0;
+            }
+            ++runStep;
+            gain = runBase > m ? m : m + (runBase - m) * powers[runStep];
+
+            // In double: a float difference would round and the running sum would drift.
+            avgSum += (double) gain - (double) avgRing[(size_t) avgIndex];
+            avgRing[(size_t) avgIndex] = gain;
+            avgIndex = avgIndex + 1 == window ? 0 : avgIndex + 1;
+            sums[i] = avgSum;
+        }
+
+        averagesOf (sums, g, window, n);
+        smallest = gainsOf (g, amounts, n);
+    }
 
     // The audio in time order from `lookahead` samples back: sample i leaves the delay now. The
     // ring's part goes to a line; the sub-block's own part is read where it is.

@@ -29,6 +29,8 @@ struct LookaheadLimiter
 
     // Samples the limiter takes at a time (see process).
     static constexpr int subBlock = 512;
+    // The release in closed form (see limitSubBlock) restarts its run after numPowers - 1 samples.
+    static constexpr int numPowers = 512;
 
     void prepare (double newSampleRate, int newLookahead);
     void setParameters (float ceilingLinear, float releaseMs) noexcept;
@@ -36,7 +38,8 @@ struct LookaheadLimiter
     // Limits in place; returns the smallest gain applied while amount was above 0 (1 if none).
     // Works through sub-blocks: first everything that depends on the input alone (the target
     // gains and the smallest target of each sample's window, vectorised), then the gain,
-    // sample by sample.
+    // sample by sample; not where nothing is to be limited and the gain rests at 1 (it would
+    // stay there).
     float process (float* left, float* right, int numSamples, bool on) noexcept;
 
     // True when silence (every target 1) would leave the gain, its average and the switch ramp
@@ -51,12 +54,16 @@ struct LookaheadLimiter
 private:
     float limitSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
     void findWindowMinima (int numSamples) noexcept;
+    // True when window minima of 1 would leave the gain at 1, the average full of 1s and the
+    // switch ramp where it is: the gain applied is 1 and only the positions move on.
+    bool restsAtUnity (bool on) const noexcept;
+    // Moves the release's run and the average's position on as n such samples would.
+    void passAtUnity (int numSamples) noexcept;
 
     float releaseFor = -1.0f;
     double rateFor = 0.0;
-    // The release in closed form (see limitSubBlock): releaseCoef^k for k below numPowers,
-    // and the run the gain is in.
-    static constexpr int numPowers = 512;
+    // The release in closed form: releaseCoef^k for k below numPowers, and the run the gain
+    // is in.
     float powers[numPowers]{};
     float powersOf = -1.0f;
     float runMin = -1.0f, runBase = 1.0f;

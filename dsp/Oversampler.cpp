@@ -119,8 +119,9 @@ struct Oversampler::Stage
     int upOddTap;     // same-phase index of the up-sampler's centre output
     int downOddDelay; // samples the down-sampler's centre phase is delayed
     int maxIn = 0;    // input samples per block (this stage's rate)
+    // The inputs with the filters' history before them: what the up-sampler reads (the input
+    // doubled) and the two phases the down-sampler reads.
     std::vector<float> upHistory[numChannels], downEven[numChannels], downOdd[numChannels];
-    std::vector<float> output[numChannels]; // 2 x maxIn: the up-sampled block
     std::vector<float> acc;
 
     explicit Stage (const StageSpec& spec)
@@ -141,7 +142,6 @@ struct Oversampler::Stage
             upHistory[ch].assign ((size_t) (up.span - 1 + maxIn), 0.0f);
             downEven[ch].assign ((size_t) (down.span - 1 + maxIn), 0.0f);
             downOdd[ch].assign ((size_t) (downOddDelay + maxIn), 0.0f);
-            output[ch].assign ((size_t) (2 * maxIn), 0.0f);
         }
         acc.assign ((size_t) maxIn, 0.0f);
     }
@@ -149,42 +149,63 @@ struct Oversampler::Stage
     void clear() noexcept
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            for (auto* v : { &upHistory[ch], &downEven[ch], &downOdd[ch], &output[ch] })
+            for (auto* v : { &upHistory[ch], &downEven[ch], &downOdd[ch] })
                 std::fill (v->begin(), v->end(), 0.0f);
     }
 
-    // n input samples of one channel -> 2n samples in output[ch].
-    void processUp (int ch, const float* x, int n) noexcept
+    // Where the up-sampler takes its n input samples: doubled, after its history.
+    float* upInput (int ch) noexcept { return upHistory[ch].data() + up.span - 1; }
+    // Where the down-sampler takes its 2n input samples: the even ones and the odd ones.
+    float* downEvenInput (int ch) noexcept { return downEven[ch].data() + down.span - 1; }
+    float* downOddInput (int ch) noexcept { return downOdd[ch].data() + downOddDelay; }
+
+    // The n samples at upInput -> 2n samples at out: doubled where they are the next stage's
+    // upInput, as they are where they leave the oversampler.
+    template <bool doubled>
+    void processUp (int ch, float* out, int n) noexcept
     {
         const int keep = up.span - 1;
         float* h = upHistory[ch].data();
-        for (int i = 0; i < n; ++i)
-            h[keep + i] = 2.0f * x[i];
         up.convolve (h, acc.data(), n);
-        float* out = output[ch].data();
         for (int i = 0; i < n; ++i)
         {
-            out[2 * i] = acc[(size_t) i];
-            out[2 * i + 1] = h[i + upOddTap] * up.centre;
+            const float even = acc[(size_t) i];
+            const float odd = h[i + upOddTap] * up.centre;
+            out[2 * i] = doubled ? 2.0f * even : even;
+            out[2 * i + 1] = doubled ? 2.0f * odd : odd;
         }
         std::memmove (h, h + n, sizeof (float) * (size_t) keep);
     }
 
-    // 2n samples of output[ch] -> n samples in y.
-    void processDown (int ch, float* y, int n) noexcept
+    // Takes 2n interleaved samples to the down-sampler's inputs.
+    void takeDown (int ch, const float* in, int n) noexcept
+    {
+        float* e = downEvenInput (ch);
+        float* o = downOddInput (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            e[i] = in[2 * i];
+            o[i] = in[2 * i + 1];
+        }
+    }
+
+    // The 2n samples at the down-sampler's inputs -> n samples, to y, or (y null) the even ones
+    // to even and the odd ones to odd: the previous stage's down-sampler inputs.
+    void processDown (int ch, int n, float* y, float* even, float* odd) noexcept
     {
         const int keep = down.span - 1, delay = downOddDelay;
         float* e = downEven[ch].data();
         float* o = downOdd[ch].data();
-        const float* in = output[ch].data();
-        for (int i = 0; i < n; ++i)
-        {
-            e[keep + i] = in[2 * i];
-            o[delay + i] = in[2 * i + 1];
-        }
         down.convolve (e, acc.data(), n);
-        for (int i = 0; i < n; ++i)
-            y[i] = acc[(size_t) i] + o[i] * down.centre;
+        if (y != nullptr)
+            for (int i = 0; i < n; ++i)
+                y[i] = acc[(size_t) i] + o[i] * down.centre;
+        else
+            for (int i = 0; i < n / 2; ++i)
+            {
+                even[i] = acc[(size_t) (2 * i)] + o[2 * i] * down.centre;
+                odd[i] = acc[(size_t) (2 * i + 1)] + o[2 * i + 1] * down.centre;
+            }
         std::memmove (e, e + n, sizeof (float) * (size_t) keep);
         std::memmove (o, o + n, sizeof (float) * (size_t) delay);
     }
@@ -206,6 +227,8 @@ void Oversampler::initProcessing (size_t maxBlock)
         s->init (n);
         n *= 2;
     }
+    for (auto& block : upBlock)
+        block.assign ((size_t) n, 0.0f);
     reset();
 }
 
@@ -213,6 +236,8 @@ void Oversampler::reset() noexcept
 {
     for (auto& s : stages)
         s->clear();
+    for (auto& block : upBlock)
+        std::fill (block.begin(), block.end(), 0.0f);
 }
 
 float Oversampler::getLatencyInSamples() const noexcept
@@ -230,36 +255,37 @@ float Oversampler::getLatencyInSamples() const noexcept
 juce::dsp::AudioBlock<float>
 Oversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
-    int n = (int) input.getNumSamples();
+    const int n = (int) input.getNumSamples();
     jassert (n <= stages.front()->maxIn && input.getNumChannels() >= (size_t) numChannels);
+    const size_t last = stages.size() - 1;
     for (int ch = 0; ch < numChannels; ++ch)
-        stages[0]->processUp (ch, input.getChannelPointer ((size_t) ch), n);
-    for (size_t s = 1; s < stages.size(); ++s)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-            stages[s]->processUp (ch, stages[s - 1]->output[ch].data(), 2 * n);
-        n *= 2;
+        const float* x = input.getChannelPointer ((size_t) ch);
+        float* in = stages[0]->upInput (ch);
+        for (int i = 0; i < n; ++i)
+            in[i] = 2.0f * x[i];
+        int m = n;
+        for (size_t s = 0; s < last; ++s, m *= 2)
+            stages[s]->processUp<true> (ch, stages[s + 1]->upInput (ch), m);
+        stages[last]->processUp<false> (ch, upBlock[ch].data(), m);
+        upChannels[ch] = upBlock[ch].data();
     }
-    auto& last = *stages.back();
-    for (int ch = 0; ch < numChannels; ++ch)
-        upChannels[ch] = last.output[ch].data();
-    return juce::dsp::AudioBlock<float> (upChannels, (size_t) numChannels, (size_t) (2 * n));
+    return juce::dsp::AudioBlock<float> (upChannels, (size_t) numChannels, (size_t) n << stages.size());
 }
 
 void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
 {
     const int n = (int) output.getNumSamples();
-    int m = n;
-    for (size_t s = 0; s + 1 < stages.size(); ++s)
-        m *= 2;
-    for (size_t s = stages.size() - 1; s > 0; --s)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            stages[s]->processDown (ch, stages[s - 1]->output[ch].data(), m);
-        m /= 2;
-    }
+    const size_t last = stages.size() - 1;
     for (int ch = 0; ch < numChannels; ++ch)
-        stages[0]->processDown (ch, output.getChannelPointer ((size_t) ch), n);
+    {
+        int m = n << last;
+        stages[last]->takeDown (ch, upBlock[ch].data(), m);
+        for (size_t s = last; s > 0; --s, m /= 2)
+            stages[s]->processDown (ch, m, nullptr, stages[s - 1]->downEvenInput (ch),
+                                    stages[s - 1]->downOddInput (ch));
+        stages[0]->processDown (ch, n, output.getChannelPointer ((size_t) ch), nullptr, nullptr);
+    }
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> Oversampler::makeFrameworkEquivalent()

@@ -47,6 +47,7 @@ public:
 private:
     struct Stage;
     std::vector<std::unique_ptr<Stage>> stages;
-    float* upChannels[numChannels]{}; // the block handed out refers to this array
+    std::vector<float> upBlock[numChannels]; // the up-sampled block handed out
+    float* upChannels[numChannels]{};        // the block handed out refers to this array
 };
 } // namespace qx

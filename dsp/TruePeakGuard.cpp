@@ -267,7 +267,7 @@ void TruePeakGuard::prepare (double newSampleRate)
 void TruePeakGuard::setParameters (float ceilingLinear, float releaseMs) noexcept
 {
     ceiling = ceilingLinear;
-    aim = ceilingLinear * std::pow (10.0f, -headroomDb * 0.05f);
+    aim = ceilingLinear * headroomGain.linearFor (-headroomDb);
     if (releaseMs == releaseFor && sampleRate == rateFor)
         return;
     releaseFor = releaseMs;

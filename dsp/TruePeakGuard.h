@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DecibelGain.h"
 #include "dsp/Simd.h"
 
 #include <cmath>
@@ -105,7 +106,8 @@ private:
 
     float releaseFor = -1.0f;
     double rateFor = 0.0;
-    float aim = 1.0f;    // the ceiling less the headroom
+    float aim = 1.0f; // the ceiling less the headroom
+    DecibelGain headroomGain;
     double avgSum = 0.0; // sum of avgRing
     // Phase p and phase 16 - p are mirror images, so both follow from one sum over the sums
     // and one over the differences of mirrored history samples: the interpolated values are
@@ -180,14 +182,14 @@ private:
         return (channel == 0 ? historyL : historyR).data();
     }
 
-    alignas (64) float peaks[subBlock]{};    // exact, or an upper bound negated
-    alignas (64) float lows[subBlock]{};     // a lower bound where peaks holds an upper one
+    alignas (64) float peaks[subBlock]{}; // exact, or an upper bound negated
+    alignas (64) float lows[subBlock]{};  // a lower bound where peaks holds an upper one
     alignas (64) float leavingGain[subBlock]{};
     alignas (64) float leavingPeak[subBlock]{}; // as peaks, of the sample leaving
     alignas (64) float leavingLow[subBlock]{};
     alignas (64) double leavingSum[subBlock]{};  // the average's sum as each sample leaves
     alignas (64) float leavingBound[subBlock]{}; // upper bound x gain of a leaving peak not yet exact, or -1
-    alignas (64) float windowMin[subBlock]{}; // the smallest target of each sample's window
+    alignas (64) float windowMin[subBlock]{};    // the smallest target of each sample's window
     float reaches[2][subBlock / 4]{}; // per channel, the largest input magnitude each vector's windows reach
 };
 } // namespace qx

@@ -6,6 +6,7 @@
 #include "assistant/Assistant.h"
 #include "dsp/Biquad.h"
 #include "dsp/Compressor.h"
+#include "dsp/DecibelGain.h"
 #include "dsp/LR4.h"
 #include "dsp/LevelMatch.h"
 #include "dsp/LookaheadLimiter.h"
@@ -156,6 +157,9 @@ public:
     int dryDelayLength = 1;
     juce::SmoothedValue<float> bypassFade;
     qx::GainRamp wetGain, dryGain; // level match: 300 ms ramps that keep their deadline
+    // The linear gains of the dB settings the chain reads every chunk.
+    qx::DecibelGain inputGainLinear, limGainLinear, ceilingLinear, driveLinear, bandGainLinear[3], wetLinear,
+        dryLinear;
     bool hostBypassed = false;
     float dspCache[11]{};
 

@@ -14,11 +14,6 @@
 
 namespace
 {
-float dbToGain (float db) noexcept
-{
-    return std::pow (10.0f, db * 0.05f);
-}
-
 float gainToDb (float gain) noexcept
 {
     return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
@@ -285,8 +280,9 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     wetGain.reset (rate, 0.3, 1.0f);
     dryGain.reset (rate, 0.3, 1.0f);
 
-    qx::prepareSmoother (rp.inputGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::inputGain)));
-    qx::prepareSmoother (rp.limGainSmooth, rate, 0.05, dbToGain (rp.get (RawParams::limGain)));
+    qx::prepareSmoother (rp.inputGainSmooth, rate, 0.05,
+                         inputGainLinear.linearFor (rp.get (RawParams::inputGain)));
+    qx::prepareSmoother (rp.limGainSmooth, rate, 0.05, limGainLinear.linearFor (rp.get (RawParams::limGain)));
     qx::prepareSmoother (rp.satMixSmooth, rate, 0.05, rp.get (RawParams::satMix) * 0.01f);
     qx::prepareSmoother (rp.widthSmooth, rate, 0.05, rp.get (RawParams::width) * 0.01f);
     qx::prepareSmoother (rp.eqFade, rate, 0.02, switchValue (rp.get (RawParams::eqOn)));
@@ -296,7 +292,8 @@ void MasterProcessor::prepareToPlay (double rate, int samplesPerBlock)
     qx::prepareSmoother (rp.stereoFade, rate, 0.02, switchValue (rp.get (RawParams::stereoOn)));
     qx::prepareSmoother (rp.limFade, rate, 0.02, switchValue (rp.get (RawParams::limOn)));
     for (int k = 0; k < 3; ++k)
-        qx::prepareSmoother (rp.bandGainSmooth[k], rate, 0.05, dbToGain (rp.get (RawParams::mbLowGain + k)));
+        qx::prepareSmoother (rp.bandGainSmooth[k], rate, 0.05,
+                             bandGainLinear[k].linearFor (rp.get (RawParams::mbLowGain + k)));
     limiter.amount = switchValue (rp.get (RawParams::limOn));
 
     std::fill (std::begin (dspCache), std::end (dspCache), -12345.0f);
@@ -347,15 +344,15 @@ void MasterProcessor::updateDsp()
         bandComp[k].ratio = std::max (rp.get (RawParams::mbLowRatio + k), 1.0f);
         bandComp[k].makeup = 0.0f;
         bandComp[k].setTimes (rp.get (RawParams::mbAttack), rp.get (RawParams::mbRelease));
-        rp.bandGainSmooth[k].setTargetValue (dbToGain (rp.get (RawParams::mbLowGain + k)));
+        rp.bandGainSmooth[k].setTargetValue (bandGainLinear[k].linearFor (rp.get (RawParams::mbLowGain + k)));
     }
 
-    const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
+    const float ceiling = ceilingLinear.linearFor (rp.get (RawParams::limCeiling));
     limiter.setParameters (ceiling, rp.get (RawParams::limRelease));
     truePeakGuard.setParameters (ceiling, rp.get (RawParams::limRelease));
 
-    rp.inputGainSmooth.setTargetValue (dbToGain (rp.get (RawParams::inputGain)));
-    rp.limGainSmooth.setTargetValue (dbToGain (rp.get (RawParams::limGain)));
+    rp.inputGainSmooth.setTargetValue (inputGainLinear.linearFor (rp.get (RawParams::inputGain)));
+    rp.limGainSmooth.setTargetValue (limGainLinear.linearFor (rp.get (RawParams::limGain)));
     rp.satMixSmooth.setTargetValue (rp.get (RawParams::satMix) * 0.01f);
     rp.widthSmooth.setTargetValue (rp.get (RawParams::width) * 0.01f);
 }
@@ -472,8 +469,8 @@ void MasterProcessor::renderChunk (float* L, float* R, int c)
     qx::LevelMatch match;
     if (rp.get (RawParams::levelMatch) > 0.5f && !hostBypassed)
         match = qx::LevelMatch::between (inputLoudness.shortTerm.load(), outputLoudness.shortTerm.load());
-    wetGain.setTargetValue (dbToGain (match.wetDb));
-    dryGain.setTargetValue (dbToGain (match.dryDb));
+    wetGain.setTargetValue (wetLinear.linearFor (match.wetDb));
+    dryGain.setTargetValue (dryLinear.linearFor (match.dryDb));
     bypassFade.setTargetValue (hostBypassed ? 1.0f : switchValue (rp.get (RawParams::bypass)));
 
     const bool atRest = !bypassFade.isSmoothing() && bypassFade.getTargetValue() == 0.0f &&
@@ -658,7 +655,7 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
     const int upN = (int) up.getNumSamples();
     float* ul = up.getChannelPointer (0);
     float* ur = up.getChannelPointer (1);
-    const float drive = dbToGain (rp.get (RawParams::satDrive));
+    const float drive = driveLinear.linearFor (rp.get (RawParams::satDrive));
     // The four smoothers of this section advance once per base-rate sample.
     {
         float* mix = scratch[rampA];
@@ -692,7 +689,7 @@ void MasterProcessor::renderModules (float* L, float* R, int c, bool limiterOn, 
 
     if (limiterOn)
     {
-        const float ceiling = dbToGain (rp.get (RawParams::limCeiling));
+        const float ceiling = ceilingLinear.linearFor (rp.get (RawParams::limCeiling));
         clampTo (L, ceiling, c);
         clampTo (R, ceiling, c);
     }

@@ -292,3 +292,153 @@ TEST (LookaheadLimiter, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
             });
     }
 }
+
+namespace
+{
+// The limiter one sample at a time as its sub-blocks compute it: the window minimum by a plain
+// scan, the release in closed form over runs of one minimum (restarted after numPowers - 1
+// samples, the powers a running product in double), the average as a running sum in double.
+// Every sample goes through every step: nothing is passed over where the gain rests.
+struct RunByRunLimiter
+{
+    static constexpr int numPowers = qx::LookaheadLimiter::numPowers;
+    float ceiling, step, gain = 1.0f, amount = 1.0f, runMin = -1.0f, runBase = 1.0f;
+    int runStep = 0;
+    std::vector<float> powers, targets, gains, delayL, delayR;
+    double sum;
+    size_t t = 0;
+
+    RunByRunLimiter (double rate, int lookahead, float c, float coef)
+        : ceiling (c), step ((float) (1.0 / std::max (1.0, 0.02 * rate))),
+          targets ((size_t) lookahead + 1, 1.0f), gains ((size_t) lookahead + 1, 1.0f),
+          delayL ((size_t) lookahead, 0.0f), delayR ((size_t) lookahead, 0.0f), sum (lookahead + 1)
+    {
+        double p = 1.0;
+        for (int k = 0; k < numPowers; ++k, p *= (double) coef)
+            powers.push_back ((float) p);
+    }
+
+    float process (float& l, float& r, bool on)
+    {
+        const size_t w = targets.size();
+        amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
+        const float peak = std::max (std::abs (l), std::abs (r));
+        targets[t % w] = peak > ceiling ? ceiling / peak : 1.0f;
+        const float m = *std::min_element (targets.begin(), targets.end());
+        if (m != runMin || runStep == numPowers - 1)
+        {
+            runMin = m;
+            runBase = gain;
+            runStep = 0;
+        }
+        ++runStep;
+        gain = runBase > m ? m : m + (runBase - m) * powers[(size_t) runStep];
+        sum += (double) gain - (double) gains[t % w];
+        gains[t % w] = gain;
+        const float g = (float) std::min (sum / (double) w, 1.0) * amount + (1.0f - amount);
+        const size_t d = t % delayL.size();
+        const float inL = l, inR = r;
+        l = delayL[d] * g;
+        r = delayR[d] * g;
+        delayL[d] = inL;
+        delayR[d] = inR;
+        ++t;
+        return amount > 0.0f ? g : 1.0f;
+    }
+};
+} // namespace
+
+// Where nothing is limited and the gain rests at 1 the limiter passes over its per-sample work;
+// on material that goes quiet and loud in turn, with the switch moved while it is quiet, that
+// changes no bit of the audio or of the smallest gain against every sample's steps.
+TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
+{
+    const double rate = 192000.0;
+    const int lookahead = 288, stretch = 16000;
+    struct Stretch
+    {
+        float level;
+        bool on;
+    };
+    // Loud peaks reach three times the ceiling; quiet ones stay below it. The switch moves while
+    // quiet, and stays where it went into the loud stretch after.
+    const Stretch stretches[] = { { 0.3f, true },  { 1.5f, true }, { 0.3f, true }, { 0.3f, false },
+                                  { 1.5f, false }, { 0.3f, true }, { 1.5f, true }, { 0.3f, true } };
+    const int numStretches = (int) std::size (stretches), n = numStretches * stretch;
+    juce::Random rng (11);
+    std::vector<float> inL ((size_t) n), inR ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = stretches[i / stretch].level;
+        inL[(size_t) i] = level * (rng.nextFloat() * 2.0f - 1.0f);
+        inR[(size_t) i] = level * (float) std::sin (i * 0.013);
+    }
+    // Short releases: from a longer one (runs of numPowers - 1 samples shorter than about 0.7
+    // time constants) the gain rests a float step below 1, where its steps round to nothing.
+    for (float release : { 1.0f, 2.5f })
+    {
+        qx::LookaheadLimiter probe;
+        probe.prepare (rate, lookahead);
+        probe.setParameters (0.5f, release);
+        RunByRunLimiter reference (rate, lookahead, 0.5f, probe.releaseCoef);
+        auto expectedL = inL, expectedR = inR;
+        // At the end of each stretch: the smallest gain, the gain, the average's sum, the switch ramp.
+        struct End
+        {
+            float smallest = 1.0f, gain = 1.0f;
+            double sum = 0.0;
+            float amount = 1.0f;
+        };
+        std::vector<End> ends ((size_t) numStretches);
+        for (int i = 0; i < n; ++i)
+        {
+            auto& end = ends[(size_t) (i / stretch)];
+            end.smallest =
+                std::min (end.smallest, reference.process (expectedL[(size_t) i], expectedR[(size_t) i],
+                                                           stretches[i / stretch].on));
+            end.gain = reference.gain;
+            end.sum = reference.sum;
+            end.amount = reference.amount;
+        }
+        // Quiet stretches end at rest at unity, so the limiter meets its shortcut there.
+        for (int s = 0; s < numStretches; ++s)
+            if (stretches[s].level < 0.5f)
+            {
+                ASSERT_EQ (ends[(size_t) s].gain, 1.0f) << "release " << release << " stretch " << s;
+                ASSERT_EQ (ends[(size_t) s].sum, lookahead + 1.0)
+                    << "release " << release << " stretch " << s;
+            }
+
+        simdtest::forEachTier (
+            [&] (qx::simd::Tier)
+            {
+                for (int pattern : { 0, 1 })
+                {
+                    qx::LookaheadLimiter lim;
+                    lim.prepare (rate, lookahead);
+                    lim.setParameters (0.5f, release);
+                    auto l = inL, r = inR;
+                    for (int s = 0, k = 0; s < numStretches; ++s)
+                    {
+                        float smallest = 1.0f;
+                        for (int start = s * stretch; start < (s + 1) * stretch; ++k)
+                        {
+                            // Calls of 4096 samples or of varied odd lengths, inside one stretch.
+                            const int len = std::min (pattern == 0 ? 4096 : 1 + (k * 37) % 700,
+                                                      (s + 1) * stretch - start);
+                            smallest = std::min (smallest, lim.process (l.data() + start, r.data() + start,
+                                                                        len, stretches[s].on));
+                            start += len;
+                        }
+                        const auto& end = ends[(size_t) s];
+                        EXPECT_EQ (smallest, end.smallest) << "stretch " << s;
+                        EXPECT_EQ (lim.gain, end.gain) << "stretch " << s;
+                        EXPECT_EQ (lim.avgSum, end.sum) << "stretch " << s;
+                        EXPECT_EQ (lim.amount, end.amount) << "stretch " << s;
+                    }
+                    EXPECT_EQ (l, expectedL) << "release " << release << " pattern " << pattern;
+                    EXPECT_EQ (r, expectedR) << "release " << release << " pattern " << pattern;
+                }
+            });
+    }
+}
