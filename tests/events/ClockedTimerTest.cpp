@@ -14,10 +14,10 @@ using quor::events::ClockedTimer;
 
 namespace
 {
-double fakeNow = 0.0;
-double fakeTime()
+double clockNow = 0.0;
+double clockTime()
 {
-    return fakeNow;
+    return clockNow;
 }
 
 // Records the clock time of every call; runs an optional action inside the call.
@@ -41,16 +41,16 @@ protected:
     {
         // The clock is one for the whole process and its time never runs back: each test starts
         // well after the last one ended.
-        fakeNow += 1.0e6;
-        Clock::useTimeSource (&fakeTime);
+        clockNow += 1.0e6;
+        Clock::useTimeSource (&clockTime);
     }
     void TearDown() override { Clock::useTimeSource (nullptr); }
 
     static void beatUntil (double end, double spacing)
     {
-        while (fakeNow + spacing <= end + 1.0e-9)
+        while (clockNow + spacing <= end + 1.0e-9)
         {
-            fakeNow += spacing;
+            clockNow += spacing;
             Clock::beat();
         }
     }
@@ -65,7 +65,7 @@ TEST_F (ClockedTimerTest, TimersOfEveryPeriodShareTheBeatsAndKeepTheirRates)
     {
         SCOPED_TRACE (beatSpacing);
         std::vector<std::unique_ptr<Recorder>> timers;
-        const double start = fakeNow;
+        const double start = clockNow;
         for (const int period : periods)
         {
             timers.push_back (std::make_unique<Recorder>());
@@ -106,7 +106,7 @@ TEST_F (ClockedTimerTest, CallbacksMayStopStartAndDeleteTimersWhileTheClockTicks
     for (auto* t : { &stopsItself, &stopsNext, &stopped, &deletesNext, deleted.get() })
         t->startTimer (20);
 
-    beatUntil (fakeNow + 200.0, 10.0);
+    beatUntil (clockNow + 200.0, 10.0);
 
     EXPECT_EQ (stopsItself.calls.size(), 1u);
     EXPECT_FALSE (stopsItself.isTimerRunning());
@@ -123,7 +123,7 @@ TEST_F (ClockedTimerTest, CallbacksMayStopStartAndDeleteTimersWhileTheClockTicks
 TEST_F (ClockedTimerTest, RestartingARunningTimerStartsItsCountAgain)
 {
     Recorder timer;
-    const double start = fakeNow;
+    const double start = clockNow;
     timer.startTimer (100);
     beatUntil (start + 90.0, 10.0);
     timer.startTimer (100);
