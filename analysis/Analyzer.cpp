@@ -1,5 +1,7 @@
 #include "analysis/Analyzer.h"
 
+#include "dsp/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -165,20 +167,41 @@ void Analyzer::analyseFrame()
     const float* L = frameL.data();
     const float* R = frameR.data();
 
-    // Four partial sums of each, so that no addition waits for the one before it.
-    double powers[4]{}, lrs[4]{}, lls[4]{}, rrs[4]{};
-    float peaks[4]{};
+    // Four partial sums of each (one per lane of four samples), so that no addition waits for
+    // the one before it; the products are taken in float and summed in double.
+    using qx::simd::Double2;
+    using qx::simd::Float4;
+    using qx::simd::Int4;
+    Double2 powers[2]{}, lrs[2]{}, lls[2]{}, rrs[2]{};
+    Float4 peaks{};
+    const auto add = [] (Double2 (&sum)[2], Float4 v, double scale)
+    {
+        sum[0] += scale * __builtin_convertvector(__builtin_shufflevector (v, v, 0, 1), Double2);
+        sum[1] += scale * __builtin_convertvector(__builtin_shufflevector (v, v, 2, 3), Double2);
+    };
+    const auto magnitude = [] (Float4 v)
+    {
+        Int4 bits;
+        std::memcpy (&bits, &v, sizeof v);
+        bits &= 0x7fffffff;
+        std::memcpy (&v, &bits, sizeof v);
+        return v;
+    };
     for (int i = hop; i < frameSize; i += 4)
-        for (int k = 0; k < 4; ++k)
-        {
-            const float l = L[i + k], r = R[i + k];
-            powers[k] += 0.5 * (double) (l * l + r * r);
-            lrs[k] += (double) (l * r);
-            lls[k] += (double) (l * l);
-            rrs[k] += (double) (r * r);
-            peaks[k] = std::max (peaks[k], std::max (std::abs (l), std::abs (r)));
-        }
-    const auto total = [] (const double (&x)[4]) { return (x[0] + x[1]) + (x[2] + x[3]); };
+    {
+        Float4 l, r;
+        std::memcpy (&l, L + i, sizeof l);
+        std::memcpy (&r, R + i, sizeof r);
+        const Float4 l2 = l * l, r2 = r * r;
+        add (powers, l2 + r2, 0.5);
+        add (lrs, l * r, 1.0);
+        add (lls, l2, 1.0);
+        add (rrs, r2, 1.0);
+        const Float4 al = magnitude (l), ar = magnitude (r);
+        const Float4 m = al < ar ? ar : al;
+        peaks = peaks < m ? m : peaks;
+    }
+    const auto total = [] (const Double2 (&x)[2]) { return (x[0][0] + x[0][1]) + (x[1][0] + x[1][1]); };
     const double power = total (powers), lr = total (lrs), ll = total (lls), rr = total (rrs);
     const float peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 
