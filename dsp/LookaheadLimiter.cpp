@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // The wide vectors stay inside functions built for their units (see Simd.h).
@@ -236,52 +237,57 @@ float LookaheadLimiter::process (float* left, float* right, int numSamples, bool
     return smallest;
 }
 
-bool LookaheadLimiter::restsOnSilence (bool on) const noexcept
+bool LookaheadLimiter::holdsGain (bool on) const noexcept
 {
-    if (delayL.empty() || amount != (on ? 1.0f : 0.0f) || powersOf != releaseCoef || runMin != 1.0f ||
-        runBase != gain || gain > 1.0f)
+    if (amount != (on ? 1.0f : 0.0f) || gain > 1.0f)
         return false;
     // The release from gain over a run: 1 + (gain - 1) p for the powers p of the run's steps;
     // monotonic in p, so the first and the last step keeping gain means every step does.
     const auto step = [this] (int k) { return 1.0f + (gain - 1.0f) * powers[k]; };
     if (step (1) != gain || step (numPowers - 1) != gain)
         return false;
+    // Then the sum adds gain - gain, exactly 0, each sample: it stays what it is.
     return allEqual (avgRing.data(), window, gain);
 }
 
-bool LookaheadLimiter::restsAtUnity (bool on) const noexcept
+bool LookaheadLimiter::restsOnSilence (bool on) const noexcept
 {
-    return gain == 1.0f && amount == (on ? 1.0f : 0.0f) && avgSum == (double) window &&
-           allEqual (avgRing.data(), window, 1.0f);
+    return !delayL.empty() && powersOf == releaseCoef && runMin == 1.0f && runBase == gain && holdsGain (on);
 }
 
-void LookaheadLimiter::passAtUnity (int n) noexcept
+bool LookaheadLimiter::restsUnlimited (bool on) const noexcept
 {
-    // What the steps of limitSubBlock do at minimum 1 from gain 1: the run restarts at 1 (and,
-    // after numPowers - 1 steps, from gain 1), the gain stays 1 and the sum adds 1 - 1.
+    // A run at another minimum restarts from gain. One at 1 goes on from its base, gain at the
+    // step it is at; monotonic in the powers, so its last step at gain means every one between.
+    return (runMin != 1.0f || 1.0f + (runBase - 1.0f) * powers[numPowers - 1] == gain) && holdsGain (on);
+}
+
+float LookaheadLimiter::passResting (int n) noexcept
+{
+    // What the steps of limitSubBlock do at minimum 1 while the gain rests: the run restarts at
+    // 1 (and, after numPowers - 1 steps, from the gain), the gain and the sum stay; the gain
+    // applied as averagesOf and gainsOf compute it.
     if (runMin != 1.0f)
     {
         runMin = 1.0f;
         runBase = gain;
         runStep = 0;
     }
-    if (runStep - 1 + n >= numPowers - 1)
+    const int64_t steps = runStep - 1 + (int64_t) n;
+    if (steps >= numPowers - 1)
         runBase = gain;
-    runStep = (runStep - 1 + n) % (numPowers - 1) + 1;
-    avgIndex = (avgIndex + n) % window;
+    runStep = (int) (steps % (numPowers - 1)) + 1;
+    avgIndex = (int) ((avgIndex + (int64_t) n) % window);
+    const float average = (float) std::min (avgSum / (double) window, 1.0);
+    return average * amount + (1.0f - amount);
 }
 
 float LookaheadLimiter::passSilence (int n) noexcept
 {
     if (delayL.empty() || n <= 0)
         return 1.0f;
-    // A run restarts after numPowers - 1 steps (at the same base and minimum); the step counts
-    // 1 .. numPowers - 1.
-    runStep = (runStep - 1 + n) % (numPowers - 1) + 1;
-    avgIndex = (int) ((avgIndex + (int64_t) n) % window);
     delayIndex = (int) ((delayIndex + (int64_t) n) % lookahead);
-    const float average = (float) std::min (avgSum / (double) window, 1.0);
-    const float g = average * amount + (1.0f - amount);
+    const float g = passResting (n);
     return amount > 0.0f ? std::min (1.0f, g) : 1.0f;
 }
 
@@ -312,10 +318,11 @@ float LookaheadLimiter::limitSubBlock (float* left, float* right, int n, bool on
 
     float* const g = windowMin; // free again after the steps: the averages, then the gains
     float smallest = 1.0f;
-    if (nothingToLimit && restsAtUnity (on))
+    if (nothingToLimit && restsUnlimited (on))
     {
-        passAtUnity (n);
-        std::fill (g, g + n, 1.0f);
+        const float resting = passResting (n);
+        std::fill (g, g + n, resting);
+        smallest = amount > 0.0f ? std::min (1.0f, resting) : 1.0f;
     }
     else
     {

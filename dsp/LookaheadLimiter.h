@@ -38,8 +38,8 @@ struct LookaheadLimiter
     // Limits in place; returns the smallest gain applied while amount was above 0 (1 if none).
     // Works through sub-blocks: first everything that depends on the input alone (the target
     // gains and the smallest target of each sample's window, vectorised), then the gain,
-    // sample by sample; not where nothing is to be limited and the gain rests at 1 (it would
-    // stay there).
+    // sample by sample; not where nothing is to be limited and the gain rests (it would stay
+    // where it is).
     float process (float* left, float* right, int numSamples, bool on) noexcept;
 
     // True when silence (every target 1) would leave the gain, its average and the switch ramp
@@ -54,11 +54,16 @@ struct LookaheadLimiter
 private:
     float limitSubBlock (float* left, float* right, int numSamples, bool on) noexcept;
     void findWindowMinima (int numSamples) noexcept;
-    // True when window minima of 1 would leave the gain at 1, the average full of 1s and the
-    // switch ramp where it is: the gain applied is 1 and only the positions move on.
-    bool restsAtUnity (bool on) const noexcept;
-    // Moves the release's run and the average's position on as n such samples would.
-    void passAtUnity (int numSamples) noexcept;
+    // True when window minima of 1 would keep the gain, from a restart of its release as from
+    // the release's own steps, the average full of the gain and the switch ramp where it is;
+    // the powers are the coefficient's.
+    bool holdsGain (bool on) const noexcept;
+    // holdsGain, and the run the release is in keeps the gain to its end: the gain applied stays
+    // what it is and only the positions move on.
+    bool restsUnlimited (bool on) const noexcept;
+    // Moves the release's run and the average's position on as n such samples would; returns
+    // the gain applied.
+    float passResting (int numSamples) noexcept;
 
     float releaseFor = -1.0f;
     double rateFor = 0.0;

@@ -348,13 +348,13 @@ struct RunByRunLimiter
 };
 } // namespace
 
-// Where nothing is limited and the gain rests at 1 the limiter passes over its per-sample work;
-// on material that goes quiet and loud in turn, with the switch moved while it is quiet, that
-// changes no bit of the audio or of the smallest gain against every sample's steps.
+// Where nothing is limited and the gain rests, at 1 or below it, the limiter passes over its
+// per-sample work; on material that goes quiet and loud in turn, with the switch moved while it
+// is quiet, that changes no bit of the audio or of the smallest gain against every sample's steps.
 TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
 {
     const double rate = 192000.0;
-    const int lookahead = 288, stretch = 16000;
+    const int lookahead = 288;
     struct Stretch
     {
         float level;
@@ -364,19 +364,26 @@ TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
     // quiet, and stays where it went into the loud stretch after.
     const Stretch stretches[] = { { 0.3f, true },  { 1.5f, true }, { 0.3f, true }, { 0.3f, false },
                                   { 1.5f, false }, { 0.3f, true }, { 1.5f, true }, { 0.3f, true } };
-    const int numStretches = (int) std::size (stretches), n = numStretches * stretch;
-    juce::Random rng (11);
-    std::vector<float> inL ((size_t) n), inR ((size_t) n);
-    for (int i = 0; i < n; ++i)
+    const int numStretches = (int) std::size (stretches);
+    // Short releases rest at 1. From a longer one (runs of numPowers - 1 samples shorter than
+    // about 0.7 time constants) the gain rests a few float steps below 1, where its steps round
+    // to nothing; its stretches are long enough to get there.
+    const struct
     {
-        const float level = stretches[i / stretch].level;
-        inL[(size_t) i] = level * (rng.nextFloat() * 2.0f - 1.0f);
-        inR[(size_t) i] = level * (float) std::sin (i * 0.013);
-    }
-    // Short releases: from a longer one (runs of numPowers - 1 samples shorter than about 0.7
-    // time constants) the gain rests a float step below 1, where its steps round to nothing.
-    for (float release : { 1.0f, 2.5f })
+        float release;
+        int stretch;
+    } cases[] = { { 1.0f, 16000 }, { 2.5f, 16000 }, { 20.0f, 64000 } };
+    for (const auto [release, stretch] : cases)
     {
+        const int n = numStretches * stretch;
+        juce::Random rng (11);
+        std::vector<float> inL ((size_t) n), inR ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float level = stretches[i / stretch].level;
+            inL[(size_t) i] = level * (rng.nextFloat() * 2.0f - 1.0f);
+            inR[(size_t) i] = level * (float) std::sin (i * 0.013);
+        }
         qx::LookaheadLimiter probe;
         probe.prepare (rate, lookahead);
         probe.setParameters (0.5f, release);
@@ -400,13 +407,19 @@ TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
             end.sum = reference.sum;
             end.amount = reference.amount;
         }
-        // Quiet stretches end at rest at unity, so the limiter meets its shortcut there.
+        // Quiet stretches end at rest: at unity before any limiting or after a short release,
+        // below it after a long one.
         for (int s = 0; s < numStretches; ++s)
             if (stretches[s].level < 0.5f)
             {
-                ASSERT_EQ (ends[(size_t) s].gain, 1.0f) << "release " << release << " stretch " << s;
-                ASSERT_EQ (ends[(size_t) s].sum, lookahead + 1.0)
-                    << "release " << release << " stretch " << s;
+                if (s == 0 || release < 3.0f)
+                {
+                    ASSERT_EQ (ends[(size_t) s].gain, 1.0f) << "release " << release << " stretch " << s;
+                    ASSERT_EQ (ends[(size_t) s].sum, lookahead + 1.0)
+                        << "release " << release << " stretch " << s;
+                }
+                else
+                    ASSERT_LT (ends[(size_t) s].gain, 1.0f) << "release " << release << " stretch " << s;
             }
 
         simdtest::forEachTier (
@@ -435,6 +448,11 @@ TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
                         EXPECT_EQ (lim.gain, end.gain) << "stretch " << s;
                         EXPECT_EQ (lim.avgSum, end.sum) << "stretch " << s;
                         EXPECT_EQ (lim.amount, end.amount) << "stretch " << s;
+                        // So the limiter meets its shortcut there.
+                        if (stretches[s].level < 0.5f)
+                        {
+                            EXPECT_TRUE (lim.restsOnSilence (stretches[s].on)) << "stretch " << s;
+                        }
                     }
                     EXPECT_EQ (l, expectedL) << "release " << release << " pattern " << pattern;
                     EXPECT_EQ (r, expectedR) << "release " << release << " pattern " << pattern;
