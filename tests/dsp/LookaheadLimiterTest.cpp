@@ -182,30 +182,33 @@ TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHostileSignals)
 
 namespace
 {
-// The limiter as its steps read, one sample at a time: the window minimum by a plain scan, the
-// release step by step, the average as a running sum in double.
-struct StepByStepLimiter
+// What both references below share, one sample at a time: the switch ramp, the target and the
+// window minimum by a plain scan, then (apply) the average as a running sum in double and the
+// delay. They differ only in how the release moves the gain between the two.
+struct ReferenceLimiter
 {
-    int lookahead;
-    float ceiling, releaseCoef, gain = 1.0f, amount = 1.0f, step;
+    float ceiling, step, gain = 1.0f, amount = 1.0f;
     std::vector<float> targets, gains, delayL, delayR;
     double sum;
 
-    StepByStepLimiter (double rate, int la, float c, float coef)
-        : lookahead (la), ceiling (c), releaseCoef (coef), step ((float) (1.0 / std::max (1.0, 0.02 * rate))),
-          targets ((size_t) la + 1, 1.0f), gains ((size_t) la + 1, 1.0f), delayL ((size_t) la, 0.0f),
-          delayR ((size_t) la, 0.0f), sum (la + 1)
+    ReferenceLimiter (double rate, int lookahead, float c)
+        : ceiling (c), step ((float) (1.0 / std::max (1.0, 0.02 * rate))),
+          targets ((size_t) lookahead + 1, 1.0f), gains ((size_t) lookahead + 1, 1.0f),
+          delayL ((size_t) lookahead, 0.0f), delayR ((size_t) lookahead, 0.0f), sum (lookahead + 1)
     {
     }
 
-    float process (float& l, float& r, bool on, size_t t)
+    float windowMinimum (float l, float r, bool on, size_t t)
     {
-        const size_t w = targets.size();
         amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
         const float peak = std::max (std::abs (l), std::abs (r));
-        targets[t % w] = peak > ceiling ? ceiling / peak : 1.0f;
-        const float m = *std::min_element (targets.begin(), targets.end());
-        gain = gain > m ? m : m + (gain - m) * releaseCoef;
+        targets[t % targets.size()] = peak > ceiling ? ceiling / peak : 1.0f;
+        return *std::min_element (targets.begin(), targets.end());
+    }
+
+    float apply (float& l, float& r, size_t t)
+    {
+        const size_t w = gains.size();
         sum += (double) gain - (double) gains[t % w];
         gains[t % w] = gain;
         const float g = (float) std::min (sum / (double) w, 1.0) * amount + (1.0f - amount);
@@ -216,6 +219,24 @@ struct StepByStepLimiter
         delayL[d] = inL;
         delayR[d] = inR;
         return amount > 0.0f ? g : 1.0f;
+    }
+};
+
+// The limiter as its steps read: the release step by step.
+struct StepByStepLimiter : ReferenceLimiter
+{
+    float releaseCoef;
+
+    StepByStepLimiter (double rate, int lookahead, float c, float coef)
+        : ReferenceLimiter (rate, lookahead, c), releaseCoef (coef)
+    {
+    }
+
+    float process (float& l, float& r, bool on, size_t t)
+    {
+        const float m = windowMinimum (l, r, on, t);
+        gain = gain > m ? m : m + (gain - m) * releaseCoef;
+        return apply (l, r, t);
     }
 };
 } // namespace
@@ -295,23 +316,18 @@ TEST (LookaheadLimiter, MatchesTheStepsAndIgnoresHowCallsSplitTheInput)
 
 namespace
 {
-// The limiter one sample at a time as its sub-blocks compute it: the window minimum by a plain
-// scan, the release in closed form over runs of one minimum (restarted after numPowers - 1
-// samples, the powers a running product in double), the average as a running sum in double.
-// Every sample goes through every step: nothing is passed over where the gain rests.
-struct RunByRunLimiter
+// The limiter as its sub-blocks compute it: the release in closed form over runs of one minimum
+// (restarted after numPowers - 1 samples, the powers a running product in double). Every sample
+// goes through every step: nothing is passed over where the gain rests.
+struct RunByRunLimiter : ReferenceLimiter
 {
     static constexpr int numPowers = qx::LookaheadLimiter::numPowers;
-    float ceiling, step, gain = 1.0f, amount = 1.0f, runMin = -1.0f, runBase = 1.0f;
+    float runMin = -1.0f, runBase = 1.0f;
     int runStep = 0;
-    std::vector<float> powers, targets, gains, delayL, delayR;
-    double sum;
+    std::vector<float> powers;
     size_t t = 0;
 
-    RunByRunLimiter (double rate, int lookahead, float c, float coef)
-        : ceiling (c), step ((float) (1.0 / std::max (1.0, 0.02 * rate))),
-          targets ((size_t) lookahead + 1, 1.0f), gains ((size_t) lookahead + 1, 1.0f),
-          delayL ((size_t) lookahead, 0.0f), delayR ((size_t) lookahead, 0.0f), sum (lookahead + 1)
+    RunByRunLimiter (double rate, int lookahead, float c, float coef) : ReferenceLimiter (rate, lookahead, c)
     {
         double p = 1.0;
         for (int k = 0; k < numPowers; ++k, p *= (double) coef)
@@ -320,11 +336,7 @@ struct RunByRunLimiter
 
     float process (float& l, float& r, bool on)
     {
-        const size_t w = targets.size();
-        amount = on ? std::min (amount + step, 1.0f) : std::max (amount - step, 0.0f);
-        const float peak = std::max (std::abs (l), std::abs (r));
-        targets[t % w] = peak > ceiling ? ceiling / peak : 1.0f;
-        const float m = *std::min_element (targets.begin(), targets.end());
+        const float m = windowMinimum (l, r, on, t);
         if (m != runMin || runStep == numPowers - 1)
         {
             runMin = m;
@@ -333,17 +345,7 @@ struct RunByRunLimiter
         }
         ++runStep;
         gain = runBase > m ? m : m + (runBase - m) * powers[(size_t) runStep];
-        sum += (double) gain - (double) gains[t % w];
-        gains[t % w] = gain;
-        const float g = (float) std::min (sum / (double) w, 1.0) * amount + (1.0f - amount);
-        const size_t d = t % delayL.size();
-        const float inL = l, inR = r;
-        l = delayL[d] * g;
-        r = delayR[d] * g;
-        delayL[d] = inL;
-        delayR[d] = inR;
-        ++t;
-        return amount > 0.0f ? g : 1.0f;
+        return apply (l, r, t++);
     }
 };
 } // namespace
