@@ -375,8 +375,11 @@ TEST (LookaheadLimiter, RestingAtUnityChangesNoBit)
         float release;
         int stretch;
     } cases[] = { { 1.0f, 16000 }, { 2.5f, 16000 }, { 20.0f, 64000 } };
-    for (const auto [release, stretch] : cases)
+    for (const auto& c : cases)
     {
+        // Plain copies: the checks below capture them in a lambda.
+        const float release = c.release;
+        const int stretch = c.stretch;
         const int n = numStretches * stretch;
         juce::Random rng (11);
         std::vector<float> inL ((size_t) n), inR ((size_t) n);
