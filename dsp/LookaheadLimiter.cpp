@@ -1,5 +1,6 @@
 #include "dsp/LookaheadLimiter.h"
 
+#include "dsp/AllEqual.h"
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
@@ -175,15 +176,6 @@ void delayed (float* x, const float* line, int delay, const float* g, int n) noe
     }
 #endif
     delayedWith<simd::Float4> (x, line, delay, g, n);
-}
-
-// True when all n values equal value; no early exit, so the loop vectorises.
-bool allEqual (const float* x, int n, float value) noexcept
-{
-    int differ = 0;
-    for (int i = 0; i < n; ++i)
-        differ |= x[i] != value;
-    return differ == 0;
 }
 
 // Copies len values to the ring of the given length from index at on, wrapping.

@@ -1,5 +1,6 @@
 #include "dsp/Saturation.h"
 
+#include "dsp/AllEqual.h"
 #include "dsp/Simd.h"
 #include "dsp/Tanh.h"
 
@@ -79,9 +80,9 @@ void saturate (float* x, const float* mix, const float* limGain, float drive, in
 {
     // The module off: mix 0 leaves x + (y - x) x 0 = x for any finite y, so the curve need not
     // run (the chain's samples are finite).
-    if (std::all_of (mix, mix + numBase, [] (float m) { return m == 0.0f; }))
+    if (allEqual (mix, numBase, 0.0f))
     {
-        if (std::all_of (limGain, limGain + numBase, [] (float g) { return g == 1.0f; }))
+        if (allEqual (limGain, numBase, 1.0f))
             return; // and unity gain: nothing to do
         for (int i = 0; i < numBase; ++i)
             store (x + 4 * i, load<Float4> (x + 4 * i) * limGain[i]);

@@ -1,5 +1,6 @@
 #include "dsp/TruePeakGuard.h"
 
+#include "dsp/AllEqual.h"
 #include "dsp/Smoothing.h"
 
 #include <algorithm>
@@ -279,7 +280,7 @@ bool TruePeakGuard::restsOnSilence() const noexcept
 {
     // The steady case of guardSubBlock with every target at 1.
     return !historyL.empty() && gain == 1.0f + (gain - 1.0f) * releaseCoef &&
-           std::all_of (avgRing.begin(), avgRing.end(), [this] (float g) { return g == gain; });
+           allEqual (avgRing.data(), (int) avgRing.size(), gain);
 }
 
 float TruePeakGuard::passSilence (int n) noexcept
