@@ -5,7 +5,6 @@
 #include "dsp/RealFft.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <cstdint>

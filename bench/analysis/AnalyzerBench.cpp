@@ -4,6 +4,7 @@
 #include "dsp/RealFft.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <random>
 #include <vector>

@@ -8,7 +8,6 @@
 #include "ui/pages/AreaTint.h"
 #include "ui/pages/PathFill.h"
 
-#include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
