@@ -8,6 +8,7 @@
 #include "tests/support/MessageLoop.h"
 
 #include <functional>
+#include <memory>
 
 class EditorFixture : public ProcessorFixture
 {
@@ -25,8 +26,12 @@ protected:
     {
         editor.reset();
         // Deferred closes and the 300 ms second naming pass run now, against nothing, so no
-        // delayed call is left pending (and reported as a leak) when the test process ends.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
+        // delayed call is left pending (and reported as a leak) when the test process ends. A
+        // call of the same delay posted now runs after every earlier one: waiting for it, and
+        // not for a fixed time, holds on a machine too busy to keep the timers' time.
+        const auto passed = std::make_shared<bool> (false);
+        juce::Timer::callAfterDelay (300, [passed] { *passed = true; });
+        EXPECT_TRUE (qdtest::waitFor ([passed] { return *passed; }, 10000));
         settingsFile().deleteFile();
         quor::master::currentSkin() = savedSkin;
         ProcessorFixture::TearDown();
