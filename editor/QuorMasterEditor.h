@@ -11,6 +11,7 @@
 #include "ui/look/LearnableButton.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/MasterSkinButton.h"
+#include "ui/look/NameDialog.h"
 #include "ui/look/RandomDock.h"
 #include "ui/look/StaticLayer.h"
 #include "ui/pages/AssistPage.h"
@@ -109,12 +110,12 @@ public:
     // Reads and applies a user preset file as one undo step; reports the outcome.
     bool loadPresetFile (const juce::File& file);
 
-    // Opens the save dialog at the proposed file; its result goes to savePresetTo.
+    // Opens the save dialog with the current preset's name; its answer goes to savePresetNamed.
     void savePreset();
-    // Saves under the name a dialog's answer stands for, directly in the preset folder; asks
-    // first when that lands on another file that exists. An empty choice does nothing; a name
-    // that cannot be a file name is refused with nothing written.
-    void savePresetTo (const juce::File& chosen);
+    // Saves under the name as typed (made valid text, a habitual extension dropped, cut to what
+    // a file name takes), directly in the preset folder; asks first when that file exists. A
+    // name with nothing left, or one that cannot be a file name, is refused with nothing written.
+    void savePresetNamed (const juce::String& typed);
     // Asks whether an existing file may be replaced; without one such a file is never replaced.
     std::function<void (const juce::File&, std::function<void (bool)>)> confirmOverwrite;
 
@@ -196,7 +197,7 @@ public:
     quor::master::ui::AssistPage assistPage;
     int currentPage = 0;
     float meterHold[2]{ 0.0f, 0.0f };
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<quor::master::ui::NameDialog> nameDialog;
     juce::String midiSignature;
 
 private:
@@ -208,7 +209,7 @@ private:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int index, bool starting) override;
 
-    void writePreset (const juce::File& file, const juce::String& name);
+    void writePreset (const juce::File& file, const juce::String& name, bool shortened);
     void askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer);
     // Lets the wrapper's own bar and its button draw legibly in either skin.
     void parentHierarchyChanged() override;

@@ -99,31 +99,20 @@ bool QuorMasterEditor::loadPresetFile (const juce::File& file)
 //==============================================================================
 void QuorMasterEditor::savePreset()
 {
-    const auto folder = MasterProcessor::getUserPresetFolder();
-    folder.createDirectory();
-    chooser = std::make_unique<juce::FileChooser> (
-        "Save preset", MasterProcessor::getProposedPresetFile (processor.currentPresetName),
-        quor::master::PresetFile::wildcard);
-
-    juce::Component::SafePointer<QuorMasterEditor> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                              juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe] (const juce::FileChooser& fc)
-                          {
-                              if (safe != nullptr)
-                                  safe->savePresetTo (fc.getResult());
-                          });
+    MasterProcessor::getUserPresetFolder().createDirectory();
+    nameDialog = std::make_unique<quor::master::ui::NameDialog> (
+        "Save preset", "A name for this preset", processor.currentPresetName, this,
+        [this] (const juce::String& typed) { savePresetNamed (typed); });
 }
 
-void QuorMasterEditor::savePresetTo (const juce::File& chosen)
+void QuorMasterEditor::savePresetNamed (const juce::String& typed)
 {
-    if (chosen == juce::File())
-        return;
-    // The name is what the user typed, "/" and dots included; the file always lands directly
-    // in the preset folder, where the menu lists it.
+    // The name is what the user typed, "/", "~" and dots included; the file always lands
+    // directly in the preset folder, where the menu lists it.
     const auto extension = quor::master::PresetFile::extension;
     const auto folder = MasterProcessor::getUserPresetFolder();
-    const auto name = quor::FileName::fit (quor::FileName::typedName (chosen, folder, extension), extension);
+    const auto whole = quor::FileName::typedName (typed, extension);
+    const auto name = quor::FileName::fit (whole, extension);
     const auto target = quor::FileName::fileFor (folder, name, extension);
     if (!target)
     {
@@ -132,9 +121,8 @@ void QuorMasterEditor::savePresetTo (const juce::File& chosen)
         return;
     }
     const auto file = *target;
-    // The dialog asked about the file it returned; any other file the name lands on has not
-    // been confirmed by anyone yet.
-    if (file != chosen && file.exists())
+    const bool shortened = name != whole;
+    if (file.exists())
     {
         if (!confirmOverwrite)
         {
@@ -143,21 +131,21 @@ void QuorMasterEditor::savePresetTo (const juce::File& chosen)
         }
         juce::Component::SafePointer<QuorMasterEditor> safe (this);
         confirmOverwrite (file,
-                          [safe, file, name] (bool replace)
+                          [safe, file, name, shortened] (bool replace)
                           {
                               if (safe == nullptr)
                                   return;
                               if (replace)
-                                  safe->writePreset (file, name);
+                                  safe->writePreset (file, name, shortened);
                               else
                                   safe->processor.statusLine = "PRESET  |  NOT SAVED  |  FILE KEPT";
                           });
         return;
     }
-    writePreset (file, name);
+    writePreset (file, name, shortened);
 }
 
-void QuorMasterEditor::writePreset (const juce::File& file, const juce::String& name)
+void QuorMasterEditor::writePreset (const juce::File& file, const juce::String& name, bool shortened)
 {
     auto tree = processor.makeStateTree();
     tree.setProperty ("presetName", name, nullptr);
@@ -168,7 +156,8 @@ void QuorMasterEditor::writePreset (const juce::File& file, const juce::String& 
     }
     // Only a preset that is on disk gives the sound its name.
     processor.currentPresetName = name;
-    processor.statusLine = "PRESET  |  SAVED  |  " + name;
+    processor.statusLine =
+        "PRESET  |  SAVED  |  " + name + (shortened ? quor::master::ui::NameDialog::shortenedNote : "");
 }
 
 void QuorMasterEditor::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)

@@ -2,6 +2,7 @@
 #include "engine/MasterProcessor.h"
 
 #include "io/FileName.h"
+#include "io/NameText.h"
 #include "io/PresetFile.h"
 #include "io/SafeXml.h"
 #include "presets/MasterPresets.h"
@@ -191,8 +192,9 @@ bool MasterProcessor::restoreStateTree (const juce::ValueTree& tree)
     const int factory = intProperty (tree, "factory", program);
     genreIndex.store (juce::jlimit (0, numGenres - 1, program));
     factoryIndex.store (factory);
-    currentPresetName =
-        tree.hasProperty ("presetName") ? tree["presetName"].toString() : getProgramName (factory);
+    currentPresetName = tree.hasProperty ("presetName")
+                            ? quor::NameText::valid (tree["presetName"].toString())
+                            : getProgramName (factory);
 
     // One child per parameter: the last "PARAM" child for it wins and is the only one kept (the
     // parameter state would bind the parameter to one child and leave the others stale in every

@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
     const auto typed = text.upToFirstOccurrenceOf ("\n", false, false);
     const auto extension = juce::String (quor::master::ui::TemplateFile::extension);
-    // A save dialog answers with an absolute path in the folder, whatever was typed.
-    const juce::File answered (folder.getFullPathName() + "/" + typed);
-    const auto name =
-        quor::FileName::fit (quor::FileName::typedName (answered, folder, extension), extension);
+    const auto name = quor::FileName::fit (quor::FileName::typedName (typed, extension), extension);
     if (const auto target = quor::FileName::fileFor (folder, name, extension))
     {
         fuzz::check (target->getParentDirectory() == folder, "a name left its folder");

@@ -1,5 +1,7 @@
 #include "io/FileName.h"
 
+#include "io/NameText.h"
+
 #include <string>
 
 namespace quor
@@ -145,25 +147,23 @@ std::optional<juce::File> FileName::fileFor (const juce::File& folder, const juc
 
 juce::String FileName::nameOf (const juce::File& file)
 {
-    return decoded (file.getFileNameWithoutExtension());
+    // Made valid text before the extension is cut: the framework steps over a stray byte
+    // together with the bytes after it, the extension's dot among them.
+    const auto whole = NameText::valid (file.getFileName());
+    const int dot = whole.lastIndexOfChar ('.');
+    return NameText::valid (decoded (dot > 0 ? whole.substring (0, dot) : whole));
 }
 
-juce::String FileName::typedName (const juce::File& chosen, const juce::File& folder,
-                                  const juce::String& extension)
+juce::String FileName::typedName (const juce::String& typed, const juce::String& extension)
 {
-    // Compared as text: the framework's child-of test walks parents and never ends on some paths.
-    const auto below = folder.getFullPathName() + juce::File::getSeparatorString();
-    const auto path = chosen.getFullPathName();
-    auto raw = folder != juce::File() && path.startsWith (below) ? path.substring (below.length())
-                                                                 : chosen.getFileName();
-
-    const int dot = raw.lastIndexOfChar ('.');
-    if (dot >= 0 && dot > raw.lastIndexOfChar (juce::File::getSeparatorChar()))
+    auto name = NameText::valid (typed).trim();
+    const int dot = name.lastIndexOfChar ('.');
+    if (dot >= 0)
     {
-        const auto suffix = raw.substring (dot);
+        const auto suffix = name.substring (dot);
         if (suffix.equalsIgnoreCase (extension) || habitualExtension (suffix.substring (1)))
-            raw = raw.substring (0, dot);
+            name = name.substring (0, dot).trimEnd();
     }
-    return decoded (raw);
+    return name;
 }
 } // namespace quor

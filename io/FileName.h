@@ -31,15 +31,14 @@ public:
                                               const juce::String& extension);
 
     // The name a file stands for: its base name decoded when it is the encoded form of a name,
-    // else the base name itself (a file named by hand, or saved before names were encoded).
+    // else the base name itself (a file named by hand, or saved before names were encoded); as
+    // valid text either way, since a folder lists whatever bytes a file name holds.
     static juce::String nameOf (const juce::File& file);
 
-    // The name a save dialog's answer stands for. Below the folder, the whole path is the name
-    // (a "/" typed into the dialog's field belongs to it); elsewhere the file's name. The
-    // extension is dropped when it is this one (any case) or looks like one a user adds out of
-    // habit (".txt": one to four lower-case letters or digits, a letter among them), so that
-    // "Mix v1.2" keeps its ".2".
-    static juce::String typedName (const juce::File& chosen, const juce::File& folder,
-                                   const juce::String& extension);
+    // The name typed into a save dialog, as valid text and trimmed. Nothing in it is read as a
+    // path. An extension is dropped when it is this one (any case) or looks like one a user adds
+    // out of habit (".txt": one to four lower-case letters or digits, a letter among them), so
+    // that "Mix v1.2" keeps its ".2".
+    static juce::String typedName (const juce::String& typed, const juce::String& extension);
 };
 } // namespace quor

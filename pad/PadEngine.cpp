@@ -1,5 +1,6 @@
 #include "pad/PadEngine.h"
 
+#include "io/NameText.h"
 #include "io/SafeXml.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ std::optional<std::vector<Template>> withoutNamed (Engine::UserTemplateFile file
     auto& list = file.list;
     list.erase (std::remove_if (list.begin(), list.end(),
                                 [&name, anyCase] (const Template& t)
-                                { return anyCase ? t.name.equalsIgnoreCase (name) : t.name == name; }),
+                                { return anyCase ? sameTemplateName (t.name, name) : t.name == name; }),
                 list.end());
     return std::move (list);
 }
@@ -751,7 +752,7 @@ Engine::UserTemplateFile Engine::readUserTemplates() const
         if (e->isTextElement())
             continue;
         Template tpl;
-        tpl.name = e->getStringAttribute ("name");
+        tpl.name = quor::NameText::valid (e->getStringAttribute ("name"));
         tpl.corners = e->getBoolAttribute ("corners", false);
         for (int i = 0; i < 4; ++i)
         {
@@ -790,7 +791,7 @@ bool Engine::writeUserTemplates (const std::vector<Template>& list) const
 
 juce::String Engine::saveTemplate (const juce::String& typedName)
 {
-    const auto name = typedName.trim().toUpperCase();
+    const auto name = templateNameOf (typedName);
     if (name.isEmpty())
         return {};
     // The one it replaces may have been written in other letters by hand.

@@ -1,5 +1,7 @@
 #include "pad/PadTemplate.h"
 
+#include "io/NameText.h"
+
 namespace quor::pad
 {
 namespace
@@ -67,5 +69,14 @@ juce::String cornerLetter (int index)
 {
     static const char* const letters[4] = { "W", "X", "Y", "Z" };
     return letters[juce::jlimit (0, 3, index)];
+}
+juce::String templateNameOf (const juce::String& typed)
+{
+    return quor::NameText::upper (quor::NameText::valid (typed).trim());
+}
+
+bool sameTemplateName (const juce::String& a, const juce::String& b)
+{
+    return quor::NameText::upper (a) == quor::NameText::upper (b);
 }
 } // namespace quor::pad

@@ -19,6 +19,11 @@ struct Template
 // The twelve factory pad templates; the first is the start template.
 std::vector<Template> padTemplates();
 
+// The name a typed name is saved under: valid text, trimmed, in upper case in every script.
+juce::String templateNameOf (const juce::String& typed);
+// Whether two names are one entry, compared as the list shows saved names: in upper case.
+bool sameTemplateName (const juce::String& a, const juce::String& b);
+
 // Slot letters: axes X, Y, Z, W and corners W, X, Y, Z (index clamped into 0 to 3).
 juce::String axisLetter (int index);
 juce::String cornerLetter (int index);

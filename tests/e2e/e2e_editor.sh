@@ -106,15 +106,12 @@ sed -i 's/name="skin" val="1"/name="skin" val="0"/' "$SETTINGS"
 open_app
 
 values_of() { grep -o '<PARAM id="[^"]*" value="[^"]*"' "$1" | sort; }
-save_as() { # name (empty: take the proposed one)
+save_as() { # name (empty: take the proposed one); one Return saves
     click "${SAVE[@]}"
     wait_for 20 xdotool search --onlyvisible --name "^Save preset$" || fail "no save dialog"
-    local dialog; dialog=$(xdotool search --onlyvisible --name "^Save preset$" | head -n1)
     sleep 0.5
     shot "save-dialog-${1:-proposed}"
-    # The file name box lies across the bottom of the dialog, above its keys.
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 62 )) sleep 0.3 click 1; sleep 0.4
+    # The name field has the keys and holds the current preset's name.
     if [[ -n "$1" ]]; then keys ctrl+a; xdotool type --delay 60 "$1"; sleep 0.3; fi
     keys Return
 }
@@ -151,6 +148,29 @@ wait_for 20 test -f "$PRESETS/Loaded.quormaster" || fail "no Loaded.quormaster"
 diff <(values_of "$PRESETS/Before.quormaster") <(values_of "$PRESETS/Loaded.quormaster") ||
     fail "the user preset did not load back"
 echo "user preset: saved and loaded back"
+
+# What is typed is the name, in the preset folder: nothing is read as a path, "%" is no escape,
+# and a "/" saves on the first Return.
+typed=(. "~/x" a/b a%2Fb /abs/path)
+files=(%2E %7E%2Fx a%2Fb a%252Fb %2Fabs%2Fpath)
+for k in "${!typed[@]}"; do
+    save_as "${typed[$k]}"
+    wait_for 20 test -f "$PRESETS/${files[$k]}.quormaster" || fail "\"${typed[$k]}\" not saved as ${files[$k]}.quormaster"
+    xdotool search --onlyvisible --name "^Save preset$" > /dev/null && fail "the dialog still open after \"${typed[$k]}\""
+done
+[[ ! -e "$HOME/x.quormaster" && ! -e "$PRESETS.quormaster" && ! -e /abs ]] || fail "a typed name was read as a path"
+echo "save dialog: typed names kept, each on one Return"
+
+# Saving onto an existing preset asks first; its warning icon sits whole beside the title.
+save_as Before
+wait_for 20 xdotool search --onlyvisible --name "^Replace preset$" || fail "no question before replacing Before"
+sleep 0.5
+shot 05b-replace-question
+before=$(md5sum < "$PRESETS/Before.quormaster")
+keys Escape
+wait_for 20 sh -c '! xdotool search --onlyvisible --name "^Replace preset$" > /dev/null' || fail "the question did not close"
+[[ "$(md5sum < "$PRESETS/Before.quormaster")" == "$before" ]] || fail "Before replaced though the question was cancelled"
+echo "replace question: asked, file kept on cancel"
 
 # Each menu and panel, for a look.
 click "${MIDI[@]}";    shot 06-midi-menu;     keys Escape

@@ -165,7 +165,7 @@ TEST_F (EditorPresets, SavedFileRoundTrip)
     EXPECT_EQ (MasterProcessor::getProposedPresetFile (processor->currentPresetName).getParentDirectory(),
                folder());
 
-    e.savePresetTo (folder().getChildFile ("My Mix.txt"));
+    e.savePresetNamed ("My Mix.txt");
     const auto file = folder().getChildFile ("My Mix.quormaster");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (processor->currentPresetName, "My Mix");
@@ -232,7 +232,7 @@ TEST_F (EditorPresets, BadFilesAreRefusedAndChangeNothing)
     }
 }
 
-TEST_F (EditorPresets, SavingAsksBeforeTheForcedExtensionReplacesAFile)
+TEST_F (EditorPresets, SavingAsksBeforeReplacingAFile)
 {
     auto& e = open();
     write ("Keep.quormaster", presetText ("1"));
@@ -247,8 +247,7 @@ TEST_F (EditorPresets, SavingAsksBeforeTheForcedExtensionReplacesAFile)
         reply (answer);
     };
 
-    // The dialog confirmed "Keep" (no such file); the forced extension lands on Keep.quormaster.
-    e.savePresetTo (folder().getChildFile ("Keep"));
+    e.savePresetNamed ("Keep");
     ASSERT_EQ (asked.size(), 1u);
     EXPECT_EQ (asked[0], file);
     EXPECT_EQ (file.loadFileAsString(), original);
@@ -256,18 +255,18 @@ TEST_F (EditorPresets, SavingAsksBeforeTheForcedExtensionReplacesAFile)
     EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  FILE KEPT");
 
     answer = true;
-    e.savePresetTo (folder().getChildFile ("Keep"));
+    e.savePresetNamed ("Keep");
     EXPECT_NE (file.loadFileAsString(), original);
     EXPECT_EQ (processor->currentPresetName, "Keep");
     EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  Keep");
 
-    // The file the dialog itself confirmed is not asked about again.
-    e.savePresetTo (file);
-    EXPECT_EQ (asked.size(), 2u);
+    // Typed with the extension it is the same file, asked about the same way.
+    e.savePresetNamed ("Keep.quormaster");
+    EXPECT_EQ (asked.size(), 3u);
 
     // Nobody to ask: the file stays.
     e.confirmOverwrite = nullptr;
-    e.savePresetTo (folder().getChildFile ("Keep.txt"));
+    e.savePresetNamed ("Keep.txt");
     EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  Keep EXISTS");
 }
 
@@ -277,41 +276,47 @@ TEST_F (EditorPresets, FailedWriteKeepsTheName)
     // A plain file where the preset folder belongs: nothing can be written there.
     folder().getParentDirectory().createDirectory();
     ASSERT_TRUE (folder().replaceWithText ("x"));
-    e.savePresetTo (folder().getChildFile ("Song.quormaster"));
+    e.savePresetNamed ("Song.quormaster");
     EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
     EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  CANNOT WRITE Song");
     EXPECT_EQ (folder().loadFileAsString(), "x");
-
-    e.savePresetTo (juce::File());
-    EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
 }
 
 TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
 {
     auto& e = open();
     const auto clef = juce::String::fromUTF8 ("\xf0\x9d\x84\x9e");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const struct
     {
         juce::String typed, name;
+        bool shortened = false;
     } rows[] = {
         { "Mix A/B v1.2", "Mix A/B v1.2" },
         { "Mix v1.2", "Mix v1.2" },
         { "~", "~" },
         { "~Warm", "~Warm" },
         { "..", ".." },
-        // 120 four-byte characters: cut to what a file name takes, at a character boundary.
-        { juce::String::repeatedString (clef, 120), juce::String::repeatedString (clef, 57) },
+        // Paths are names like any other: nothing typed points at a folder or file elsewhere.
+        { ".", "." },
+        { "~/x", "~/x" },
+        { home.getChildFile ("path").getFullPathName(), home.getChildFile ("path").getFullPathName() },
+        // Two names, two files.
+        { "a/b", "a/b" },
+        { "a%2Fb", "a%2Fb" },
+        // Cut to what a file name takes, at a character boundary, and said.
+        { juce::String::repeatedString (clef, 120), juce::String::repeatedString (clef, 57), true },
+        { juce::String::repeatedString ("n", 300), juce::String::repeatedString ("n", 228), true },
     };
-    // What a dialog answers: the folder's path and the text typed into its name field.
-    auto answer = [] (const juce::String& typed)
-    { return juce::File (folder().getFullPathName() + "/" + typed); };
     int saved = 0;
     for (const auto& row : rows)
     {
-        e.savePresetTo (answer (row.typed));
+        e.savePresetNamed (row.typed);
         ++saved;
         EXPECT_EQ (processor->currentPresetName, row.name) << row.typed;
-        EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  " + row.name) << row.typed;
+        EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  " + row.name +
+                                              (row.shortened ? "  |  NAME SHORTENED TO FIT A FILE NAME" : ""))
+            << row.typed;
 
         // One more file, directly in the folder, listed under the name as typed, holding it.
         const auto files = folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*");
@@ -332,6 +337,8 @@ TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
         e.choosePresetMenuItem (QuorMasterEditor::userBaseId + at, listed);
         EXPECT_EQ (processor->currentPresetName, row.name) << row.typed;
     }
+    EXPECT_FALSE (home.getChildFile ("path.quormaster").exists());
+    EXPECT_FALSE (home.getChildFile ("x.quormaster").exists());
     EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                       .getChildFile ("~.quormaster")
                       .exists());
@@ -339,12 +346,52 @@ TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
     // Nothing to name the file after: refused, nothing written.
     for (const char* typed : { "   ", ".quormaster" })
     {
-        e.savePresetTo (answer (typed));
+        e.savePresetNamed (typed);
         EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  NO NAME GIVEN") << typed;
         EXPECT_EQ (folder().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), saved);
     }
     // The proposal for a name the dialog cannot hold as typed stays in the folder.
     EXPECT_EQ (MasterProcessor::getProposedPresetFile ("~").getParentDirectory(), folder());
+}
+
+TEST_F (EditorPresets, AFileNameThatIsNoTextGivesAValidName)
+{
+    auto& e = open();
+    // Bytes a folder lists as they are: a lone surrogate (ED BF BF) and a stray byte.
+    const char* const raw[] = { "\xed\xbf\xbf", "Mix \xff" };
+    const juce::String shown[] = { juce::String::fromUTF8 ("\xef\xbf\xbd"),
+                                   juce::String::fromUTF8 ("Mix \xef\xbf\xbd") };
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string path = folder().getFullPathName().toStdString() + "/" + raw[i] + ".quormaster";
+        folder().createDirectory();
+        ASSERT_TRUE (juce::File (juce::CharPointer_UTF8 (path.c_str())).replaceWithText (presetText ("2")));
+
+        juce::Array<juce::File> listed;
+        auto menu = e.makePresetMenu (listed);
+        juce::StringArray names;
+        for (const auto& item : items (*items (menu).back().sub))
+            names.add (item.text);
+        const int at = names.indexOf (shown[i]);
+        ASSERT_GE (at, 0) << names.joinIntoString ("|");
+
+        e.choosePresetMenuItem (QuorMasterEditor::userBaseId + at, listed);
+        EXPECT_EQ (processor->currentPresetName, shown[i]);
+
+        // The state taken now is taken back whole, under the same name.
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        processor->loadFactoryPreset (3);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor->currentPresetName, shown[i]);
+
+        // Saved again, it is a file the editor reads.
+        e.savePresetNamed (processor->currentPresetName);
+        const auto again = folder().getChildFile (shown[i] + ".quormaster");
+        EXPECT_EQ (quor::master::PresetFile::check (again), "");
+        EXPECT_TRUE (e.loadPresetFile (again)) << processor->statusLine;
+        EXPECT_EQ (processor->currentPresetName, shown[i]);
+    }
 }
 
 TEST (PresetFile, ListIsCappedSoIdsStayInTheirRange)

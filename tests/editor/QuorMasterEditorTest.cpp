@@ -540,12 +540,7 @@ TEST_F (EditorTest, StarFieldIsDrawnOnlyInSpace)
 TEST_F (EditorTest, SavePresetWritesTheState)
 {
     auto& e = open();
-    // An answer from another folder: the preset still lands where the menu lists it.
-    const auto elsewhere =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qd-save-test");
-    elsewhere.deleteRecursively();
-    e.savePresetTo (elsewhere.getChildFile ("My Mix.txt"));
-    EXPECT_FALSE (elsewhere.exists());
+    e.savePresetNamed ("My Mix.txt");
     const auto written = MasterProcessor::getUserPresetFolder().getChildFile ("My Mix.quormaster");
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_EQ (processor->currentPresetName, "My Mix");
@@ -554,7 +549,7 @@ TEST_F (EditorTest, SavePresetWritesTheState)
     EXPECT_TRUE (xml->hasTagName ("PARAMS"));
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Mix");
 
-    e.savePresetTo (juce::File());
+    e.savePresetNamed ("");
     EXPECT_EQ (processor->currentPresetName, "My Mix");
 }
 

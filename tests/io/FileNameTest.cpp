@@ -92,27 +92,47 @@ TEST (FileName, FilesNamedByHandOrBeforeKeepTheirBaseName)
     EXPECT_EQ (FileName::nameOf (folder.getChildFile ("Rock %2F Pop.quormaster")), "Rock / Pop");
 }
 
-TEST (FileName, TypedNameFromTheSaveDialogsAnswer)
+TEST (FileName, TypedNameIsTheTextAsTyped)
 {
     const struct
     {
-        juce::File chosen;
-        const char* name;
+        juce::String typed, name;
     } rows[] = {
-        { folder.getChildFile ("Mix A/B v1.2"), "Mix A/B v1.2" },
-        { folder.getChildFile ("Mix v1.2"), "Mix v1.2" },
-        { folder.getChildFile ("My Mix.txt"), "My Mix" },
-        { folder.getChildFile ("warm.QUORMASTER"), "warm" },
-        { folder.getChildFile ("Take.mp3"), "Take" },
-        { folder.getChildFile ("Vol.II"), "Vol.II" },
-        { folder.getChildFile ("a.b.c"), "a.b" },
-        { folder.getChildFile (".quormaster"), "" },
-        // The dialog proposed an encoded file name and the user kept it.
-        { folder.getChildFile ("Rock %2F Pop.quormaster"), "Rock / Pop" },
-        // Outside the folder only the file's own name counts.
-        { juce::File ("/tmp/elsewhere/Song.quormaster"), "Song" },
-        { juce::File ("/tmp/qd-names/PresetsX/Song"), "Song" },
+        { "Mix A/B v1.2", "Mix A/B v1.2" },
+        { "Mix v1.2", "Mix v1.2" },
+        { "  My Mix.txt ", "My Mix" },
+        { "warm.QUORMASTER", "warm" },
+        { "Take.mp3", "Take" },
+        { "Vol.II", "Vol.II" },
+        { "a.b.c", "a.b" },
+        { ".quormaster", "" },
+        // Nothing is read as a path or as an encoded file name.
+        { ".", "." },
+        { "..", ".." },
+        { "~", "~" },
+        { "~/x", "~/x" },
+        { "/abs/path", "/abs/path" },
+        { "Rock %2F Pop", "Rock %2F Pop" },
+        // Made valid text: a lone surrogate (ED BF BF) becomes U+FFFD.
+        { juce::String (juce::CharPointer_UTF8 ("Mix \xed\xbf\xbf")),
+          juce::String::fromUTF8 ("Mix \xef\xbf\xbd") },
     };
     for (const auto& row : rows)
-        EXPECT_EQ (FileName::typedName (row.chosen, folder, ext), row.name) << row.chosen.getFullPathName();
+        EXPECT_EQ (FileName::typedName (row.typed, ext), row.name) << row.typed;
+}
+
+TEST (FileName, EscapingIsOneToOne)
+{
+    // Each name its own file, and each file read back as its name: "%" is escaped as well, so a
+    // typed "%2F" is no "/".
+    const juce::String names[] = { "a/b", "a%2Fb", "a%252Fb", "100%", "100%25", "%", "%25" };
+    juce::StringArray files;
+    for (const auto& name : names)
+    {
+        const auto file = FileName::fileFor (folder, name, ext);
+        ASSERT_TRUE (file.has_value()) << name;
+        EXPECT_EQ (FileName::nameOf (*file), name);
+        files.addIfNotAlreadyThere (file->getFileName());
+    }
+    EXPECT_EQ (files.size(), (int) std::size (names));
 }

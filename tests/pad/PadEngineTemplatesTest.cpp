@@ -1,5 +1,6 @@
 // User pad templates: the file's format, saving and deleting, and every refusal.
 #include "engine/MasterProcessor.h"
+#include "io/SafeXml.h"
 #include "tests/engine/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,25 @@ TEST_F (PadTemplates, SavingNamesThePadAndReplacesTheSameName)
 
     EXPECT_EQ (engine().saveTemplate ("   "), "");
     EXPECT_EQ (names().size(), 2);
+}
+
+TEST_F (PadTemplates, NamesAreOneEntryInEveryScriptsLetterCase)
+{
+    const auto u = [] (const char* utf8) { return juce::String::fromUTF8 (utf8); };
+    // An entry saved by hand, or before every letter was upper-cased, in other letters.
+    quor::pad::Template old;
+    old.name = u ("CAF\xc3\xa9");
+    ASSERT_TRUE (engine().writeUserTemplates ({ old }));
+
+    EXPECT_EQ (engine().saveTemplate (u ("caf\xc3\xa9")), u ("PAD  |  SAVED AS CAF\xc3\x89"));
+    EXPECT_EQ (engine().saveTemplate (u ("CAF\xc3\x89")), u ("PAD  |  SAVED AS CAF\xc3\x89"));
+    EXPECT_EQ (engine().saveTemplate (u ("\xce\xb1\xce\xb2")), u ("PAD  |  SAVED AS \xce\x91\xce\x92"));
+    EXPECT_EQ (names().joinIntoString ("|"), u ("CAF\xc3\x89|\xce\x91\xce\x92"));
+
+    // A typed name that is no text is saved as valid text.
+    EXPECT_EQ (engine().saveTemplate (juce::String (juce::CharPointer_UTF8 ("x\xed\xbf\xbf"))),
+               u ("PAD  |  SAVED AS X\xef\xbf\xbd"));
+    EXPECT_TRUE (quor::SafeXml::readFile (file()));
 }
 
 TEST_F (PadTemplates, DeletingRemovesEveryEntryOfTheName)

@@ -574,6 +574,53 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
         .draw (g, { 11.0f, 8.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 16.0f) });
 }
 
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                juce::TextLayout& textLayout)
+{
+    const auto& p = palette();
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.reduced (1.0f), 4.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (1.0f), 4.0f, 2.0f);
+
+    // The window keeps 80 pixels left of the text for an icon, whatever its size.
+    int iconSpace = 0;
+    if (const auto type = alert.getAlertType(); type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto area =
+            juce::Rectangle<int> (alertIconLeft, alertIconTop, alertIconSize, alertIconSize).toFloat();
+        g.setColour (p.accent);
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            juce::Path shape;
+            shape.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                               area.getBottom());
+            g.fillPath (shape.createPathWithRoundedCorners (3.0f));
+            // The "!" as a bar and a dot: crisp at this size in either face.
+            const float w = area.getWidth(), x = area.getCentreX(), y = area.getY();
+            g.setColour (p.panel);
+            g.fillRoundedRectangle (x - 0.055f * w, y + 0.34f * w, 0.11f * w, 0.36f * w, 0.05f * w);
+            g.fillEllipse (x - 0.065f * w, y + 0.76f * w, 0.13f * w, 0.13f * w);
+        }
+        else
+        {
+            g.fillEllipse (area);
+            g.setColour (p.panel);
+            g.setFont (font (area.getHeight() * 0.7f));
+            g.drawText (type == juce::MessageBoxIconType::InfoIcon ? "i" : "?", area,
+                        juce::Justification::centred, false);
+        }
+        iconSpace = 80;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> ((int) bounds.getX() + 1 + iconSpace, 30,
+                                              (int) bounds.getWidth() - 2,
+                                              (int) bounds.getHeight() - getAlertWindowButtonHeight() - 22)
+                            .toFloat());
+}
+
 std::unique_ptr<juce::LowLevelGraphicsContext>
 LookAndFeel::createGraphicsContext (const juce::Image& target, juce::Point<int> origin,
                                     const juce::RectangleList<int>& clip)

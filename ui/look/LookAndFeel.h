@@ -48,6 +48,14 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // The dialogs' box: its icon sits whole in the column the window leaves for it, beside the
+    // title, instead of the stock 130-pixel one that starts outside the window and is cut off.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    // Side of the dialogs' icon and its place from the window's top left.
+    static constexpr int alertIconSize = 34;
+    static constexpr int alertIconLeft = 24;
+    static constexpr int alertIconTop = 28;
     // The context the window paints through (the framework asks the look for it): its software
     // renderer with a plain copy for images that land on whole pixels.
     std::unique_ptr<juce::LowLevelGraphicsContext>

@@ -103,39 +103,20 @@ void TemplatesChip::applyTemplate (Module target, const PairList& values, const 
 
 void TemplatesChip::openSaveDialog()
 {
-    const auto folder = MasterProcessor::getUserTemplateFolder (module);
-    folder.createDirectory();
-    chooser = std::make_unique<juce::FileChooser> (
-        "Save " + moduleName() + " template",
-        folder.getChildFile ("My " + moduleName().toLowerCase() + TemplateFile::extension),
-        TemplateFile::wildcard);
-
-    juce::Component::SafePointer<TemplatesChip> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                              juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe] (const juce::FileChooser&)
-                          {
-                              if (safe != nullptr)
-                                  safe->saveTemplate();
-                          });
+    MasterProcessor::getUserTemplateFolder (module).createDirectory();
+    nameDialog = std::make_unique<NameDialog> (
+        "Save " + moduleName() + " template", "A name for this " + moduleName() + " template",
+        "My " + moduleName().toLowerCase(), getTopLevelComponent(),
+        [this] (const juce::String& typed) { saveTemplateNamed (typed); });
 }
 
-void TemplatesChip::saveTemplate()
+void TemplatesChip::saveTemplateNamed (const juce::String& typed)
 {
-    if (chooser != nullptr)
-        saveTemplateTo (chooser->getResult());
-}
-
-void TemplatesChip::saveTemplateTo (const juce::File& confirmed)
-{
-    if (confirmed == juce::File())
-        return;
-
     // The name is what the user typed; the file always lands directly in the module's folder.
     const auto extension = TemplateFile::extension;
     const auto folder = MasterProcessor::getUserTemplateFolder (module);
-    const auto name =
-        quor::FileName::fit (quor::FileName::typedName (confirmed, folder, extension), extension);
+    const auto whole = quor::FileName::typedName (typed, extension);
+    const auto name = quor::FileName::fit (whole, extension);
     const auto target = quor::FileName::fileFor (folder, name, extension);
     if (!target)
     {
@@ -144,35 +125,40 @@ void TemplatesChip::saveTemplateTo (const juce::File& confirmed)
         return;
     }
     const auto file = *target;
-    // The dialog warned about the file it returned; any other file the name lands on has not
-    // been confirmed by anyone yet.
-    if (file != confirmed && file.exists())
+    const bool shortened = name != whole;
+    if (file.exists())
     {
         if (!confirmOverwrite)
         {
-            processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED";
+            processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED  |  " + name + " EXISTS";
             return;
         }
         juce::Component::SafePointer<TemplatesChip> safe (this);
         confirmOverwrite (file,
-                          [safe, file] (bool replace)
+                          [safe, file, name, shortened] (bool replace)
                           {
                               if (safe == nullptr)
                                   return;
                               if (replace)
-                                  safe->writeTemplate (file);
+                                  safe->writeTemplate (file, name, shortened);
                               else
-                                  safe->processor.statusLine = safe->moduleName() + "  |  TEMPLATE NOT SAVED";
+                                  safe->processor.statusLine =
+                                      safe->moduleName() + "  |  TEMPLATE NOT SAVED  |  FILE KEPT";
                           });
         return;
     }
-    writeTemplate (file);
+    writeTemplate (file, name, shortened);
 }
 
-void TemplatesChip::writeTemplate (const juce::File& file)
+void TemplatesChip::writeTemplate (const juce::File& file, const juce::String& name, bool shortened)
 {
-    const bool saved = TemplateFile::write (file, module, processor.apvts);
-    processor.statusLine = moduleName() + (saved ? "  |  TEMPLATE SAVED" : "  |  TEMPLATE NOT SAVED");
+    if (!TemplateFile::write (file, module, processor.apvts))
+    {
+        processor.statusLine = moduleName() + "  |  TEMPLATE NOT SAVED  |  CANNOT WRITE " + name;
+        return;
+    }
+    processor.statusLine =
+        moduleName() + "  |  TEMPLATE SAVED  |  " + name + (shortened ? NameDialog::shortenedNote : "");
 }
 
 void TemplatesChip::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)

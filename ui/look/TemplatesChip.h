@@ -2,6 +2,7 @@
 
 #include "presets/MasterPresets.h"
 #include "ui/look/MenuChip.h"
+#include "ui/look/NameDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,12 +31,11 @@ public:
     // Acts on a menu choice (0, dismissed, does nothing) against the files listed at opening.
     void chooseMenuItem (int itemId, const juce::Array<juce::File>& userFiles);
 
-    // Opens the save dialog; its result goes to saveTemplate.
+    // Opens the save dialog; its answer goes to saveTemplateNamed.
     void openSaveDialog();
-    void saveTemplate();
-    // Saves under the file a dialog confirmed, with the template extension forced; asks first
-    // when that names another file that already exists.
-    void saveTemplateTo (const juce::File& confirmed);
+    // Saves under the name as typed (made valid text, a habitual extension dropped, cut to what
+    // a file name takes), directly in the module's folder; asks first when that file exists.
+    void saveTemplateNamed (const juce::String& typed);
 
     // Asks whether an existing file may be replaced and answers through the function; without
     // one, such a file is never replaced.
@@ -43,12 +43,12 @@ public:
 
     MasterProcessor& processor;
     const Module module;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<NameDialog> nameDialog;
 
 private:
     juce::String moduleName() const;
     void applyTemplate (Module target, const PairList& values, const juce::String& name);
-    void writeTemplate (const juce::File& file);
+    void writeTemplate (const juce::File& file, const juce::String& name, bool shortened);
     void askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemplatesChip)

@@ -96,13 +96,13 @@ void Panel::askTemplateName()
 
 void Panel::saveResult (int result, const juce::String& typedName)
 {
-    const auto name = typedName.trim().toUpperCase();
+    const auto name = quor::pad::templateNameOf (typedName);
     if (result != 1 || name.isEmpty())
         return;
     const auto file = engine.readUserTemplates();
-    const bool exists =
-        file.readable && std::any_of (file.list.begin(), file.list.end(),
-                                      [&name] (const Template& t) { return t.name.equalsIgnoreCase (name); });
+    const bool exists = file.readable && std::any_of (file.list.begin(), file.list.end(),
+                                                      [&name] (const Template& t)
+                                                      { return quor::pad::sameTemplateName (t.name, name); });
     if (!exists)
     {
         saveTemplateNamed (name);

@@ -9,6 +9,8 @@
 #include "tests/support/OnScreen.h"
 #include "tests/support/Render.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/NameDialog.h"
 #include "io/TemplateFile.h"
 
 #include <gtest/gtest.h>
@@ -142,13 +144,18 @@ protected:
         return openMenu();
     }
 
-    juce::FileChooserDialogBox* openSaveDialog()
+    static juce::AlertWindow* windowNamed (const juce::String& name)
+    {
+        return findOnDesktop<juce::AlertWindow> ([&] (juce::AlertWindow& w) { return w.getName() == name; });
+    }
+
+    juce::AlertWindow* openSaveDialog()
     {
         auto* menu = openChipMenu();
         if (menu == nullptr || !clickMenuItem (*menu, menu->getNumChildComponents() - 1))
             return nullptr;
-        juce::FileChooserDialogBox* dialog = nullptr;
-        waitFor ([&] { return (dialog = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; });
+        juce::AlertWindow* dialog = nullptr;
+        waitFor ([&] { return (dialog = windowNamed ("Save EQ template")) != nullptr; });
         waitFor ([] { return false; }, 200); // let it lay out and draw
         return dialog;
     }
@@ -229,45 +236,70 @@ TEST_F (OnScreen, TemplateChipMenuAppliesAndItsSaveDialogSaves)
                "EQ: " + second.name);
     waitFor ([] { return openMenu() == nullptr; });
 
-    // The last item opens the save dialog; its Save button writes the proposed file.
+    // The last item opens the save dialog, its field holding the proposed name and taking the
+    // keys: what is typed is the name, "/" and "~" included, saved on one Return.
     auto* dialog = openSaveDialog();
-    ASSERT_NE (dialog, nullptr) << "no save dialog; chooser made: " << (chip->chooser != nullptr);
-    EXPECT_EQ (dialog->getName(), "Save EQ template");
+    ASSERT_NE (dialog, nullptr) << "no save dialog; dialog made: " << (chip->nameDialog != nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents (qm::ui::NameDialog::fieldName), "My eq");
     screenshot ("onscreen_templates_save_dialog");
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+a", "type", "--delay", "40", "~/a/b" }));
     ASSERT_TRUE (
-        clickButtonUntil (*dialog, "Save", [&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED"; }));
-    EXPECT_TRUE (savedFile().existsAsFile());
-    EXPECT_EQ (qm::ui::TemplateFile::read (savedFile())->size(), 9u);
+        waitFor ([&] { return dialog->getTextEditorContents (qm::ui::NameDialog::fieldName) == "~/a/b"; }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (waitFor ([&] { return processor->statusLine == "EQ  |  TEMPLATE SAVED  |  ~/a/b"; }))
+        << processor->statusLine;
+    const auto typed =
+        MasterProcessor::getUserTemplateFolder (qm::EQ).getChildFile ("%7E%2Fa%2Fb.quormastertpl");
+    EXPECT_TRUE (typed.existsAsFile());
+    EXPECT_EQ (qm::ui::TemplateFile::read (typed)->size(), 9u);
 }
 
-TEST_F (OnScreen, SaveDialogAsksBeforeTheForcedExtensionReplacesAFile)
+TEST_F (OnScreen, SaveDialogAsksBeforeReplacingAFile)
 {
-    chip->saveTemplateTo (savedFile());
+    chip->saveTemplateNamed ("My eq");
     const auto before = savedFile().loadFileAsString();
     set ("lowGain", 6.0f);
 
-    // The dialog confirms "My eq", which does not exist; the forced extension lands on the file.
     const struct
     {
         const char* answer;
         const char* status;
         bool replaced;
-    } rounds[] = { { "CANCEL", "EQ  |  TEMPLATE NOT SAVED", false },
-                   { "REPLACE", "EQ  |  TEMPLATE SAVED", true } };
+    } rounds[] = { { "CANCEL", "EQ  |  TEMPLATE NOT SAVED  |  FILE KEPT", false },
+                   { "REPLACE", "EQ  |  TEMPLATE SAVED  |  My eq", true } };
     for (const auto& round : rounds)
     {
         processor->statusLine = {};
         auto* dialog = openSaveDialog();
         ASSERT_NE (dialog, nullptr);
-        auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
-        ASSERT_NE (browser, nullptr);
-        browser->setFileName ("My eq");
         juce::AlertWindow* question = nullptr;
         ASSERT_TRUE (clickButtonUntil (
-            *dialog, "Save", [&] { return (question = findOnDesktop<juce::AlertWindow>()) != nullptr; }));
-        EXPECT_EQ (question->getName(), "Replace EQ template");
+            *dialog, "SAVE", [&] { return (question = windowNamed ("Replace EQ template")) != nullptr; }));
         EXPECT_EQ (savedFile().loadFileAsString(), before); // nothing written while it asks
+        waitFor ([] { return false; }, 200);
         screenshot (juce::String ("onscreen_templates_replace_question_") + round.answer);
+
+        // The warning icon lies whole in the column left of the title: around it that column
+        // is the dialog's background, up to the outline.
+        const auto shot = question->createComponentSnapshot (question->getLocalBounds());
+        const auto icon =
+            juce::Rectangle<int> (qm::LookAndFeel::alertIconLeft, qm::LookAndFeel::alertIconTop,
+                                  qm::LookAndFeel::alertIconSize, qm::LookAndFeel::alertIconSize)
+                .expanded (2);
+        const auto background = question->findColour (juce::AlertWindow::backgroundColourId);
+        int strays = 0, inIcon = 0;
+        for (int y = 4; y < shot.getHeight() - 60; ++y)
+            for (int x = 4; x < 76; ++x)
+            {
+                const bool plain = shot.getPixelAt (x, y).withAlpha (1.0f) == background.withAlpha (1.0f);
+                if (icon.contains (x, y))
+                    inIcon += plain ? 0 : 1;
+                else
+                    strays += plain ? 0 : 1;
+            }
+        EXPECT_EQ (strays, 0);
+        EXPECT_GT (inIcon, qm::LookAndFeel::alertIconSize * qm::LookAndFeel::alertIconSize / 4);
+
         ASSERT_TRUE (clickButton (*question, round.answer));
         ASSERT_TRUE (waitFor ([&] { return processor->statusLine.isNotEmpty(); }));
         EXPECT_EQ (processor->statusLine, round.status);
@@ -275,5 +307,4 @@ TEST_F (OnScreen, SaveDialogAsksBeforeTheForcedExtensionReplacesAFile)
         waitFor ([] { return findOnDesktop<juce::AlertWindow>() == nullptr; });
     }
     EXPECT_EQ ((*qm::ui::TemplateFile::read (savedFile()))[3].second, 6.0f);
-    EXPECT_FALSE (savedFile().getSiblingFile ("My eq").exists());
 }

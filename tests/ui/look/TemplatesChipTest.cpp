@@ -198,8 +198,8 @@ TEST_F (TemplatesChipTest, SavedFileAppliesBackAsItsOwnStep)
     const auto saved = values();
 
     auto& eq = chip (qm::EQ);
-    eq.saveTemplateTo (userFile (qm::EQ, "My eq.quormastertpl"));
-    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED");
+    eq.saveTemplateNamed ("My eq");
+    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED  |  My eq");
 
     // Move the module away, then pick the file from the menu.
     for (const auto& id : qm::getModuleParams (qm::EQ))
@@ -288,7 +288,7 @@ TEST_F (TemplatesChipTest, ChoicesWithoutAnItemDoNothing)
     EXPECT_FALSE (processor->undoManager.canUndo());
 }
 
-TEST_F (TemplatesChipTest, SavingForcesTheExtensionAndAsksBeforeReplacingAnotherFile)
+TEST_F (TemplatesChipTest, SavingForcesTheExtensionAndAsksBeforeReplacingAFile)
 {
     set ("satDrive", 9.0f);
     auto& sat = chip (qm::SATURATE);
@@ -301,46 +301,35 @@ TEST_F (TemplatesChipTest, SavingForcesTheExtensionAndAsksBeforeReplacingAnother
     };
 
     const auto warm = userFile (qm::SATURATE, "warm.quormastertpl");
-    sat.saveTemplateTo (userFile (qm::SATURATE, "warm.txt"));
+    sat.saveTemplateNamed ("warm.txt");
     EXPECT_TRUE (warm.existsAsFile());
     EXPECT_FALSE (userFile (qm::SATURATE, "warm.txt").exists());
     EXPECT_TRUE (asked.isEmpty()); // nothing there to replace
-    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE SAVED");
+    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE SAVED  |  warm");
     const auto first = warm.loadFileAsString();
 
-    // The forced extension lands on an existing file the dialog never confirmed: ask; no keeps it.
+    // An existing file: ask; no keeps it.
     set ("satDrive", 3.0f);
-    sat.saveTemplateTo (userFile (qm::SATURATE, "warm.txt"));
+    sat.saveTemplateNamed ("warm.txt");
     ASSERT_EQ (asked.size(), 1);
     EXPECT_EQ (asked[0], warm);
     EXPECT_EQ (warm.loadFileAsString(), first);
-    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE NOT SAVED");
+    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE NOT SAVED  |  FILE KEPT");
 
     answer = true;
-    sat.saveTemplateTo (userFile (qm::SATURATE, "warm"));
+    sat.saveTemplateNamed ("warm");
     EXPECT_EQ (asked.size(), 2);
     EXPECT_NE (warm.loadFileAsString(), first);
-    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE SAVED");
+    EXPECT_EQ ((*TemplateFile::read (warm))[1].second, 3.0f);
+    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE SAVED  |  warm");
 
-    // The file the dialog confirmed (it warned itself) is replaced without a second question.
-    answer = false;
-    set ("satDrive", 5.0f);
-    sat.saveTemplateTo (warm);
-    EXPECT_EQ (asked.size(), 2);
-    EXPECT_EQ ((*TemplateFile::read (warm))[1].second, 5.0f);
-
-    // With nobody to ask, the other file is kept.
+    // With nobody to ask, the file is kept.
     sat.confirmOverwrite = nullptr;
     set ("satDrive", 7.0f);
     const auto kept = warm.loadFileAsString();
-    sat.saveTemplateTo (userFile (qm::SATURATE, "warm.txt"));
+    sat.saveTemplateNamed ("warm.quormastertpl");
     EXPECT_EQ (warm.loadFileAsString(), kept);
-    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE NOT SAVED");
-
-    // A cancelled dialog does nothing at all.
-    processor->statusLine = "unchanged";
-    sat.saveTemplateTo (juce::File());
-    EXPECT_EQ (processor->statusLine, "unchanged");
+    EXPECT_EQ (processor->statusLine, "SATURATE  |  TEMPLATE NOT SAVED  |  warm EXISTS");
 }
 
 TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
@@ -348,15 +337,12 @@ TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
     set ("lowGain", 4.0f);
     auto& eq = chip (qm::EQ);
     const auto folder = MasterProcessor::getUserTemplateFolder (qm::EQ);
-    // What a dialog answers: the folder's path and the text typed into its name field.
-    auto answer = [&folder] (const juce::String& typed)
-    { return juce::File (folder.getFullPathName() + "/" + typed); };
-    for (const juce::String typed : { "Low/High v2.1", "~", "..", "Air v1.5" })
+    for (const juce::String typed : { "Low/High v2.1", "~", "..", ".", "Air v1.5", "a%2Fb", "a/b" })
     {
-        eq.saveTemplateTo (answer (typed));
-        EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED") << typed;
+        eq.saveTemplateNamed (typed);
+        EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED  |  " + typed) << typed;
     }
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 4);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 7);
 
     juce::Array<juce::File> files;
     (void) eq.makeMenu (files);
@@ -364,7 +350,7 @@ TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
     for (const auto& f : files)
         names.add (quor::FileName::nameOf (f));
     names.sort (false);
-    EXPECT_EQ (names.joinIntoString ("|"), juce::String ("..|Air v1.5|Low/High v2.1|~"));
+    EXPECT_EQ (names.joinIntoString ("|"), juce::String (".|..|Air v1.5|Low/High v2.1|a%2Fb|a/b|~"));
 
     set ("lowGain", 0.0f);
     const int at = [&]
@@ -379,8 +365,13 @@ TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
     EXPECT_EQ (value ("lowGain"), 4.0f);
     EXPECT_EQ (processor->statusLine, "EQ: Low/High v2.1");
 
-    eq.saveTemplateTo (answer (".quormastertpl"));
+    eq.saveTemplateNamed (".quormastertpl");
     EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE NOT SAVED  |  NO NAME GIVEN");
+
+    // A name longer than a file name takes is cut, and the status line says so.
+    eq.saveTemplateNamed (juce::String::repeatedString ("t", 300));
+    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED  |  " + juce::String::repeatedString ("t", 225) +
+                                          "  |  NAME SHORTENED TO FIT A FILE NAME");
 }
 
 TEST_F (TemplatesChipTest, FailedSaveIsReported)
@@ -390,8 +381,8 @@ TEST_F (TemplatesChipTest, FailedSaveIsReported)
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    chip (qm::LIMITER).saveTemplateTo (folder.getChildFile ("x.quormastertpl"));
-    EXPECT_EQ (processor->statusLine, "LIMITER  |  TEMPLATE NOT SAVED");
+    chip (qm::LIMITER).saveTemplateNamed ("x");
+    EXPECT_EQ (processor->statusLine, "LIMITER  |  TEMPLATE NOT SAVED  |  CANNOT WRITE x");
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
 }
 
