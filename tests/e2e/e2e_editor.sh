@@ -110,7 +110,7 @@ save_as() { # name (empty: take the proposed one); one Return saves
     click "${SAVE[@]}"
     wait_for 20 xdotool search --onlyvisible --name "^Save preset$" || fail "no save dialog"
     sleep 0.5
-    shot "save-dialog-${1:-proposed}"
+    local shown=${1:-proposed}; shot "save-dialog-${shown//\//_}"
     # The name field has the keys and holds the current preset's name.
     if [[ -n "$1" ]]; then keys ctrl+a; xdotool type --delay 60 "$1"; sleep 0.3; fi
     keys Return
