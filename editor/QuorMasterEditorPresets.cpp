@@ -157,7 +157,7 @@ void QuorMasterEditor::writePreset (const juce::File& file, const juce::String& 
     // Only a preset that is on disk gives the sound its name.
     processor.currentPresetName = name;
     processor.statusLine =
-        "PRESET  |  SAVED  |  " + name + (shortened ? quor::master::ui::NameDialog::shortenedNote : "");
+        "PRESET  |  SAVED  |  " + quor::master::ui::NameDialog::statusName (name, shortened);
 }
 
 void QuorMasterEditor::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)

@@ -314,8 +314,9 @@ TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
         e.savePresetNamed (row.typed);
         ++saved;
         EXPECT_EQ (processor->currentPresetName, row.name) << row.typed;
-        EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  " + row.name +
-                                              (row.shortened ? "  |  NAME SHORTENED TO FIT A FILE NAME" : ""))
+        EXPECT_EQ (processor->statusLine,
+                   juce::String ("PRESET  |  SAVED  |  ") +
+                       (row.shortened ? "NAME SHORTENED TO FIT A FILE NAME  |  " : "") + row.name)
             << row.typed;
 
         // One more file, directly in the folder, listed under the name as typed, holding it.

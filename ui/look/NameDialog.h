@@ -22,8 +22,12 @@ public:
     juce::AlertWindow& getWindow() const { return *window; }
 
     static constexpr const char* fieldName = "name";
-    // Added to the status line when a name was cut to what a file name takes.
-    static constexpr const char* shortenedNote = "  |  NAME SHORTENED TO FIT A FILE NAME";
+    // The name as a status line ends with it; a name cut to what a file name takes is said so
+    // first, where a long name cannot push it out of sight.
+    static juce::String statusName (const juce::String& name, bool shortened)
+    {
+        return (shortened ? "NAME SHORTENED TO FIT A FILE NAME  |  " : "") + name;
+    }
 
 private:
     std::unique_ptr<juce::AlertWindow> window;

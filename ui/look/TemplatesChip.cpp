@@ -158,7 +158,7 @@ void TemplatesChip::writeTemplate (const juce::File& file, const juce::String& n
         return;
     }
     processor.statusLine =
-        moduleName() + "  |  TEMPLATE SAVED  |  " + name + (shortened ? NameDialog::shortenedNote : "");
+        moduleName() + "  |  TEMPLATE SAVED  |  " + NameDialog::statusName (name, shortened);
 }
 
 void TemplatesChip::askBeforeOverwriting (const juce::File& file, std::function<void (bool)> answer)

@@ -370,8 +370,8 @@ TEST_F (TemplatesChipTest, TypedNamesAreKeptAndTheFileLandsInTheModulesFolder)
 
     // A name longer than a file name takes is cut, and the status line says so.
     eq.saveTemplateNamed (juce::String::repeatedString ("t", 300));
-    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED  |  " + juce::String::repeatedString ("t", 225) +
-                                          "  |  NAME SHORTENED TO FIT A FILE NAME");
+    EXPECT_EQ (processor->statusLine, "EQ  |  TEMPLATE SAVED  |  NAME SHORTENED TO FIT A FILE NAME  |  " +
+                                          juce::String::repeatedString ("t", 225));
 }
 
 TEST_F (TemplatesChipTest, FailedSaveIsReported)
