@@ -172,6 +172,23 @@ wait_for 20 sh -c '! xdotool search --onlyvisible --name "^Replace preset$" > /d
 [[ "$(md5sum < "$PRESETS/Before.quormaster")" == "$before" ]] || fail "Before replaced though the question was cancelled"
 echo "replace question: asked, file kept on cancel"
 
+# A file named with bytes that are no text (a lone surrogate, ED BF BF), the last of the user
+# list: loaded, it names the sound as valid text (U+FFFD), and saved again under that name it is
+# a file the editor reads.
+sed 's/presetName="[^"]*"/presetName="x"/' "$PRESETS/Before.quormaster" > "$PRESETS/$(printf '\xed\xbf\xbf').quormaster"
+menu "${PRESET[@]}"
+keys Up
+submenu
+keys Up
+shot 05c-preset-menu-raw-name
+choose Return
+save_as ""
+replacement="$PRESETS/$(printf '\xef\xbf\xbd').quormaster"
+wait_for 20 test -f "$replacement" || fail "the preset named by the file was not saved as valid text"
+python3 -c 'import sys, xml.etree.ElementTree as E; n = E.parse(sys.argv[1]).getroot().get("presetName"); assert n == "\ufffd", n' \
+    "$replacement" || fail "the saved preset does not hold the valid name"
+echo "file name that is no text: named and saved as valid text"
+
 # Each menu and panel, for a look.
 click "${MIDI[@]}";    shot 06-midi-menu;     keys Escape
 click "${HISTORY[@]}"; shot 07-history-panel; click "${HISTORY[@]}"

@@ -572,10 +572,19 @@ TEST_F (PadPanel, SavingUnderAnExistingNameAsksFirst)
     EXPECT_EQ (statuses.strings.getLast(), "PAD  |  SAVED AS OTHER");
     EXPECT_EQ (engine().templateName(), "OTHER");
 
+    // Letters beyond ASCII are upper-cased too: one name, as the list shows it.
+    const auto cafe = juce::String::fromUTF8 ("CAF\xc3\x89");
+    panel->saveResult (1, cafe);
+    const int before = asked.size();
+    panel->saveResult (1, juce::String::fromUTF8 ("caf\xc3\xa9"));
+    EXPECT_EQ (asked.size(), before + 1);
+    EXPECT_EQ (asked.strings.getLast(), cafe);
+    EXPECT_EQ (names(), "MY PAD:width OTHER:lowGain " + cafe + ":lowGain");
+
     // Nobody to ask: kept.
     panel->confirmReplace = nullptr;
     panel->saveResult (1, "my pad");
-    EXPECT_EQ (names(), "MY PAD:width OTHER:lowGain");
+    EXPECT_EQ (names(), "MY PAD:width OTHER:lowGain " + cafe + ":lowGain");
     EXPECT_EQ (statuses.strings.getLast(), "PAD  |  NOT SAVED  |  MY PAD EXISTS");
 }
 
