@@ -2,7 +2,9 @@
 # The editor in the real stand-alone application under a private virtual X server, driven with
 # real X input (xdotool): the skin chosen in the view menu survives a restart; a factory preset
 # chosen in the preset menu is taken back by ctrl-Z; a user preset saved through the dialog loads
-# back; the wrapper's "Reset to default state" brings back a working editor. Screenshots of each
+# back; names typed into the save dialog are kept as typed (paths and "%" included), a file named
+# with bytes that are no text loads and saves as valid text, and replacing a preset asks first;
+# the wrapper's "Reset to default state" brings back a working editor. Screenshots of each
 # menu and panel go to the work folder.
 # Usage: e2e_editor.sh <app binary> [work-dir]
 set -euo pipefail
