@@ -84,6 +84,29 @@ TEST_F (OnScreenEditor, AMenuOutlivingTheEditorDoesNothing)
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
 }
 
+TEST_F (OnScreenEditor, TheSaveDialogGoesWithTheEditorAndSavesNothing)
+{
+    auto& e = *editor;
+    ASSERT_TRUE (qdtest::clickOnScreen (e.saveButton, "1"));
+    auto dialog = []() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->isShowing() && c->getName() == "Save preset")
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE (pump ([&] { return dialog() != nullptr; }, 10000)) << "no save dialog";
+    ASSERT_TRUE (qdtest::xdotool ({ "type", "--delay", "40", "Gone" }));
+
+    editor.reset();
+    pump ([] { return false; }, 500);
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE (MasterProcessor::getUserPresetFolder().getChildFile ("Gone.quormaster").exists());
+    EXPECT_EQ (processor->currentPresetName, "Default (Flat)");
+}
+
 TEST_F (OnScreenEditor, ViewsTickOnlyWhileOnScreen)
 {
     auto& e = *editor;
