@@ -180,6 +180,17 @@ void AppSettings::keepAside (bool move, const juce::String& what, const juce::St
     }
 }
 
+void AppSettings::stateRefused (const juce::String& stateNow)
+{
+    heldState = getValue ("filterState");
+    heldAgainst = stateNow;
+    // Kept aside already for another bad value: the copy holds this one too.
+    if (problem.startsWith ("BAD VALUE"))
+        problem << ", FILTERSTATE";
+    else
+        keepAside (false, "BAD VALUE", "FILTERSTATE");
+}
+
 void AppSettings::propertyChanged()
 {
     if (loading)
@@ -205,11 +216,21 @@ bool AppSettings::saveIfNeeded()
     {
         const juce::ScopedLock held (getLock());
         const auto& all = getAllProperties();
+        // Taken away (the wrapper's reset): the user's doing too.
+        if (!all.containsKey ("filterState"))
+            heldState = {};
         for (int i = 0; i < all.size(); ++i)
         {
             auto* e = doc.createNewChildElement ("VALUE");
             e->setAttribute ("name", all.getAllKeys()[i]);
-            const auto& text = all.getAllValues()[i];
+            auto text = all.getAllValues()[i];
+            if (heldState.isNotEmpty() && all.getAllKeys()[i] == "filterState")
+            {
+                if (text == heldAgainst || text == heldState)
+                    text = heldState;
+                else
+                    heldState = {};
+            }
             // XML values are kept as elements, as the framework keeps them; judged by the guarded
             // reader, not the framework's parser.
             auto xml = startsLikeXml (text) ? readValueXml (text) : nullptr;
@@ -219,10 +240,41 @@ bool AppSettings::saveIfNeeded()
                 e->setAttribute ("val", text);
         }
     }
-    // The framework's writer goes through a temporary file: a failed write leaves the old file.
-    if (!file.getParentDirectory().createDirectory().wasOk() || file.isDirectory() || !doc.writeTo (file))
+    writeFailure = write (doc);
+    if (writeFailure.isNotEmpty())
+    {
+        writeFailure = "NOT SAVED  |  " + writeFailure;
+        if (onWriteFailed)
+            onWriteFailed (writeFailure);
         return false;
+    }
     changed = false;
     return true;
+}
+
+juce::String AppSettings::write (const juce::XmlElement& doc) const
+{
+    if (!file.getParentDirectory().createDirectory().wasOk())
+        return "CANNOT MAKE ITS FOLDER";
+    if (file.isDirectory())
+        return "A FOLDER IN ITS PLACE";
+    // Written whole (and synced) beside it, then renamed over it: the old file or the new one,
+    // never a part.
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (out.openedOk())
+        {
+            doc.writeTo (out);
+            out.flush();
+        }
+        if (out.getStatus().failed())
+            return out.getStatus().getErrorMessage().toUpperCase();
+        if (!out.openedOk())
+            return "CANNOT WRITE";
+    }
+    if (!temp.overwriteTargetFileWithTemporary())
+        return "NOT REPLACED";
+    return {};
 }
 } // namespace quor::app

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace quor::app
 {
 // The stand-alone application's own settings file (audio device set-up, the processor's saved
@@ -21,8 +23,12 @@ namespace quor::app
 // large, another root) gives the defaults. Either way the file is kept aside, next to it with a
 // ".refused" suffix (never over an earlier one), before anything is written in its place.
 //
+// A saved state the processor refused (stateRefused) is kept aside the same way, and held: the
+// file keeps it until the processor's state differs from the one it ran on instead.
+//
 // Changes are written a few seconds after the last one (message thread) and when it is deleted,
-// through a temporary file so a failed write leaves the old one whole.
+// through a temporary file renamed over the old one, so a failed write or a crash leaves the old
+// one whole. A failed write is said (writeProblem, onWriteFailed).
 class AppSettings : public juce::PropertySet, private juce::Timer
 {
 public:
@@ -40,8 +46,21 @@ public:
     // The copy of a file not read whole; a file that does not exist otherwise.
     const juce::File& keptAside() const noexcept { return aside; }
 
+    // The processor refused the "filterState" it was given and runs on `stateNow` instead (the
+    // same base64 form). The file is kept aside as one with a bad value is (once), readProblem()
+    // names it, and the refused state is what the file keeps until "filterState" is set to
+    // another state than `stateNow`: a user's change, not the defaults it opened on.
+    void stateRefused (const juce::String& stateNow);
+
+    // False when a change could not be written (or must not be: see readProblem()).
     bool saveIfNeeded();
     bool needsToBeSaved() const noexcept { return changed; }
+
+    // Why the last write failed ("NOT SAVED  |  NO SPACE LEFT ON DEVICE"); empty after a good
+    // one.
+    const juce::String& writeProblem() const noexcept { return writeFailure; }
+    // Told writeProblem() after each failed write (message thread).
+    std::function<void (const juce::String&)> onWriteFailed;
 
     // Far above any settings file: the state reader's 4 MB limit as base64, plus the rest.
     static constexpr size_t maxBytes = 8 * 1024 * 1024;
@@ -53,10 +72,15 @@ private:
     void timerCallback() override;
     void load();
     void keepAside (bool move, const juce::String& what, const juce::String& why);
+    // The text of a write that failed; empty when the file was written.
+    juce::String write (const juce::XmlElement& doc) const;
 
     juce::File file;
     juce::File aside;
     juce::String problem;
+    juce::String writeFailure;
+    // A refused state the file keeps, and the state the processor ran on instead.
+    juce::String heldState, heldAgainst;
     bool changed = false;
     bool loading = false;
     // The file could not be kept aside: writing would lose it.

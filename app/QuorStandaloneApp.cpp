@@ -2,6 +2,8 @@
 
 #include "engine/MasterProcessor.h"
 
+#include <cstdio>
+
 namespace quor::app
 {
 const juce::String QuorStandaloneApp::getApplicationName()
@@ -23,6 +25,12 @@ void QuorStandaloneApp::initialise (const juce::String&)
     // the editor before it returns; the settings stay ours, to be written after it is gone.
     window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(),
                                                              false);
+    keeper = std::make_unique<StateKeeper> (
+        *settings,
+        [this] {
+            return window != nullptr ? dynamic_cast<MasterProcessor*> (window->getAudioProcessor()) : nullptr;
+        });
+    signals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     reportSettingsProblem();
     window->setVisible (true);
 }
@@ -38,16 +46,22 @@ void QuorStandaloneApp::reportSettingsProblem()
 
 void QuorStandaloneApp::shutdown()
 {
+    // Every way out ends here. The state first: it is the user's work.
+    if (keeper != nullptr)
+        keeper->saveNow();
+    keeper = nullptr;
     // The window stores its position and the device set-up as it goes.
     window = nullptr;
+    if (settings != nullptr && !settings->saveIfNeeded() && settings->writeProblem().isNotEmpty())
+        std::fprintf (stderr, "%s: settings  |  %s\n", getApplicationName().toRawUTF8(),
+                      settings->writeProblem().toRawUTF8());
     settings = nullptr;
+    // Last: a second signal while this runs ends the process.
+    signals = nullptr;
 }
 
 void QuorStandaloneApp::systemRequestedQuit()
 {
-    if (window != nullptr)
-        window->pluginHolder->savePluginState();
-
     // An open dialog or menu goes first; asked again once it has had time to close.
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {

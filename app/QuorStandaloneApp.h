@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/QuitSignals.h"
+#include "app/StateKeeper.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -12,6 +14,9 @@ namespace quor::app
 // The stand-alone application: one window holding the processor and its editor, its audio device
 // and the processor's state kept in AppSettings (read through the guarded reader) across runs.
 // What went wrong reading that file goes to the processor's status line once the editor is open.
+// Every way out (the close button, the system's quit, SIGINT, SIGTERM, SIGHUP) ends in
+// shutdown(), which saves the state; while it runs the state is saved a few seconds after each
+// change, so a crash loses no more.
 class QuorStandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -31,5 +36,7 @@ private:
 
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<StateKeeper> keeper;
+    std::unique_ptr<QuitSignals> signals;
 };
 } // namespace quor::app

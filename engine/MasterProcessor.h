@@ -108,6 +108,8 @@ public:
     bool restoreStateTree (const juce::ValueTree& tree);
     // setStateInformation's work; false when the bytes were refused and nothing changed.
     bool restoreStateBytes (const void* data, int sizeInBytes);
+    // Whether the last setStateInformation refused its bytes: the host is not told.
+    bool lastStateRefused() const noexcept { return stateRefused; }
     void selectSlot (int slot);
 
     static juce::File getUserPresetFolder();
@@ -214,6 +216,7 @@ private:
     int64_t blocksSeenAt = -1; // samplesProcessed at the last tick that saw it move
     double blocksSeenMs = 0.0;
     bool metersQuiet = false;
+    bool stateRefused = false;
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void renderChunk (float* left, float* right, int numSamples);

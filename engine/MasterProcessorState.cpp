@@ -266,7 +266,7 @@ void MasterProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MasterProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    (void) restoreStateBytes (data, sizeInBytes);
+    stateRefused = !restoreStateBytes (data, sizeInBytes);
 }
 
 bool MasterProcessor::restoreStateBytes (const void* data, int sizeInBytes)

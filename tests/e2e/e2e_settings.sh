@@ -52,16 +52,9 @@ PY
 
 now_ms() { date +%s%3N; }
 
-# The status line's strip on the DAZURE page (design units at 100 %), as text pixels: the number
-# of distinct colours in it.
-status_colours() {
-    import -window root -crop 360x18+$(( EX + 280 ))+$(( EY + 76 )) -depth 8 txt:- 2> /dev/null |
-        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u | wc -l
-}
-
 # Starts the application on the settings files in place; sets STARTED_MS (time to the window),
-# WINDOW (its size) and COLOURS (of the status strip), then stops it (TERM: nothing is written;
-# INT: it quits as a user's quit does, writing its settings).
+# WINDOW (its size) and COLOURS (of the status strip), then stops it with a signal (TERM by
+# default; either quits as a user's quit does, writing the application's settings).
 run_with() { # name [signal]
     local t0
     t0=$(now_ms)
@@ -117,22 +110,6 @@ run_with app-written INT
 unset JACK_NO_START_SERVER
 start_jack settings
 
-# Closes with the title bar's close button (at the right end), which saves the processor's
-# state; a loaded machine sometimes loses the click, so up to three.
-close_app() {
-    local attempt
-    locate_editor > /dev/null
-    for attempt in 1 2 3; do
-        xdotool mousemove --sync $(( X + WIDTH - BORDER - 15 )) $(( Y + BORDER + 13 ))
-        sleep 0.5
-        xdotool mousedown 1
-        sleep 2
-        xdotool mouseup 1
-        if wait_for 15 app_closed; then return 0; fi
-        echo "close click $attempt not taken"
-    done
-    fail "the application did not close"
-}
 run_good() { # label
     start_app
     wait_for_jack_ports 30 || fail "$1: not playing through JACK (the device set-up was not used)"

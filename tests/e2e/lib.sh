@@ -244,6 +244,30 @@ locate_editor() {
 
 app_closed() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
+# Closes the application with the title bar's close button (at the right end); a loaded machine
+# sometimes loses the click, so up to three.
+close_app() {
+    local attempt
+    locate_editor > /dev/null
+    for attempt in 1 2 3; do
+        xdotool mousemove --sync $(( X + WIDTH - BORDER - 15 )) $(( Y + BORDER + 13 ))
+        sleep 0.5
+        xdotool mousedown 1
+        sleep 2
+        xdotool mouseup 1
+        if wait_for 15 app_closed; then return 0; fi
+        echo "close click $attempt not taken"
+    done
+    fail "the application did not close"
+}
+
+# The status line's strip on the DAZURE page (design units at 100 %), as text pixels: the number
+# of distinct colours in it.
+status_colours() {
+    import -window root -crop 360x18+$(( EX + 280 ))+$(( EY + 76 )) -depth 8 txt:- 2> /dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u | wc -l
+}
+
 # A picture of the whole screen in the work folder, when ImageMagick is there.
 shot() { # name
     if command -v import > /dev/null; then import -window root "$WORK/$1.png" 2> /dev/null || true; fi
