@@ -292,8 +292,9 @@ TEST_F (OnScreenEditor, UnderDriveARealKnobDragIsNamedAfterTheKnob)
         auto* knob = findControl<quor::master::ui::Knob> (e, c.id);
         ASSERT_NE (knob, nullptr) << c.id;
         auto* p = processor->apvts.getParameter (c.id);
-        const float from = p->getValue();
         const float lowBefore = value ("lowGain");
+        ASSERT_TRUE (pump ([&] { return value ("lowGain") != lowBefore; }, 5000)) << c.id << ": DRIVE runs";
+        const float from = p->getValue();
         const auto centre = knob->slider.getScreenBounds().getCentre();
         auto args = qdtest::pointerTo (centre);
         args.addArray ({ "mousedown", "1", "sleep", "0.2" });
@@ -305,7 +306,6 @@ TEST_F (OnScreenEditor, UnderDriveARealKnobDragIsNamedAfterTheKnob)
         const auto label = [&]
         { return quor::master::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription()); };
         ASSERT_TRUE (pump ([&] { return label().startsWith (c.name + "  "); }, 5000)) << label();
-        EXPECT_NE (value ("lowGain"), lowBefore) << c.id << ": DRIVE ran meanwhile";
         EXPECT_NE (p->getValue(), from) << c.id;
         // Where DRIVE moves the knob's parameter as well, both ends of the move are its own.
         const auto moved = label().fromFirstOccurrenceOf (c.name, false, false);
