@@ -438,6 +438,7 @@ void QuorMasterEditor::timerCallback()
 
     if (presetButton.getButtonText() != processor.currentPresetName)
         presetButton.setButtonText (processor.currentPresetName);
+    updateResetNote(); // the history may have moved from anywhere: a key, the history panel, a host
 
     const int learn = processor.midiMap->learnTarget.load();
     midiKey.setToggleState (learn >= 0, juce::dontSendNotification);
@@ -518,9 +519,27 @@ void QuorMasterEditor::togglePad()
 void QuorMasterEditor::resetParts (const juce::StringArray& partLabels)
 {
     const auto text = quor::master::resetParts (processor, partLabels);
-    if (text.isNotEmpty() && resetPanel != nullptr)
+    if (text.isEmpty() || resetPanel == nullptr)
+        return;
+    resetText = text;
+    resetStep = processor.undoManager.getUndoDescription();
+    updateResetNote();
+}
+
+void QuorMasterEditor::updateResetNote()
+{
+    if (resetPanel == nullptr || resetStep.isEmpty())
+        return;
+    auto& history = processor.undoManager;
+    juce::String note;
+    if (history.getUndoDescription() == resetStep)
+        note = resetText + "  (UNDO takes it back)";
+    else if (history.getRedoDescription() == resetStep)
+        note = resetText + "  (UNDONE: REDO puts it back)";
+    // Otherwise later steps stand over it, or it is gone: the panel's hint says the rest.
+    if (note != resetPanel->note)
     {
-        resetPanel->note = text + "  (UNDO takes it back)";
+        resetPanel->note = note;
         resetPanel->repaint();
     }
 }

@@ -84,6 +84,8 @@ public:
 
     // Normalised values of every parameter, in the processor's order.
     std::vector<float> currentValues() const;
+    // How far the pad's own moves past the history have carried each parameter, in the same order.
+    std::vector<double> quietTravels() const;
     // Names the newest undo step after the parameters the current gesture changed, when
     // nobody has named it yet.
     void nameGesture();
@@ -95,6 +97,9 @@ public:
     static std::unique_ptr<quor::master::ui::RandomDock> makeResetDock();
     // Puts the named reset parts back to their defaults as one named undo step.
     void resetParts (const juce::StringArray& partLabels) override;
+    // The RESET panel's note follows the history: it promises UNDO only while the reset is the
+    // step an undo takes back, and says so when the reset has been undone.
+    void updateResetNote();
     // Opens the pad panel over the pages when it is closed, closes it when it is open.
     void togglePad();
     // The pad panel's colours, fonts and frame from the current skin.
@@ -178,6 +183,8 @@ public:
     std::unique_ptr<quor::master::ui::HistoryPanel> historyPanel;
     quor::master::ui::ClockedTooltips tooltips{ *this, 650 };
     std::unique_ptr<quor::master::ui::RandomDock> resetPanel;
+    // The last reset made from the editor: its text and the name of its undo step.
+    juce::String resetText, resetStep;
     // Shows the MIDI learn menu for these MIDI targets under a title, anchored at a component;
     // the pad asks through it.
     std::function<void (const std::vector<int>& targets, const juce::String& title, juce::Component* anchor)>
@@ -185,6 +192,9 @@ public:
     quor::thanks::NameSpot nameSpot;
     quor::thanks::Page thanksPage{ "QUOR DAZURE" };
     std::vector<float> gestureStart;
+    // The pad's moves past the history at the press (quietTravel), and the status line then.
+    std::vector<double> gestureQuiet;
+    juce::String gestureStatus;
     int gestureCounter = 0;
     // The press whose gesture has begun, and the press whose gesture a control's change began
     // before the editor heard the press itself.

@@ -32,6 +32,7 @@ void QuorMasterEditor::undo()
     const auto step = history.getUndoDescription();
     processor.statusLine = history.undo() ? "UNDO  |  " + HistoryPanel::labelOf (step).toUpperCase()
                                           : juce::String ("UNDO  |  NOTHING TO UNDO");
+    updateResetNote();
 }
 
 void QuorMasterEditor::redo()
@@ -41,6 +42,7 @@ void QuorMasterEditor::redo()
     const auto step = history.getRedoDescription();
     processor.statusLine = history.redo() ? "REDO  |  " + HistoryPanel::labelOf (step).toUpperCase()
                                           : juce::String ("REDO  |  NOTHING TO REDO");
+    updateResetNote();
 }
 
 bool QuorMasterEditor::keyPressed (const juce::KeyPress& key)
@@ -119,6 +121,8 @@ void QuorMasterEditor::mouseDown (const juce::MouseEvent& e)
 void QuorMasterEditor::beginGesture()
 {
     gestureStart = currentValues();
+    gestureQuiet = quietTravels();
+    gestureStatus = processor.statusLine;
     ++gestureCounter;
     // Changes made before the press are recorded now, in the step they belong to.
     processor.flushParameterState();
@@ -163,6 +167,15 @@ std::vector<float> QuorMasterEditor::currentValues() const
     return values;
 }
 
+std::vector<double> QuorMasterEditor::quietTravels() const
+{
+    std::vector<double> travels;
+    const auto* pad = processor.padEngine.get();
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        travels.push_back (pad != nullptr ? pad->quietTravel (i) : 0.0);
+    return travels;
+}
+
 void QuorMasterEditor::nameGesture()
 {
     // Writes still waiting in the parameter state would land in a later step.
@@ -174,6 +187,7 @@ void QuorMasterEditor::nameGesture()
         return;
 
     const auto now = currentValues();
+    const auto quiet = quietTravels();
     const auto& params = processor.getParameters();
     // The pad's point follows the controls it moves: a control's step is named after the control.
     auto isPad = [this] (const juce::AudioProcessorParameter* p)
@@ -182,25 +196,46 @@ void QuorMasterEditor::nameGesture()
         return pad != nullptr && std::find (std::begin (pad->padParams), std::end (pad->padParams), p) !=
                                      std::end (pad->padParams);
     };
+    // What the user moved is the change less the pad's own moves past the history (a running
+    // DRIVE carries its targets on through the gesture); the user's move starts where they left it.
     std::vector<int> changed, padChanged;
-    for (size_t i = 0; i < juce::jmin (now.size(), gestureStart.size(), (size_t) params.size()); ++i)
-        if (std::abs (now[i] - gestureStart[i]) > 1.0e-6f)
+    std::vector<float> from (now.size());
+    const size_t count = juce::jmin (now.size(), gestureStart.size(), quiet.size(), gestureQuiet.size());
+    for (size_t i = 0; i < juce::jmin (count, (size_t) params.size()); ++i)
+    {
+        const double carried = quiet[i] - gestureQuiet[i];
+        from[i] = (float) juce::jlimit (0.0, 1.0, (double) gestureStart[i] + carried);
+        if (std::abs ((double) now[i] - (double) gestureStart[i] - carried) > 1.0e-6)
             (isPad (params[(int) i]) ? padChanged : changed).push_back ((int) i);
+    }
     if (changed.empty())
         changed = padChanged;
 
-    juce::String label ("CHANGE");
-    if (changed.size() == 1)
+    juce::String label ("CHANGE"), told;
+    if (!changed.empty())
     {
+        const auto& first = *params[changed.front()];
         const auto i = (size_t) changed.front();
-        label = quor::StepName::describe (*params[changed.front()], gestureStart[i], now[i]);
-    }
-    else if (changed.size() > 1)
-    {
-        label = params[changed.front()]->getName (40).toUpperCase() + " + " +
-                juce::String ((int) changed.size() - 1) + " MORE";
+        const auto plainName = first.getName (40).toUpperCase();
+        const auto stepName = quor::StepName::nameOf (first, params);
+        const auto more = " + " + juce::String ((int) changed.size() - 1) + " MORE";
+        label = changed.size() == 1 ? quor::StepName::describe (stepName, first, from[i], now[i])
+                                    : stepName + more;
+        // The status line leads with the area, which tells apart what the plain name does not.
+        const juce::String padArea (isPad (&first) ? "PAD" : "");
+        auto area = quor::StepName::areaOf (first);
+        if (area.isEmpty())
+            area = padArea;
+        if (changed.size() == 1)
+            told = quor::StepName::report (first, params, from[i], now[i], padArea);
+        else
+            told = area.isEmpty() ? stepName + more : area + "  |  " + plainName + more;
     }
     undo.setCurrentTransactionName (HistoryPanel::name (label));
+    // Unless the gesture's own action has reported already (a menu, a panel), the line tells
+    // what was moved rather than keep the previous action's text.
+    if (told.isNotEmpty() && processor.statusLine == gestureStatus)
+        processor.statusLine = told;
 }
 
 //==============================================================================
@@ -217,10 +252,11 @@ void QuorMasterEditor::toggleHistory()
     juce::Component::SafePointer<QuorMasterEditor> safe (this);
     historyPanel->onMoved = [safe] (const juce::String& current, bool moved)
     {
-        if (safe != nullptr)
-            safe->processor.statusLine =
-                moved ? "HISTORY  |  " + current.toUpperCase()
-                      : "HISTORY  |  THAT STEP IS GONE  |  NOW " + current.toUpperCase();
+        if (safe == nullptr)
+            return;
+        safe->processor.statusLine = moved ? "HISTORY  |  " + current.toUpperCase()
+                                           : "HISTORY  |  THAT STEP IS GONE  |  NOW " + current.toUpperCase();
+        safe->updateResetNote();
     };
     historyPanel->onClose = [safe]
     {
@@ -281,6 +317,7 @@ void QuorMasterEditor::toggleResetPanel()
     {
         storeResetChoice();
         resetPanel.reset();
+        resetStep.clear(); // a panel opened again starts with its hint
         resetKey.setToggleState (false, juce::dontSendNotification);
         return;
     }

@@ -6,6 +6,8 @@
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::String loaded (const juce::String& name)
@@ -21,21 +23,30 @@ juce::PopupMenu QuorMasterEditor::makePresetMenu (juce::Array<juce::File>& userF
     for (const auto& row : presets)
         categories.addIfNotAlreadyThere (row.category);
 
+    // The current program is ticked by its index, whatever the current name (the name at start
+    // is no preset's); a user preset of the current name, loaded or saved, takes the tick instead
+    // unless that name is the current program's own.
+    userFiles = quor::master::PresetFile::list (MasterProcessor::getUserPresetFolder());
+    const int current = processor.factoryIndex.load();
+    const auto& name = processor.currentPresetName;
+    const bool programNamed = (size_t) current < presets.size() && presets[(size_t) current].name == name;
+    const auto userTicked = [&] (const juce::File& file)
+    { return !programNamed && quor::FileName::nameOf (file) == name; };
+    const bool byUser = std::any_of (userFiles.begin(), userFiles.end(), userTicked);
+
     juce::PopupMenu menu;
     for (const auto& category : categories)
     {
         juce::PopupMenu sub;
         for (size_t i = 0; i < presets.size(); ++i)
             if (presets[i].category == category)
-                sub.addItem ((int) i + 1, presets[i].name, true,
-                             presets[i].name == processor.currentPresetName);
+                sub.addItem ((int) i + 1, presets[i].name, true, !byUser && (int) i == current);
         menu.addSubMenu (category, sub, true);
     }
 
-    userFiles = quor::master::PresetFile::list (MasterProcessor::getUserPresetFolder());
     juce::PopupMenu user;
     for (int i = 0; i < userFiles.size(); ++i)
-        user.addItem (userBaseId + i, quor::FileName::nameOf (userFiles[i]));
+        user.addItem (userBaseId + i, quor::FileName::nameOf (userFiles[i]), true, userTicked (userFiles[i]));
     menu.addSeparator();
     menu.addSubMenu ("USER", user, !userFiles.isEmpty());
     return menu;

@@ -1,5 +1,9 @@
 #include "engine/StepName.h"
 
+#include "presets/MasterPresets.h"
+
+#include <algorithm>
+
 namespace quor
 {
 namespace
@@ -22,8 +26,38 @@ juce::String StepName::make (const juce::String& label)
 
 juce::String StepName::describe (const juce::AudioProcessorParameter& parameter, float from, float to)
 {
-    return parameter.getName (40).toUpperCase() + "  " + parameter.getText (from, 24).trim() + " > " +
-           parameter.getText (to, 24).trim();
+    return describe (parameter.getName (40).toUpperCase(), parameter, from, to);
+}
+
+juce::String StepName::describe (const juce::String& name, const juce::AudioProcessorParameter& parameter,
+                                 float from, float to)
+{
+    return name + "  " + parameter.getText (from, 24).trim() + " > " + parameter.getText (to, 24).trim();
+}
+
+juce::String StepName::nameOf (const juce::AudioProcessorParameter& parameter,
+                               const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    const auto name = parameter.getName (40).toUpperCase();
+    const bool shared = std::any_of (all.begin(), all.end(),
+                                     [&] (const juce::AudioProcessorParameter* other) {
+                                         return other != nullptr && other != &parameter &&
+                                                other->getName (40).toUpperCase() == name;
+                                     });
+    const auto area = shared ? areaOf (parameter) : juce::String();
+    return area.isEmpty() ? name : area + " " + name;
+}
+
+juce::String StepName::areaOf (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    if (hosted == nullptr)
+        return {};
+    const auto id = hosted->getParameterID();
+    for (const auto& part : quor::master::getResetParts())
+        if (part.params.contains (id))
+            return part.label;
+    return {};
 }
 
 juce::String StepName::labelOf (const juce::String& name)
@@ -48,5 +82,17 @@ juce::String StepName::timeTextOf (const juce::String& name)
     if (millis < 1)
         return {};
     return juce::Time (millis).formatted ("%H:%M:%S");
+}
+
+juce::String StepName::report (const juce::AudioProcessorParameter& parameter,
+                               const juce::Array<juce::AudioProcessorParameter*>& all, float from, float to,
+                               const juce::String& area)
+{
+    auto where = areaOf (parameter);
+    if (where.isEmpty())
+        where = area;
+    if (where.isEmpty())
+        return describe (nameOf (parameter, all), parameter, from, to);
+    return where + "  |  " + describe (parameter, from, to);
 }
 } // namespace quor

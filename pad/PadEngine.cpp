@@ -680,8 +680,20 @@ void Engine::writeQuietly (juce::RangedAudioParameter& p, float normalised)
     flushOnce();
     const juce::ScopedValueSetter<bool> quiet (writingQuietly, true);
     const juce::ScopedValueSetter<int> own (quietIndex, p.getParameterIndex());
+    const float before = p.getValue();
     p.setValueNotifyingHost (normalised);
     syncStoredValue (p);
+    if (const int index = p.getParameterIndex(); index >= 0)
+    {
+        if ((size_t) index >= travelled.size())
+            travelled.resize ((size_t) index + 1, 0.0);
+        travelled[(size_t) index] += (double) p.getValue() - (double) before;
+    }
+}
+
+double Engine::quietTravel (int parameterIndex) const
+{
+    return (unsigned) parameterIndex < (unsigned) travelled.size() ? travelled[(size_t) parameterIndex] : 0.0;
 }
 
 void Engine::parameterChanged (const juce::String& parameterID, float)

@@ -102,6 +102,11 @@ public:
 
     juce::ValueTree padState();
 
+    // How far the pad's own moves past the history (DRIVE, MIDI, the pad following a target
+    // outside a step) have carried a parameter, by its index in the processor, summed since the
+    // engine was made. A user's step is named after what moved apart from these. Message thread.
+    double quietTravel (int parameterIndex) const;
+
     juce::AudioProcessorValueTreeState& apvts;
     Setup setup;
     juce::RangedAudioParameter* padParams[4]{};
@@ -195,7 +200,8 @@ private:
     };
     ChangeWatch changeWatch{ *this };
     std::atomic<bool> unflushed{ true };
-    int quietIndex = -1; // the parameter writeQuietly is writing
+    int quietIndex = -1;           // the parameter writeQuietly is writing
+    std::vector<double> travelled; // quietTravel, per parameter index
 
     // Where each parameter's stored value lives in the state, found once per state.
     struct Stored

@@ -287,6 +287,56 @@ TEST_F (OnScreenEditor, AWheelRunOnAKnobIsOneNamedStep)
     const auto names = processor->undoManager.getUndoDescriptions();
     EXPECT_EQ (names.size(), before + 1) << names.joinIntoString (" / ");
     EXPECT_EQ (quor::master::ui::HistoryPanel::labelOf (names[0]),
-               quor::StepName::describe (*mid, start, mid->getValue()));
+               quor::StepName::describe ("EQ MID GAIN", *mid, start, mid->getValue()));
     EXPECT_FALSE (quor::master::ui::HistoryPanel::timeTextOf (names[0]).isEmpty());
+}
+
+// Real drags on knobs while DRIVE carries its targets round: each step, the status line and the
+// ctrl-Z that follows name the knob the hand moved, whichever page and whether or not DRIVE moves
+// it too.
+TEST_F (OnScreenEditor, UnderDriveARealKnobDragIsNamedAfterTheKnob)
+{
+    auto& e = *editor;
+    auto& pad = *processor->padEngine;
+    pad.setDrive (true); // "WARMTH AND AIR": X on "lowGain", Y on "highGain"
+    const struct
+    {
+        int page;
+        const char* id;
+        juce::String name, told;
+    } cases[] = {
+        { 0, "limCeiling", "CEILING", "LIMITER  |  CEILING" },
+        { 0, "highGain", "EQ HIGH GAIN", "EQ  |  HIGH GAIN" },
+        { 1, "mbLowGain", "MULTIBAND LOW GAIN", "MULTIBAND  |  LOW GAIN" },
+    };
+    for (const auto& c : cases)
+    {
+        e.showPage (c.page);
+        auto* knob = findControl<quor::master::ui::Knob> (e, c.id);
+        ASSERT_NE (knob, nullptr) << c.id;
+        auto* p = processor->apvts.getParameter (c.id);
+        const float lowBefore = value ("lowGain");
+        ASSERT_TRUE (pump ([&] { return value ("lowGain") != lowBefore; }, 5000)) << c.id << ": DRIVE runs";
+        const float from = p->getValue();
+        const auto centre = knob->slider.getScreenBounds().getCentre();
+        auto args = qdtest::pointerTo (centre);
+        args.addArray ({ "mousedown", "1", "sleep", "0.2" });
+        for (int step = 1; step <= 6; ++step)
+            args.addArray ({ "mousemove", juce::String (centre.x), juce::String (centre.y - 8 * step),
+                             "sleep", "0.05" });
+        args.addArray ({ "sleep", "0.3", "mouseup", "1" });
+        ASSERT_TRUE (qdtest::xdotool (args));
+        const auto label = [&]
+        { return quor::master::ui::HistoryPanel::labelOf (processor->undoManager.getUndoDescription()); };
+        ASSERT_TRUE (pump ([&] { return label().startsWith (c.name + "  "); }, 5000)) << label();
+        EXPECT_NE (p->getValue(), from) << c.id;
+        // Where DRIVE moves the knob's parameter as well, both ends of the move are its own.
+        const auto moved = label().fromFirstOccurrenceOf (c.name, false, false);
+        EXPECT_TRUE (moved.startsWith ("  ") && moved.contains (" > ")) << label();
+        EXPECT_EQ (processor->statusLine, c.told + moved);
+
+        ASSERT_TRUE (qdtest::xdotool ({ "key", "ctrl+z" }));
+        EXPECT_TRUE (pump ([&] { return processor->statusLine.startsWith ("UNDO  |  "); }, 5000));
+        EXPECT_EQ (processor->statusLine, "UNDO  |  " + (c.name + moved).toUpperCase());
+    }
 }

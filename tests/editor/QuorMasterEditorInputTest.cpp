@@ -48,7 +48,8 @@ TEST_F (EditorInput, GestureLabelsAreSetAtTheRelease)
 
     // No parameter timer has run: the release itself records and names the step.
     gesture ([&] { set ("lowGain", 6.0f); });
-    const auto one = "LOW GAIN  " + lowGain->getText (lowGain->convertTo0to1 (0.0f), 24).trim() + " > " +
+    // "LOW GAIN" is the multiband low band's name too: the step says which.
+    const auto one = "EQ LOW GAIN  " + lowGain->getText (lowGain->convertTo0to1 (0.0f), 24).trim() + " > " +
                      lowGain->getText (lowGain->convertTo0to1 (6.0f), 24).trim();
     EXPECT_EQ (newestLabel(), one);
     EXPECT_TRUE (processor->undoManager.getUndoDescription().containsChar (0x1f));
@@ -108,7 +109,7 @@ TEST_F (EditorInput, NamedStepsKeepTheirNameAndLateNamingStopsAtTheNextPress)
     processor->flushParameterState();
     EXPECT_EQ (processor->undoManager.getCurrentTransactionName(), "");
     release (e.masterPage);
-    EXPECT_TRUE (newestLabel().startsWith ("HIGH GAIN  ")) << newestLabel();
+    EXPECT_TRUE (newestLabel().startsWith ("EQ HIGH GAIN  ")) << newestLabel();
 }
 
 TEST_F (EditorInput, UndoAndRedoKeysWithLinuxModifiers)
@@ -409,7 +410,7 @@ TEST_F (EditorInput, HistoryShowsEachActionsStepNameAndOnlyUserStepsWithATime)
           [&] {
               scene.mouseWheelMove (sceneEvent (water, water), { 0.0f, 0.1f, false, false, false });
           } },
-        { "MID GAIN  " + midGainText (0.0f) + " > " + midGainText (4.0f), true, click, &e.masterPage,
+        { "EQ MID GAIN  " + midGainText (0.0f) + " > " + midGainText (4.0f), true, click, &e.masterPage,
           [&] { set ("midGain", 4.0f); } },
         { "EQ  OFF", true, click, eq, [&] { eq->chooseMenuItem (*processor, 1, true); } },
         { "RESET  EQ", true, click, eq, [&] { eq->chooseMenuItem (*processor, 2, false); } },
@@ -462,7 +463,7 @@ TEST_F (EditorInput, UndoRedoAndHistoryMovesReportTheStepTheyWentTo)
     const float start = value ("lowGain");
     ASSERT_NE (start, 9.5f);
     gesture ([&] { set ("lowGain", 9.5f); });
-    const auto gain = ("LOW GAIN  " + text (start) + " > " + text (9.5f)).toUpperCase();
+    const auto gain = ("EQ LOW GAIN  " + text (start) + " > " + text (9.5f)).toUpperCase();
 
     EXPECT_TRUE (key ('z', cmd));
     EXPECT_EQ (processor->statusLine, "UNDO  |  " + gain);
@@ -560,8 +561,9 @@ TEST_F (EditorInput, AWheelRunOnAKnobIsOneStepNamedLikeADrag)
     const float end = mid->getValue();
     ASSERT_GT (end, start);
     const auto name = history.getUndoDescription();
-    EXPECT_EQ (HistoryPanel::labelOf (name), quor::StepName::describe (*mid, start, end));
+    EXPECT_EQ (HistoryPanel::labelOf (name), quor::StepName::describe ("EQ MID GAIN", *mid, start, end));
     EXPECT_FALSE (HistoryPanel::timeTextOf (name).isEmpty()) << name;
+    EXPECT_EQ (processor->statusLine, "EQ  |  " + quor::StepName::describe (*mid, start, end));
     EXPECT_EQ (steps().size(), before.size() + 1);
     EXPECT_EQ (steps()[1], before[0]); // the step before keeps its name
 
@@ -570,7 +572,8 @@ TEST_F (EditorInput, AWheelRunOnAKnobIsOneStepNamedLikeADrag)
     ASSERT_TRUE (pump ([&] { return !midKnob->wheelBurst.isRunning(); }));
     set ("inputGain", 1.0f);
     EXPECT_EQ (steps().size(), before.size() + 2);
-    EXPECT_EQ (HistoryPanel::labelOf (steps()[1]), quor::StepName::describe (*mid, start, end));
+    EXPECT_EQ (HistoryPanel::labelOf (steps()[1]),
+               quor::StepName::describe ("EQ MID GAIN", *mid, start, end));
 
     // A press between notches, or another knob, starts a new step.
     notch (*midKnob, 0.2f);
@@ -578,13 +581,13 @@ TEST_F (EditorInput, AWheelRunOnAKnobIsOneStepNamedLikeADrag)
     notch (*midKnob, 0.2f);
     notch (*lowKnob, 0.2f);
     EXPECT_EQ (steps().size(), before.size() + 6);
-    EXPECT_TRUE (HistoryPanel::labelOf (steps()[0]).startsWith ("LOW GAIN  ")) << steps()[0];
+    EXPECT_TRUE (HistoryPanel::labelOf (steps()[0]).startsWith ("EQ LOW GAIN  ")) << steps()[0];
 
     // Undo takes the run back as a whole, and nothing else.
     for (int i = 0; i < 6; ++i)
         e.undo();
     EXPECT_EQ (processor->statusLine,
-               "UNDO  |  " + quor::StepName::describe (*mid, start, end).toUpperCase());
+               "UNDO  |  " + quor::StepName::describe ("EQ MID GAIN", *mid, start, end).toUpperCase());
     EXPECT_NEAR (mid->getValue(), start, 1.0e-6f);
     EXPECT_FLOAT_EQ (value ("highGain"), 2.0f);
 }
@@ -614,4 +617,118 @@ TEST_F (EditorInput, AWheelRunOnThePadIsOneStepWithItsValues)
     e.undo();
     EXPECT_FLOAT_EQ (processor->apvts.getParameter ("padZ")->getValue(), 0.0f);
     EXPECT_FLOAT_EQ (value ("highGain"), 2.0f);
+}
+
+// A running DRIVE carries its targets on while the hand drags a knob: the step, the status line
+// and the undo that follows name what the hand moved, and DRIVE's targets stay out of the name.
+TEST_F (EditorInput, UnderDriveAKnobsStepIsNamedAfterTheKnob)
+{
+    auto& e = open();
+    e.setSize (1000, 640);
+    auto& pad = *processor->padEngine;
+    // "WARMTH AND AIR": X on "lowGain", Y on "highGain", driven at the host's position.
+    ASSERT_EQ (pad.candidate (pad.axisTarget (0))->getParameterID(), "lowGain");
+    pad.playing = true;
+    pad.setDrive (true);
+    pad.set ("shape", 3); // BOUNCE: both axes move at an even pace
+    const auto drive = [&]
+    {
+        pad.ppq = pad.ppq.load() + 0.05;
+        pad.timerCallback();
+    };
+
+    const struct
+    {
+        const char* id;
+        juce::Component* page;
+        juce::String name, told;
+    } cases[] = {
+        { "limCeiling", &e.masterPage, "CEILING", "LIMITER  |  CEILING" },
+        // A target DRIVE moves, taken by the hand.
+        { "highGain", &e.masterPage, "EQ HIGH GAIN", "EQ  |  HIGH GAIN" },
+        { "mbLowGain", &e.detailPage, "MULTIBAND LOW GAIN", "MULTIBAND  |  LOW GAIN" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* knob = findKnob (*c.page, c.id);
+        ASSERT_NE (knob, nullptr) << c.id;
+        auto& dial = knob->slider;
+        auto* p = processor->apvts.getParameter (c.id);
+        const auto centre = dial.getLocalBounds().getCentre().toFloat();
+        const auto at = [&] (int step)
+        {
+            return qdtest::mouseEvent (dial, centre + juce::Point<float> (0.0f, -6.0f * (float) step),
+                                       Mods::leftButtonModifier, centre);
+        };
+        const float lowBefore = value ("lowGain");
+        processor->statusLine = "UNDO  |  AN EARLIER STEP";
+
+        editor->mouseDown (at (0));
+        dial.mouseDown (at (0));
+        const float from = p->getValue();
+        for (int step = 1; step <= 4; ++step)
+        {
+            drive();
+            dial.mouseDrag (at (step));
+        }
+        drive();
+        dial.mouseUp (at (4));
+        editor->mouseUp (at (4));
+        ASSERT_NE (value ("lowGain"), lowBefore) << c.id << ": DRIVE moved its target meanwhile";
+        ASSERT_NE (p->getValue(), from) << c.id;
+
+        const auto moved = "  " + p->getText (from, 24).trim() + " > " + p->getCurrentValueAsText().trim();
+        EXPECT_EQ (newestLabel(), c.name + moved);
+        EXPECT_EQ (processor->statusLine, c.told + moved);
+        EXPECT_TRUE (key ('z', Mods::commandModifier));
+        EXPECT_EQ (processor->statusLine, "UNDO  |  " + (c.name + moved).toUpperCase());
+        EXPECT_NEAR (p->getValue(), from, 1.0e-6f) << c.id;
+    }
+
+    // Several moved: the first one's name says which of the two LOW GAINs.
+    pad.setDrive (false);
+    gesture (
+        [&]
+        {
+            set ("mbLowGain", 2.0f);
+            set ("width", 120.0f);
+        });
+    EXPECT_EQ (newestLabel(), "MULTIBAND LOW GAIN + 1 MORE");
+    EXPECT_EQ (processor->statusLine, "MULTIBAND  |  LOW GAIN + 1 MORE");
+}
+
+// The RESET panel promises UNDO only while an undo takes the reset back, and says when it has.
+TEST_F (EditorInput, TheResetNoteFollowsTheHistory)
+{
+    auto& e = open();
+    set ("lowGain", 5.0f);
+    e.toggleResetPanel();
+    e.resetPanel->pick ({ "EQ" });
+    e.resetPanel->actionButton.onClick();
+    const juce::String done ("RESET  EQ  (UNDO takes it back)"),
+        undone ("RESET  EQ  (UNDONE: REDO puts it back)");
+    EXPECT_EQ (e.resetPanel->note, done);
+
+    e.undo();
+    EXPECT_FLOAT_EQ (value ("lowGain"), 5.0f);
+    EXPECT_EQ (e.resetPanel->note, undone);
+    qdtest::save (qdtest::render (e), "editor-reset-panel-undone");
+    e.redo();
+    EXPECT_EQ (e.resetPanel->note, done);
+
+    // Moved from the history panel, which the editor hears through its tick as well.
+    e.toggleHistory();
+    ASSERT_NE (e.historyPanel, nullptr);
+    e.historyPanel->listBoxItemClicked (1, qdtest::mouseEvent (*e.historyPanel, {}, {}));
+    EXPECT_EQ (e.resetPanel->note, undone);
+
+    // A later step stands over the reset: the panel's hint again, and a panel opened anew starts
+    // with it too.
+    e.historyPanel->listBoxItemClicked (0, qdtest::mouseEvent (*e.historyPanel, {}, {}));
+    gesture ([&] { set ("width", 120.0f); });
+    EXPECT_TRUE (pump ([&] { return e.resetPanel->note.isEmpty(); })) << e.resetPanel->note;
+    e.undo();
+    e.toggleResetPanel();
+    e.toggleResetPanel();
+    EXPECT_EQ (e.resetPanel->note, "");
 }

@@ -105,6 +105,42 @@ TEST_F (EditorPresets, MenuHoldsTheCategoriesAndASortedUserList)
     EXPECT_EQ (files.size(), 4);
 }
 
+// The tick follows the current program by its index: the name at start is no preset's own. A
+// user preset of the current name takes it, unless the program carries that name itself.
+TEST_F (EditorPresets, TheMenuTicksTheCurrentProgramWhateverItIsCalled)
+{
+    auto& e = open();
+    write ("Warm.quormaster", presetText ("4.5")); // made from factory preset 7
+    write ("Flat.quormaster", presetText ("1"));
+    const auto& presets = quor::master::getFactoryPresets();
+    const auto factory = [&] (int i)
+    { return presets[(size_t) i].category + "/" + presets[(size_t) i].name; };
+    juce::Array<juce::File> files;
+    const auto ticks = [&]
+    {
+        juce::StringArray ticked;
+        const auto menu = e.makePresetMenu (files);
+        for (const auto& top : items (menu))
+            for (const auto& item : items (*top.sub))
+                if (item.ticked)
+                    ticked.add (top.text + "/" + item.text);
+        return ticked.joinIntoString (", ");
+    };
+
+    ASSERT_EQ (processor->currentPresetName, "Default (Flat)");
+    ASSERT_EQ (presets[0].name, "Flat");
+    EXPECT_EQ (ticks(), factory (0));
+    processor->loadFactoryPreset (20);
+    EXPECT_EQ (ticks(), factory (20));
+    e.choosePresetMenuItem (
+        QuorMasterEditor::userBaseId + files.indexOf (folder().getChildFile ("Warm.quormaster")), files);
+    ASSERT_EQ (processor->currentPresetName, "Warm");
+    ASSERT_EQ (processor->getCurrentProgram(), 7);
+    EXPECT_EQ (ticks(), "USER/Warm");
+    processor->loadFactoryPreset (0);
+    EXPECT_EQ (ticks(), factory (0));
+}
+
 TEST_F (EditorPresets, ChoosingFactoryAndUserItems)
 {
     auto& e = open();

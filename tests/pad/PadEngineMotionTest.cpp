@@ -377,6 +377,9 @@ TEST_F (PadMotion, MovesThePadMakesByItselfStayOutOfTheHistory)
     const auto withDrive = history();
     ASSERT_EQ (withDrive, juce::StringArray ({ "", "ONE", "|" })); // the switch is a step of its own
     float lowSeen[2] = { 1.0f, 0.0f };
+    const int low = param ("lowGain").getParameterIndex(), input = param ("inputGain").getParameterIndex();
+    const float lowStart = norm ("lowGain");
+    const double travelStart = engine().quietTravel (low);
     for (int i = 0; i < 200; ++i)
     {
         engine().lastTickMs = juce::Time::getMillisecondCounterHiRes() - 40.0;
@@ -386,6 +389,9 @@ TEST_F (PadMotion, MovesThePadMakesByItselfStayOutOfTheHistory)
     }
     EXPECT_GT (lowSeen[1] - lowSeen[0], 0.5f); // the targets went round
     EXPECT_EQ (history(), withDrive);
+    // All of it counted as the pad's own travel, and nothing of the user's steps.
+    EXPECT_NEAR (engine().quietTravel (low) - travelStart, norm ("lowGain") - lowStart, 1.0e-6);
+    EXPECT_EQ (engine().quietTravel (input), 0.0);
 
     // The user's own steps still undo and redo around the drive.
     ASSERT_TRUE (processor->undoManager.undo());

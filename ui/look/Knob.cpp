@@ -1,6 +1,7 @@
 #include "ui/look/Knob.h"
 
 #include "engine/MasterProcessor.h"
+#include "engine/StepName.h"
 #include "presets/MasterPresets.h"
 #include "ui/look/CachedPicture.h"
 #include "ui/look/Legible.h"
@@ -287,18 +288,27 @@ void Knob::wheelNotch (const juce::MouseEvent& e, const juce::MouseWheelDetails&
     const double target =
         value + juce::jmax (slider.getInterval(), std::abs (delta)) * (delta < 0.0 ? -1.0 : 1.0);
 
-    wheelBurst.notch (*parameter,
-                      [&]
-                      {
-                          // A notch is a hand on the parameter too: the driving pad lets go first.
-                          if (slider.onHand != nullptr)
-                              slider.onHand (true);
-                          parameter->beginChangeGesture();
-                          slider.setValue (slider.snapValue (target, juce::Slider::notDragging),
-                                           juce::sendNotificationSync);
-                          parameter->endChangeGesture();
-                          if (slider.onHand != nullptr)
-                              slider.onHand (false);
-                      });
+    wheelBurst.notch (
+        *parameter,
+        [&]
+        {
+            // A notch is a hand on the parameter too: the driving pad lets go first.
+            if (slider.onHand != nullptr)
+                slider.onHand (true);
+            parameter->beginChangeGesture();
+            slider.setValue (slider.snapValue (target, juce::Slider::notDragging),
+                             juce::sendNotificationSync);
+            parameter->endChangeGesture();
+            if (slider.onHand != nullptr)
+                slider.onHand (false);
+        },
+        // Named as a drag of the knob is, and told on the status line as one.
+        [this] (float from, float to)
+        {
+            return StepName::describe (StepName::nameOf (*parameter, processor.getParameters()), *parameter,
+                                       from, to);
+        });
+    processor.statusLine = StepName::report (*parameter, processor.getParameters(), wheelBurst.startValue(),
+                                             parameter->getValue());
 }
 } // namespace quor::master::ui

@@ -32,6 +32,8 @@ public:
     void end();
 
     bool isRunning() const noexcept { return parameter != nullptr; }
+    // The normalised value the running burst started from.
+    float startValue() const noexcept { return start; }
 
 private:
     void timerCallback() override;

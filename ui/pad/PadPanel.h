@@ -178,6 +178,8 @@ private:
     void paintFrame (juce::Graphics& g);
     void paintDrivePath (juce::Graphics& g);
     void paintPad (juce::Graphics& g);
+    // What moves on the pad, clipped to its surface by paintPad.
+    void paintMoving (juce::Graphics& g);
     void paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                     const juce::String& letter);
     juce::String targetName (int index) const;

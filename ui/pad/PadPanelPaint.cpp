@@ -231,10 +231,32 @@ void Panel::paintDrivePath (juce::Graphics& g)
 
 void Panel::paintPad (juce::Graphics& g)
 {
+    {
+        // The rings and their letters reach 35 units from the dot, past the surface's edge when
+        // the dot is near it: drawn there they would stand on the frame, outside what a repaint
+        // of the pad takes away again. Inside the edge line, which stays whole.
+        juce::Graphics::ScopedSaveState onSurface (g);
+        if (g.reduceClipRegion (padArea.reduced (1)))
+            paintMoving (g);
+    }
+
+    if (!engine.isOn())
+    {
+        const auto& s = padStyle;
+        g.setColour (withAlphaByte (s.bg, 0xB2));
+        g.fillRoundedRectangle (padArea.toFloat(), 3.0f);
+        g.setColour (s.dim);
+        g.setFont (s.makeFont (14.0f));
+        g.drawText (offMessage, offMessageAreaAt (placeOnPad (shown.pad[0], shown.pad[1])),
+                    juce::Justification::centred, true);
+    }
+}
+
+void Panel::paintMoving (juce::Graphics& g)
+{
     // What moves is drawn as last read on the timer (see Shown); what is outside the area being
     // repainted is skipped.
     const auto& s = padStyle;
-    const auto surface = padArea.toFloat();
     const auto d = dotArea();
 
     for (const auto& t : trail)
@@ -330,15 +352,6 @@ void Panel::paintPad (juce::Graphics& g)
                 g.setColour (engine.held ? s.accent : s.text);
                 fillDisc (g, { dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f });
             });
-
-    if (!engine.isOn())
-    {
-        g.setColour (withAlphaByte (s.bg, 0xB2));
-        g.fillRoundedRectangle (surface, 3.0f);
-        g.setColour (s.dim);
-        g.setFont (s.makeFont (14.0f));
-        g.drawText (offMessage, offMessageAreaAt (dot), juce::Justification::centred, true);
-    }
 }
 
 void Panel::paintRing (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,

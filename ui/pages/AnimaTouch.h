@@ -48,5 +48,6 @@ struct Touch
     bool begun = false;
     Drag current;
     juce::Array<juce::RangedAudioParameter*> gestures; // opened change gestures, in order
+    juce::Array<float> starts;                         // each one's normalised value when opened
 };
 } // namespace quor::anima

@@ -160,9 +160,28 @@ void MasterPage::paintOverChildren (juce::Graphics& g)
         return;
     const auto& pal = getPalette (currentSkin());
     g.setColour (legible::reach (pal.dim, pal.panel, 5.0f));
-    g.setFont (LookAndFeel::font (12.5f));
-    g.drawText (statusText, juce::Rectangle<int> (250, 10, displaySection.getWidth() - 580, 22),
-                juce::Justification::centredLeft, true);
+    FittedLines::draw (g, statusLayout(), statusArea().toFloat(), LookAndFeel::font (12.5f));
+}
+
+juce::Rectangle<int> MasterPage::statusArea() const
+{
+    // The header band between the title and the chips (up to 12 units before the A / B switch):
+    // one line centred where the title sits, or two over the band's free height.
+    const int right = abSwitch != nullptr ? abSwitch->getX() - 12 : displaySection.getWidth() - 330;
+    return { 250, 5, juce::jmax (0, right - 250), 34 };
+}
+
+FittedLines::Layout MasterPage::statusLayout() const
+{
+    const auto area = statusArea();
+    if (statusText != fittedText || area.getWidth() != fittedWidth)
+    {
+        fittedText = statusText;
+        fittedWidth = area.getWidth();
+        fitted = FittedLines::fit (statusText, (float) area.getWidth(), (float) area.getHeight(),
+                                   LookAndFeel::font (12.5f));
+    }
+    return fitted;
 }
 
 void MasterPage::timerCallback()

@@ -2,6 +2,7 @@
 
 #include "events/ClockedTimer.h"
 #include "ui/look/AbSwitch.h"
+#include "ui/look/FittedLines.h"
 #include "ui/pages/DisplayKey.h"
 #include "ui/pages/Loudness.h"
 #include "ui/pages/Revazaz.h"
@@ -43,6 +44,9 @@ public:
 
     std::function<void (int)> onDisplayChange;
     juce::String statusText;
+    // The strip's box, and statusText set into it (shrunk or wrapped, never cut in a figure).
+    juce::Rectangle<int> statusArea() const;
+    FittedLines::Layout statusLayout() const;
     MasterProcessor& processor;
     Section displaySection;
     AbSwitch* abSwitch = nullptr;
@@ -59,6 +63,10 @@ private:
 
     StaticLayer panels;
     int shownSlot = -1;
+    // The last layout made, for the text and width it was made for.
+    mutable FittedLines::Layout fitted;
+    mutable juce::String fittedText;
+    mutable int fittedWidth = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPage)
 };

@@ -1,6 +1,7 @@
 #include "ui/pages/Revazaz.h"
 
 #include "engine/MasterProcessor.h"
+#include "engine/StepName.h"
 #include "ui/look/JoinedArea.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/pages/AnimaPlates.h"
@@ -1016,6 +1017,7 @@ void Revazaz::setZoneValue (anima::Touch& t, const juce::String& parameterId, fl
     if (!t.gestures.contains (parameter))
     {
         t.gestures.add (parameter);
+        t.starts.add (parameter->getValue());
         // The hand wins over a driving pad: the pad lets go of the parameter first.
         if (auto* pad = processor.padEngine.get())
             pad->handTakes (*parameter);
@@ -1039,13 +1041,18 @@ void Revazaz::endGestures()
         return;
     // The changes land in this gesture's step before anyone names or opens another.
     processor.flushParameterState();
-    for (auto* parameter : touch.gestures)
+    for (int i = 0; i < touch.gestures.size(); ++i)
     {
+        auto* parameter = touch.gestures[i];
         parameter->endChangeGesture();
         if (auto* pad = processor.padEngine.get())
             pad->handLeaves (*parameter);
+        // The status line tells what the hand moved, as a knob's drag does.
+        if (const float from = touch.starts[i], to = parameter->getValue(); from != to)
+            processor.statusLine = StepName::report (*parameter, processor.getParameters(), from, to);
     }
     touch.gestures.clearQuick();
+    touch.starts.clearQuick();
 }
 
 void Revazaz::mouseMove (const juce::MouseEvent& e)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 class PadPanelPaint : public ProcessorFixture, public ::testing::WithParamInterface<int>
@@ -59,6 +61,11 @@ protected:
 
     juce::String skinName() const { return GetParam() == 1 ? "space" : "quor"; }
 
+    // The dot's places at the pad's four corners, where its rings reach past the surface.
+    static constexpr std::pair<float, float> corners[4] = {
+        { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }
+    };
+
     std::unique_ptr<qdtest::ScopedLook> look;
     quor::pad::Style style;
     std::unique_ptr<quor::pad::Panel> panel;
@@ -98,6 +105,37 @@ TEST_P (PadPanelPaint, AxesWithTrailRingsAndDrivePath)
                                                              still.getPixelAt (p.x + dx, p.y + dy)));
     EXPECT_GT (changed, 4);
     EXPECT_COLOUR_NEAR (still.getPixelAt (p.x, p.y), style.well, 2);
+}
+
+// The rings, their letters and the readout stay on the surface wherever the dot stands: around
+// it the panel looks as it does with the dot in the middle.
+TEST_P (PadPanelPaint, NothingThatMovesIsDrawnOffTheSurface)
+{
+    setNorm ("padZ", 0.6f);
+    setNorm ("padW", 0.6f);
+    const auto at = [&] (float x, float y)
+    {
+        setNorm ("padX", x);
+        setNorm ("padY", y);
+        engine().timerCallback();
+        panel->timerCallback();
+        return qdtest::render (*panel);
+    };
+    const auto middle = at (0.5f, 0.5f);
+    const auto surface = panel->padArea.reduced (1);
+    for (const auto& [x, y] : corners)
+    {
+        const auto image = at (x, y);
+        int off = 0;
+        for (int py = 0; py < image.getHeight(); ++py)
+            for (int px = 0; px < image.getWidth(); ++px)
+                if (!surface.contains (px, py))
+                    off +=
+                        qdtest::distance (image.getPixelAt (px, py), middle.getPixelAt (px, py)) > 1 ? 1 : 0;
+        EXPECT_EQ (off, 0) << skinName() << " with the dot at " << x << ", " << y;
+        if (x == 0.0f && y == 1.0f)
+            qdtest::save (image, "pad-panel-dot-in-a-corner-" + skinName());
+    }
 }
 
 TEST_P (PadPanelPaint, CornersAndTheOffVeil)
@@ -216,6 +254,16 @@ TEST_P (PadPanelPaint, PaintingOnlyWhatItAsksForShowsTheWholePicture)
     for (int i = 0; i < 8; ++i)
         frame ("DRIVE again");
     engine().setDrive (false);
+    // At the edges the rings reach past the surface; leaving, they leave nothing behind.
+    for (const auto& [x, y] : corners)
+    {
+        setNorm ("padX", x);
+        setNorm ("padY", y);
+        frame ("at a corner");
+    }
+    setNorm ("padX", 0.5f);
+    setNorm ("padY", 0.5f);
+    frame ("back in the middle");
     for (int i = 0; i < 30; ++i)
         frame ("the trail fading");
     window.removeChildComponent (panel.get());

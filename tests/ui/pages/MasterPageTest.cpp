@@ -179,7 +179,9 @@ TEST_F (MasterPageTest, StatusStripFollowsTheStatusLine)
         const auto ink = quor::legible::reach (pal.dim, pal.panel, 5.0f);
         MasterPage page (*processor);
         page.setSize (952, 552);
-        const Rect strip (250, 10, 372, 22);
+        // The header band's free rows, from the title to the A / B switch.
+        const Rect strip (250, 5, page.abSwitch->getX() - 12 - 250, 34);
+        ASSERT_GE (strip.getWidth(), 372);
         auto inked = [&]
         {
             const auto image = qdtest::render (page);
@@ -196,13 +198,44 @@ TEST_F (MasterPageTest, StatusStripFollowsTheStatusLine)
         EXPECT_EQ (page.statusText, "PAD  |  TEMPLATE DELETED");
         EXPECT_GT (inked(), 20) << skin;
 
-        // A text longer than the strip is cut with an ellipsis inside the strip.
-        processor->statusLine = juce::String::repeatedString ("LIMITER GAIN SET ", 12);
-        page.timerCallback();
-        const auto image = qdtest::render (page);
-        for (int y = strip.getY(); y < strip.getBottom(); ++y)
-            for (int x = strip.getRight() + 1; x < strip.getRight() + 8; ++x)
-                EXPECT_GT (qdtest::distance (image.getPixelAt (x, y), ink), 20) << x << "," << y;
+        // A report fits the strip's width, a long one wraps inside it, and one longer still is cut
+        // there, after a whole word.
+        const struct
+        {
+            const char* name;
+            juce::String text;
+            int lines;
+            bool whole;
+        } reports[] = {
+            { "pass",
+              "Fine-tuning loudness (pass 3): measured -15.7 LUFS over the whole song, limiter gain now 6.4 "
+              "dB. Keep playing...",
+              1, true },
+            { "checking",
+              "Checking loudness over the whole song: measured -15.3 LUFS over 74 s (41 % of the song) "
+              "since the last change, 1.3 LU below the target; the whole song predicts at -14.2 LUFS. "
+              "Keep playing...",
+              2, true },
+            { "repeated", juce::String::repeatedString ("LIMITER GAIN SET ", 24), 2, false },
+        };
+        for (const auto& report : reports)
+        {
+            processor->statusLine = report.text;
+            page.timerCallback();
+            const auto layout = page.statusLayout();
+            EXPECT_EQ (layout.lines.size(), report.lines) << report.name;
+            EXPECT_EQ (layout.cut, !report.whole) << report.name;
+            const auto image = qdtest::render (page);
+            qdtest::save (image.getClippedImage ({ 0, 0, 952, 48 }), juce::String ("master-page-status-") +
+                                                                         report.name +
+                                                                         (skin == 1 ? "-space" : "-quor"));
+            for (int y = 0; y < 48; ++y)
+                for (int x = strip.getRight() + 1; x < strip.getRight() + 8; ++x)
+                    EXPECT_GT (qdtest::distance (image.getPixelAt (x, y), ink), 20) << x << "," << y;
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                for (int y : { strip.getY() - 1, strip.getBottom() })
+                    EXPECT_GT (qdtest::distance (image.getPixelAt (x, y), ink), 20) << x << "," << y;
+        }
 
         processor->statusLine = {};
         page.timerCallback();

@@ -462,21 +462,36 @@ TEST_F (RevazazTest, EachZoneDragIsOneNamedStep)
         const char* param;
         float before, after;
         const char* step;
+        const char* told; // what the status line tells, before the values
     } rows[] = {
-        { "light up", lamp, { 0, -20 }, "highGain", 0.0f, 4.8f, "EQ HIGH" },
-        { "light sideways", lamp, { 30, 3 }, "lowGain", 0.0f, 4.8f, "EQ LOW" },
-        { "crest down", crest, { 0, 15 }, "limCeiling", -1.0f, -2.5f, "CEILING" },
-        { "face down", face, { 0, 24 }, "compThresh", -18.0f, -10.0f, "GLUE" },
-        { "water up", water, { 0, -24 }, "limGain", 0.0f, 4.8f, "LIMITER GAIN" },
-        { "water far up", water, { 0, -400 }, "limGain", 4.8f, 24.0f, "LIMITER GAIN" },
+        { "light up", lamp, { 0, -20 }, "highGain", 0.0f, 4.8f, "EQ HIGH", "EQ  |  HIGH GAIN" },
+        { "light sideways", lamp, { 30, 3 }, "lowGain", 0.0f, 4.8f, "EQ LOW", "EQ  |  LOW GAIN" },
+        { "crest down", crest, { 0, 15 }, "limCeiling", -1.0f, -2.5f, "CEILING", "LIMITER  |  CEILING" },
+        { "face down", face, { 0, 24 }, "compThresh", -18.0f, -10.0f, "GLUE", "GLUE  |  GLUE THRESH" },
+        { "water up", water, { 0, -24 }, "limGain", 0.0f, 4.8f, "LIMITER GAIN", "LIMITER  |  LIMITER GAIN" },
+        { "water far up",
+          water,
+          { 0, -400 },
+          "limGain",
+          4.8f,
+          24.0f,
+          "LIMITER GAIN",
+          "LIMITER  |  LIMITER GAIN" },
     };
     int steps = 0;
     for (const auto& row : rows)
     {
         ASSERT_NEAR (value (row.param), row.before, 0.001f) << row.zone;
+        processor.statusLine = "UNDO  |  AN EARLIER STEP";
         drag (row.at, row.offset);
         EXPECT_NEAR (value (row.param), row.after, 0.051f) << row.zone;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), row.step) << row.zone;
+        // The status line tells what the hand moved, from where to where.
+        auto* p = processor.apvts.getParameter (row.param);
+        const auto text = [p] (float plain) { return p->getText (p->convertTo0to1 (plain), 24).trim(); };
+        EXPECT_EQ (processor.statusLine,
+                   row.told + ("  " + text (row.before)) + " > " + text (value (row.param)))
+            << row.zone;
         EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), ++steps) << row.zone;
         EXPECT_TRUE (scene->touch.readout.isEmpty());
         EXPECT_TRUE (scene->touch.gestures.isEmpty());
