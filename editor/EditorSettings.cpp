@@ -98,6 +98,13 @@ void EditorSettings::load()
 
     // The file is kept aside whole before the first change writes over it.
     RefusedFile::Outcome aside;
+    if (file.isDirectory())
+    {
+        // Nothing to keep aside, and nothing can be written in its place.
+        problem = "NOT READ  |  NOT SAVED  |  " + outcome.refusal;
+        mustNotWrite = true;
+        return;
+    }
     if (outcome.refusal.isNotEmpty())
         aside = RefusedFile::keepAside (file, true, "NOT READ", outcome.refusal);
     else if (!badKeys.isEmpty())

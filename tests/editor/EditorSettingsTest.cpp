@@ -92,6 +92,18 @@ TEST_F (EditorSettingsFile, ARefusedFileIsKeptAsideWhole)
     }
 }
 
+// A folder in the file's place is neither moved aside nor written over.
+TEST_F (EditorSettingsFile, AFolderInItsPlaceStaysAndNothingIsSaved)
+{
+    ASSERT_TRUE (file().getChildFile ("inside").create().wasOk());
+    EditorSettings settings (file());
+    EXPECT_EQ (settings.readProblem(), "NOT READ  |  NOT SAVED  |  FILE NOT READABLE");
+    settings.setValue ("skin", 1);
+    EXPECT_FALSE (settings.saveIfNeeded());
+    EXPECT_TRUE (file().getChildFile ("inside").existsAsFile());
+    EXPECT_FALSE (refused().exists());
+}
+
 // What was read is what a change writes, and that reads back the same.
 TEST_F (EditorSettingsFile, WhatIsKeptReadsBackAfterAChange)
 {
