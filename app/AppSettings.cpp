@@ -1,7 +1,9 @@
 #include "app/AppSettings.h"
 
 #include "io/PropertiesFileReader.h"
+#include "io/RefusedFile.h"
 #include "io/SafeXml.h"
+#include "io/XmlBudget.h"
 
 #include <algorithm>
 #include <array>
@@ -24,9 +26,24 @@ bool startsLikeXml (const juce::String& text)
     return text.trimStart().startsWithChar ('<');
 }
 
+// A value that is XML is written as the VALUE's child, two levels below the file's top.
 std::unique_ptr<juce::XmlElement> readValueXml (const juce::String& text)
 {
-    return SafeXml::read (text.toRawUTF8(), text.getNumBytesAsUTF8()).xml;
+    return SafeXml::read (text.toRawUTF8(), text.getNumBytesAsUTF8(), AppSettings::valueLimits()).xml;
+}
+
+// The VALUE the writer writes for a key: XML values as elements, as the framework keeps them
+// (judged by the guarded reader, not the framework's parser), anything else as "val".
+std::unique_ptr<juce::XmlElement> valueElement (const juce::String& key, const juce::String& text)
+{
+    auto e = std::make_unique<juce::XmlElement> ("VALUE");
+    e->setAttribute ("name", key);
+    auto xml = startsLikeXml (text) ? readValueXml (text) : nullptr;
+    if (xml != nullptr)
+        e->addChildElement (xml.release());
+    else
+        e->setAttribute ("val", text);
+    return e;
 }
 
 // The framework's base64 block ("size.characters"), whole: the framework's decoder trusts the
@@ -78,10 +95,11 @@ bool isDeviceSetup (const juce::XmlElement& xml)
 std::optional<juce::String> checked (const juce::String& key, const juce::String& text,
                                      const juce::XmlElement* element)
 {
+    // XML held as an element is judged as the text it is kept as, which the writer reads again.
     std::unique_ptr<juce::XmlElement> parsed;
-    if (element == nullptr && startsLikeXml (text))
+    if (element != nullptr || startsLikeXml (text))
     {
-        parsed = readValueXml (text);
+        parsed = readValueXml (element != nullptr ? element->toString (singleLine()) : text);
         if (parsed == nullptr)
             return std::nullopt;
         element = parsed.get();
@@ -148,7 +166,7 @@ void AppSettings::load()
 
     const juce::ScopedValueSetter<bool> quiet (loading, true);
     const auto outcome = PropertiesFileReader::read (
-        file, maxBytes,
+        file, fileLimits().maxBytes,
         [this] (const juce::String& key, const juce::XmlElement& e)
         {
             const auto value = checked (key, e.getStringAttribute ("val"), e.getFirstChildElement());
@@ -156,28 +174,29 @@ void AppSettings::load()
                 setValue (key, *value);
             return value.has_value();
         });
+    auto badKeys = outcome.badKeys;
+    // What would make the written file one this reader refuses is left out now, in file order.
+    XmlBudget budget (fileLimits(), "PROPERTIES");
+    const auto kept = getAllProperties();
+    for (int i = 0; i < kept.size(); ++i)
+        if (!budget.add (*valueElement (kept.getAllKeys()[i], kept.getAllValues()[i])))
+        {
+            removeValue (kept.getAllKeys()[i]);
+            badKeys.addIfNotAlreadyThere (kept.getAllKeys()[i].toUpperCase());
+        }
     if (outcome.refusal.isNotEmpty())
         keepAside (true, "NOT READ", outcome.refusal);
-    else if (!outcome.badKeys.isEmpty())
-        keepAside (false, "BAD VALUE", outcome.badKeys.joinIntoString (", "));
+    else if (!badKeys.isEmpty())
+        keepAside (false, "BAD VALUE", badKeys.joinIntoString (", "));
 }
 
 void AppSettings::keepAside (bool move, const juce::String& what, const juce::String& why)
 {
-    auto target = file.getSiblingFile (file.getFileName() + ".refused");
-    if (target.exists())
-        target = target.getNonexistentSibling();
-    // Where the file went comes before the reason: a narrow status line cuts the end.
-    if (move ? file.moveFileTo (target) : file.copyFileTo (target))
-    {
-        aside = target;
-        problem = what + "  |  KEPT AS " + target.getFileName() + "  |  " + why;
-    }
-    else
-    {
+    const auto outcome = RefusedFile::keepAside (file, move, what, why);
+    aside = outcome.aside;
+    problem = outcome.problem;
+    if (!outcome.kept())
         mustNotWrite = true;
-        problem = what + "  |  LEFT AS IT WAS, NOT SAVED  |  " + why;
-    }
 }
 
 void AppSettings::stateRefused (const juce::String& stateNow)
@@ -213,16 +232,17 @@ bool AppSettings::saveIfNeeded()
         return false;
 
     juce::XmlElement doc ("PROPERTIES");
+    bool fits = true;
     {
         const juce::ScopedLock held (getLock());
         const auto& all = getAllProperties();
         // Taken away (the wrapper's reset): the user's doing too.
         if (!all.containsKey ("filterState"))
             heldState = {};
+        // A file the reader would refuse is not written: the old one stays.
+        XmlBudget budget (fileLimits(), doc.getTagName());
         for (int i = 0; i < all.size(); ++i)
         {
-            auto* e = doc.createNewChildElement ("VALUE");
-            e->setAttribute ("name", all.getAllKeys()[i]);
             auto text = all.getAllValues()[i];
             if (heldState.isNotEmpty() && all.getAllKeys()[i] == "filterState")
             {
@@ -231,16 +251,16 @@ bool AppSettings::saveIfNeeded()
                 else
                     heldState = {};
             }
-            // XML values are kept as elements, as the framework keeps them; judged by the guarded
-            // reader, not the framework's parser.
-            auto xml = startsLikeXml (text) ? readValueXml (text) : nullptr;
-            if (xml != nullptr)
-                e->addChildElement (xml.release());
-            else
-                e->setAttribute ("val", text);
+            auto e = valueElement (all.getAllKeys()[i], text);
+            if (!budget.add (*e))
+            {
+                fits = false;
+                break;
+            }
+            doc.addChildElement (e.release());
         }
     }
-    writeFailure = write (doc);
+    writeFailure = fits ? write (doc) : juce::String ("TOO LARGE TO READ BACK");
     if (writeFailure.isNotEmpty())
     {
         writeFailure = "NOT SAVED  |  " + writeFailure;
@@ -265,7 +285,7 @@ juce::String AppSettings::write (const juce::XmlElement& doc) const
         juce::FileOutputStream out (temp.getFile());
         if (out.openedOk())
         {
-            doc.writeTo (out);
+            doc.writeTo (out, XmlBudget::format());
             out.flush();
         }
         if (out.getStatus().failed())

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include "io/SafeXml.h"
+
 #include <functional>
 
 namespace quor::app
@@ -18,7 +20,10 @@ namespace quor::app
 // - "filterState": the framework's base64 block, whole and within the state reader's limit;
 // - "audioSetup": a DEVICESETUP element whose rate and buffer size are clean positive numbers;
 // - "windowX", "windowY", "shouldMuteInput": whole numbers;
-// - any other value that starts like XML must be XML the guarded reader accepts.
+// - any other value that starts like XML must be XML the guarded reader accepts within the
+//   value's limits (it is written as the VALUE's child, two levels deeper than it was read);
+// - together, the values must make a file the reader accepts when written: the first that would
+//   not (in file order) and the rest that would not are left out.
 // A bad value is left out (the rest applies). A file that cannot be read (not XML, too deep, too
 // large, another root) gives the defaults. Either way the file is kept aside, next to it with a
 // ".refused" suffix (never over an earlier one), before anything is written in its place.
@@ -64,6 +69,21 @@ public:
 
     // Far above any settings file: the state reader's 4 MB limit as base64, plus the rest.
     static constexpr size_t maxBytes = 8 * 1024 * 1024;
+    // What the file is read within, and what the written file must stay within.
+    static XmlLimits fileLimits()
+    {
+        XmlLimits limits;
+        limits.maxBytes = maxBytes;
+        return limits;
+    }
+    // A value that is XML, read from "val" or kept as a VALUE's child: written as the child, two
+    // levels below the file's top.
+    static XmlLimits valueLimits()
+    {
+        XmlLimits limits;
+        limits.maxDepth = fileLimits().maxDepth - 2;
+        return limits;
+    }
     // The pause after the last change before it is written.
     static constexpr int saveDelayMs = 3000;
 

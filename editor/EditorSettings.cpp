@@ -1,7 +1,9 @@
 #include "editor/EditorSettings.h"
 
 #include "io/PropertiesFileReader.h"
+#include "io/RefusedFile.h"
 #include "io/SafeXml.h"
+#include "io/XmlBudget.h"
 
 #include <optional>
 
@@ -41,6 +43,21 @@ std::optional<juce::String> checked (const juce::String& key, const juce::String
     }
     return text;
 }
+
+std::unique_ptr<juce::XmlElement> valueElement (const juce::String& key, const juce::String& text)
+{
+    auto e = std::make_unique<juce::XmlElement> ("VALUE");
+    e->setAttribute ("name", key);
+    e->setAttribute ("val", text);
+    return e;
+}
+
+XmlLimits fileLimits()
+{
+    XmlLimits limits;
+    limits.maxBytes = EditorSettings::maxBytes;
+    return limits;
+}
 } // namespace
 
 EditorSettings::EditorSettings (const juce::File& f) : file (f)
@@ -57,7 +74,7 @@ void EditorSettings::load()
 {
     const juce::ScopedValueSetter<bool> quiet (loading, true);
     const auto outcome =
-        PropertiesFileReader::read (file, maxBytes,
+        PropertiesFileReader::read (file, fileLimits().maxBytes,
                                     [this] (const juce::String& key, const juce::XmlElement& e)
                                     {
                                         // A value held as an element is none of the editor's.
@@ -68,10 +85,35 @@ void EditorSettings::load()
                                             setValue (key, *value);
                                         return value.has_value();
                                     });
+    auto badKeys = outcome.badKeys;
+    // Values the written file could not hold (it escapes what it writes) are left out now.
+    XmlBudget budget (fileLimits(), "PROPERTIES");
+    const auto kept = getAllProperties();
+    for (int i = 0; i < kept.size(); ++i)
+        if (!budget.add (*valueElement (kept.getAllKeys()[i], kept.getAllValues()[i])))
+        {
+            removeValue (kept.getAllKeys()[i]);
+            badKeys.addIfNotAlreadyThere (kept.getAllKeys()[i].toUpperCase());
+        }
+
+    // The file is kept aside whole before the first change writes over it.
+    RefusedFile::Outcome aside;
+    if (file.isDirectory())
+    {
+        // Nothing to keep aside, and nothing can be written in its place.
+        problem = "NOT READ  |  NOT SAVED  |  " + outcome.refusal;
+        mustNotWrite = true;
+        return;
+    }
     if (outcome.refusal.isNotEmpty())
-        problem = "NOT READ  |  " + outcome.refusal;
-    else if (!outcome.badKeys.isEmpty())
-        problem = "BAD VALUE  |  " + outcome.badKeys.joinIntoString (", ");
+        aside = RefusedFile::keepAside (file, true, "NOT READ", outcome.refusal);
+    else if (!badKeys.isEmpty())
+        aside = RefusedFile::keepAside (file, false, "BAD VALUE", badKeys.joinIntoString (", "));
+    else
+        return;
+    problem = aside.problem;
+    keptAsideFile = aside.aside;
+    mustNotWrite = !aside.kept();
 }
 
 void EditorSettings::propertyChanged()
@@ -84,16 +126,22 @@ bool EditorSettings::saveIfNeeded()
 {
     if (!changed)
         return true;
+    if (mustNotWrite)
+        return false;
     juce::XmlElement doc ("PROPERTIES");
+    // A file the reader would refuse is not written: the old one stays.
+    XmlBudget budget (fileLimits(), doc.getTagName());
     const auto& all = getAllProperties();
     for (int i = 0; i < all.size(); ++i)
     {
-        auto* e = doc.createNewChildElement ("VALUE");
-        e->setAttribute ("name", all.getAllKeys()[i]);
-        e->setAttribute ("val", all.getAllValues()[i]);
+        auto e = valueElement (all.getAllKeys()[i], all.getAllValues()[i]);
+        if (!budget.add (*e))
+            return false;
+        doc.addChildElement (e.release());
     }
     // The framework's writer goes through a temporary file: a failed write leaves the old file.
-    if (!file.getParentDirectory().createDirectory().wasOk() || file.isDirectory() || !doc.writeTo (file))
+    if (!file.getParentDirectory().createDirectory().wasOk() || file.isDirectory() ||
+        !doc.writeTo (file, XmlBudget::format()))
         return false;
     changed = false;
     return true;

@@ -12,8 +12,10 @@ namespace quor::master
 //   "3dB") as missing;
 // - "scale": a finite number, anything else as missing;
 // - "reset": "amount|parts" with a whole amount (plain text reads as 0), else missing.
-// A file that cannot be read (not XML, too deep, too large, another root) gives the defaults and
-// is not written until a setting changes.
+// Values the written file could not hold within the reader's limits are left out when read.
+// A file that cannot be read (not XML, too deep, too large, another root) gives the defaults;
+// either way it is kept aside whole as "<name>.refused" (never over an earlier copy) before a
+// changed setting writes over it, and when it cannot be kept aside it is never written over.
 class EditorSettings : public juce::PropertySet
 {
 public:
@@ -23,9 +25,11 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
-    // What went wrong reading the file, for the status line; empty when it was missing or read
-    // whole.
+    // What went wrong reading the file and where it was kept, for the status line ("NOT READ  |
+    // KEPT AS ...  |  CONTROL CHARACTER"); empty when it was missing or read whole.
     const juce::String& readProblem() const noexcept { return problem; }
+    // The copy of a file not read whole; a file that does not exist otherwise.
+    const juce::File& keptAside() const noexcept { return keptAsideFile; }
 
     // Writes the file when a setting changed since the last write, through a temporary file so a
     // failed write leaves the old one whole. False when the write failed.
@@ -40,7 +44,10 @@ private:
     void load();
 
     juce::File file;
+    juce::File keptAsideFile;
     juce::String problem;
+    // The refused file could not be kept aside: writing would lose it.
+    bool mustNotWrite = false;
     bool changed = false;
     bool loading = false;
 

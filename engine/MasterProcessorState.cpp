@@ -147,6 +147,63 @@ bool isSoundStateTree (const juce::ValueTree& tree)
     return true;
 }
 
+// Whether a state, once applied, is written in a form the state reader accepts. The writer keeps
+// the children it was given and adds what the processor holds of its own (a child per parameter,
+// the MIDI map and settings, its identity), so the state is written here with each of those at
+// its longest and read back.
+bool writesBackWithinLimits (juce::AudioProcessor& processor, const juce::ValueTree& tree, int mapLinks)
+{
+    // Longer than any number the writer gives a value or an index.
+    const juce::String number ("-1.7976931348623157000000e+308");
+    juce::String longestId;
+    auto worst = tree.createCopy();
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto id = ranged->getParameterID();
+            longestId = id.length() > longestId.length() ? id : longestId;
+            if (tree.getChildWithProperty ("id", id).hasType ("PARAM"))
+                continue;
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            worst.appendChild (child, nullptr);
+        }
+    for (auto child : worst)
+        if (child.hasProperty ("value") || child.hasType ("PARAM"))
+            child.setProperty ("value", number, nullptr);
+
+    for (const char* key : { "program", "factory" })
+        worst.setProperty (key, number, nullptr);
+    worst.setProperty ("version", "1.0.6", nullptr);
+    if (!tree.hasProperty ("presetName"))
+        for (int k = 0; k < processor.getNumPrograms(); ++k)
+            if (processor.getProgramName (k).length() >= worst["presetName"].toString().length())
+                worst.setProperty ("presetName", processor.getProgramName (k), nullptr);
+
+    juce::ValueTree map ("MIDI_MAP");
+    for (int k = 0; k < mapLinks; ++k)
+    {
+        juce::ValueTree link ("LINK");
+        for (const char* key : { "channel", "cc", "action" })
+            link.setProperty (key, number, nullptr);
+        link.setProperty ("param", longestId, nullptr);
+        map.appendChild (link, nullptr);
+    }
+    worst.appendChild (map, nullptr);
+    juce::ValueTree settings ("MIDI_SETTINGS");
+    for (const char* key : { "channel", "programChange", "thru", "outChannel" })
+        settings.setProperty (key, number, nullptr);
+    worst.appendChild (settings, nullptr);
+
+    const auto xml = worst.createXml();
+    if (xml == nullptr)
+        return false;
+    juce::MemoryBlock written;
+    juce::AudioProcessor::copyXmlToBinary (*xml, written);
+    return SafeXml::read (static_cast<const char*> (written.getData()) + 8, written.getSize() - 9).status ==
+           SafeXml::Status::ok;
+}
+
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (int k = tree.getNumChildren(); --k >= 0;)
@@ -294,7 +351,10 @@ bool MasterProcessor::restoreStateBytes (const void* data, int sizeInBytes)
     // Judge the whole state before any of it is applied.
     if (!tree.hasType (apvts.state.getType()) || !isSoundStateTree (tree) ||
         !quor::MidiMap::isSoundTree (map) ||
-        !integersAreSound (settings, { "channel", "programChange", "thru", "outChannel" }))
+        !integersAreSound (settings, { "channel", "programChange", "thru", "outChannel" }) ||
+        !writesBackWithinLimits (*this, tree,
+                                 map.isValid() ? std::min (map.getNumChildren(), quor::MidiMap::numKeys)
+                                               : (int) midiMap->getLinks().size()))
         return false;
 
     midiChannel.store (juce::jlimit (0, 16, intProperty (settings, "channel", 0)));

@@ -18,13 +18,18 @@ bool number (const juce::ValueTree& tree, const juce::Identifier& key)
 {
     return !tree.hasProperty (key) || quor::SafeXml::toNumber (tree[key]).has_value();
 }
+
+quor::XmlLimits limits()
+{
+    quor::XmlLimits l;
+    l.maxBytes = (size_t) PresetFile::maxBytes;
+    return l;
+}
 } // namespace
 
 juce::String PresetFile::check (const juce::File& file)
 {
-    quor::XmlLimits limits;
-    limits.maxBytes = (size_t) maxBytes;
-    const auto read = quor::SafeXml::readTreeFile (file, limits);
+    const auto read = quor::SafeXml::readTreeFile (file, limits());
     using Status = quor::SafeXml::Status;
     if (read.status == Status::missing || read.status == Status::unreadable)
         return "FILE NOT FOUND";
@@ -45,9 +50,27 @@ juce::String PresetFile::check (const juce::File& file)
 bool PresetFile::write (const juce::File& file, const juce::ValueTree& state)
 {
     const auto xml = state.createXml();
-    if (xml == nullptr || !file.getParentDirectory().createDirectory().wasOk())
+    if (xml == nullptr)
         return false;
-    return xml->writeTo (file);
+    // A file the reader would refuse (a state too large for a preset) is not written.
+    const auto text = xml->toString();
+    if (quor::SafeXml::read (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits()).status !=
+        quor::SafeXml::Status::ok)
+        return false;
+    if (!file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    // Written as the framework writes XML to a file (a temporary file's own temporary file would
+    // take a name too long for the longest preset names).
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (!out.openedOk() || !out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::Array<juce::File> PresetFile::list (const juce::File& folder)

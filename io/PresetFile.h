@@ -20,7 +20,8 @@ public:
     static juce::String check (const juce::File& file);
 
     // The tree in the framework's default XML text form, written through a temporary file so
-    // a failed write leaves an existing file whole.
+    // a failed write leaves an existing file whole. False, with nothing written, when the text
+    // is one the reader would refuse.
     static bool write (const juce::File& file, const juce::ValueTree& state);
 
     // The preset files directly in a folder, by the names they stand for ignoring case (the same on every

@@ -65,17 +65,18 @@ bool isXmlCharacter (juce::uint32 c)
 }
 
 // Whole input: shortest-form UTF-8 of characters XML allows. Overlong forms (C0 BC for '<')
-// are refused, so every markup byte below is the character it looks like.
-bool isCleanUtf8 (const unsigned char* s, size_t n)
+// are refused, so every markup byte below is the character it looks like. Broken UTF-8 anywhere
+// is the verdict; text that is UTF-8 throughout but holds a character XML forbids is named so.
+Status checkText (const unsigned char* s, size_t n)
 {
+    bool forbidden = false;
     size_t i = 0;
     while (i < n)
     {
         const juce::uint32 b = s[i];
         if (b < 0x80)
         {
-            if (!isXmlCharacter (b))
-                return false;
+            forbidden = forbidden || !isXmlCharacter (b);
             ++i;
             continue;
         }
@@ -88,21 +89,23 @@ bool isCleanUtf8 (const unsigned char* s, size_t n)
         else if ((b & 0xf8) == 0xf0)
             extra = 3, code = b & 0x07, lowest = 0x10000;
         else
-            return false;
+            return Status::badEncoding;
         if (i + (size_t) extra >= n)
-            return false;
+            return Status::badEncoding;
         for (int k = 1; k <= extra; ++k)
         {
             const juce::uint32 c = s[i + (size_t) k];
             if ((c & 0xc0) != 0x80)
-                return false;
+                return Status::badEncoding;
             code = (code << 6) | (c & 0x3f);
         }
-        if (code < lowest || !isXmlCharacter (code))
-            return false;
+        // Encoded surrogates and code points beyond Unicode are not UTF-8 at all.
+        if (code < lowest || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return Status::badEncoding;
+        forbidden = forbidden || !isXmlCharacter (code);
         i += (size_t) extra + 1;
     }
-    return true;
+    return forbidden ? Status::controlCharacter : Status::ok;
 }
 
 // One pass over the text with an explicit stack of open elements. Hand-written rather than on a
@@ -500,9 +503,9 @@ SafeXml::TreeResult SafeXml::readTree (const void* utf8, size_t numBytes, const 
         return result;
     }
     const auto* bytes = static_cast<const unsigned char*> (utf8);
-    if (!isCleanUtf8 (bytes, numBytes))
+    if (const auto text = checkText (bytes, numBytes); text != Status::ok)
     {
-        result.status = Status::badEncoding;
+        result.status = text;
         return result;
     }
     return Reader (bytes, numBytes, limits).run();
@@ -629,6 +632,8 @@ juce::String SafeXml::describe (Status status)
         return "TOO LARGE";
     case Status::badEncoding:
         return "NOT UTF-8 TEXT";
+    case Status::controlCharacter:
+        return "CONTROL CHARACTER";
     case Status::malformed:
         return "NOT XML";
     case Status::unsupported:

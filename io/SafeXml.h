@@ -43,7 +43,8 @@ public:
         missing,          // no such file
         unreadable,       // exists but cannot be read
         tooLarge,         // more bytes than the limit
-        badEncoding,      // not shortest-form UTF-8, a zero byte or a control character
+        badEncoding,      // not shortest-form UTF-8
+        controlCharacter, // a zero byte, a control character or a non-character, in valid UTF-8
         malformed,        // not well-formed XML
         unsupported,      // document type declarations, processing instructions, unknown entities
         tooDeep,          // nesting beyond the limit

@@ -131,7 +131,7 @@ TEST_F (AppSettingsTest, UnreadableFilesGiveTheDefaultsAndAreKeptAside)
         { "<properties>" + values + "</properties>", "NOT A SETTINGS FILE" },
         { "<SETTINGS>" + values + "</SETTINGS>", "NOT A SETTINGS FILE" },
         // The framework's binary form: never written by this application.
-        { std::string ("PORP\x01\0\0\0", 8), "NOT UTF-8 TEXT" },
+        { std::string ("PORP\x01\0\0\0", 8), "CONTROL CHARACTER" },
         { std::string (AppSettings::maxBytes + 1, ' '), "TOO LARGE" },
     };
     ASSERT_EQ (rows[0].bytes.size(), 34u);
@@ -248,4 +248,75 @@ TEST_F (AppSettingsTest, AnEarlierRefusedFileIsNeverOverwritten)
     EXPECT_EQ (bytesOf (refused ("QUOR DAZURE.settings(2).refused")), "second");
     EXPECT_EQ (bytesOf (third.keptAside()), "third");
     EXPECT_EQ (third.keptAside(), refused ("QUOR DAZURE.settings(3).refused"));
+}
+
+// What is kept when the file is read is what the next write writes, and that reads back whole:
+// anything the written file could not hold within the reader's limits is left out at once.
+TEST_F (AppSettingsTest, WhatIsKeptIsWrittenInAFormThatReadsBack)
+{
+    auto nested = [] (int depth, const char* open, const char* close)
+    {
+        std::string s;
+        for (int k = 0; k < depth; ++k)
+            s += open;
+        for (int k = 0; k < depth; ++k)
+            s += close;
+        return s;
+    };
+    std::string manyElements;
+    for (int k = 0; k < 2100; ++k)
+        manyElements += "<VALUE name=\"k" + std::to_string (k) + "\" val=\"&lt;a/&gt;\"/>";
+
+    const struct
+    {
+        const char* what;
+        std::string values;
+        const char* problem; // after where the file was kept; empty when read whole
+    } rows[] = {
+        // Written as the VALUE's child, two levels below the top of the file.
+        { "XML text 30 deep",
+          "<VALUE name=\"other\" val=\"" + nested (30, "&lt;n&gt;", "&lt;/n&gt;") + "\"/>", "" },
+        { "XML text 31 deep",
+          "<VALUE name=\"other\" val=\"" + nested (31, "&lt;n&gt;", "&lt;/n&gt;") + "\"/>", "OTHER" },
+        { "an element as deep as the file allows",
+          "<VALUE name=\"other\">" + nested (30, "<n>", "</n>") + "</VALUE>", "" },
+        // Within the file's limit, beyond what a value is read within when it is written.
+        { "a 5 MB audio set-up",
+          "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"" + std::string (5 * 1024 * 1024, 'j') +
+              "\"/></VALUE>",
+          "AUDIOSETUP" },
+        // 2.1 MB read, 8.4 MB once every '>' is written as "&gt;".
+        { "a value that grows when escaped",
+          "<VALUE name=\"other\" val='" + std::string (2100 * 1024, '>') + "'/>", "OTHER" },
+        // Each text that is XML becomes an element when written: the last ones are left out.
+        { "more elements when written than read", manyElements, nullptr },
+    };
+    for (const auto& row : rows)
+    {
+        folder().deleteRecursively();
+        put (file(), valueFile (row.values));
+        juce::StringPairArray kept;
+        {
+            AppSettings settings (file());
+            if (row.problem == nullptr)
+                EXPECT_TRUE (settings.readProblem().startsWith (
+                                 "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  ") &&
+                             settings.readProblem().endsWith (", K2099"))
+                    << row.what << ": " << settings.readProblem().substring (0, 80);
+            else if (*row.problem != 0)
+                EXPECT_EQ (settings.readProblem(), "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  " +
+                                                       juce::String (row.problem))
+                    << row.what;
+            else
+                EXPECT_EQ (settings.readProblem(), "") << row.what;
+            // A change to a key that is there: the last case fills the file to its limit.
+            settings.setValue ("shouldMuteInput", 1);
+            kept = settings.getAllProperties();
+            if (row.problem != nullptr && *row.problem == 0)
+                EXPECT_EQ (kept.size(), 2) << row.what;
+        }
+        AppSettings again (file());
+        EXPECT_EQ (again.readProblem(), "") << row.what;
+        EXPECT_EQ (again.getAllProperties(), kept) << row.what;
+    }
 }

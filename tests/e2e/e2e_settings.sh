@@ -5,7 +5,7 @@
 #    root, bytes on which the framework's parser reads past its buffer, nesting far too deep) or
 #    that hold a value that is no number (scale = nan), the window shows as quickly as with a good
 #    file (at most one second later), at the default size, with a message on the status line, and
-#    the file is left as it was.
+#    the file is kept aside whole as "<name>.refused" (a file partly used stays as it was too).
 #  - The application's own file (device set-up, saved state): the same bad files, and one with a
 #    broken saved state, open as quickly, with a status line message; the file is kept aside
 #    whole as "<name>.refused" and a clean one written in its place.
@@ -77,13 +77,18 @@ run_with good
 GOOD_MS=$STARTED_MS GOOD_WINDOW=$WINDOW GOOD_COLOURS=$COLOURS
 
 for name in instruction overread deep nan; do
+    rm -f "$EDITOR_SETTINGS.refused"
     cp "$WORK/files/$name" "$EDITOR_SETTINGS"
     run_with "$name"
     (( STARTED_MS <= GOOD_MS + 1000 )) || fail "$name: the window took $STARTED_MS ms (good file: $GOOD_MS ms)"
     [[ "$WINDOW" == "$GOOD_WINDOW" ]] || fail "$name: window $WINDOW, not the default size $GOOD_WINDOW"
     (( COLOURS > GOOD_COLOURS )) || fail "$name: no status line message ($COLOURS colours, good file $GOOD_COLOURS)"
-    cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS" || fail "$name: the settings file was rewritten"
+    cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS.refused" || fail "$name: the settings file was not kept aside whole"
+    if [[ -e "$EDITOR_SETTINGS" ]]; then
+        cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS" || fail "$name: the settings file was rewritten"
+    fi
 done
+rm -f "$EDITOR_SETTINGS.refused"
 
 # ---- The application's own settings file ------------------------------------------------------
 

@@ -19,7 +19,17 @@ protected:
     {
         ProcessorFixture::SetUp();
         savedSkin = quor::master::currentSkin();
+        deleteSettingsFiles();
+    }
+
+    // The settings file and any copies of it kept aside.
+    static void deleteSettingsFiles()
+    {
         settingsFile().deleteFile();
+        if (settingsFile().getParentDirectory().isDirectory())
+            for (const auto& f : settingsFile().getParentDirectory().findChildFiles (
+                     juce::File::findFiles, false, settingsFile().getFileName() + "*.refused"))
+                f.deleteFile();
     }
 
     void TearDown() override
@@ -32,7 +42,7 @@ protected:
         const auto passed = std::make_shared<bool> (false);
         juce::Timer::callAfterDelay (300, [passed] { *passed = true; });
         EXPECT_TRUE (qdtest::waitFor ([passed] { return *passed; }, 10000));
-        settingsFile().deleteFile();
+        deleteSettingsFiles();
         quor::master::currentSkin() = savedSkin;
         ProcessorFixture::TearDown();
     }

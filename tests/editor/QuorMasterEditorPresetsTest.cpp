@@ -318,6 +318,25 @@ TEST_F (EditorPresets, FailedWriteKeepsTheName)
     EXPECT_EQ (folder().loadFileAsString(), "x");
 }
 
+// The state is written whole as a preset: one the preset reader would refuse (here too large once
+// its text is escaped) is not written at all.
+TEST_F (EditorPresets, APresetTheReaderWouldRefuseIsNotWritten)
+{
+    auto& e = open();
+    juce::ValueTree extra ("EXTRA");
+    extra.setProperty ("text", juce::String::repeatedString ("\"", 200 * 1024), nullptr);
+    processor->apvts.state.appendChild (extra, nullptr);
+    e.savePresetTo (folder().getChildFile ("Big.quormaster"));
+    EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  CANNOT WRITE Big");
+    EXPECT_FALSE (folder().getChildFile ("Big.quormaster").exists());
+
+    // 30 KB of them (180 KB written) make a file that reads back.
+    extra.setProperty ("text", juce::String::repeatedString ("\"", 30 * 1024), nullptr);
+    e.savePresetTo (folder().getChildFile ("Big.quormaster"));
+    EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  Big");
+    EXPECT_EQ (quor::master::PresetFile::check (folder().getChildFile ("Big.quormaster")), "");
+}
+
 TEST_F (EditorPresets, TypedNamesAreKeptAndTheFileLandsInThePresetFolder)
 {
     auto& e = open();

@@ -68,21 +68,25 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
         // Bytes on which the framework's parser reads past the end of its buffer.
         { headerOverread(), "NOT READ", false },
         { "skin=0\nscale=1.75\n", "NOT READ", false },
-        { "<SETTINGS>" + value + "</SETTINGS>", "NOT READ  |  NOT A SETTINGS FILE", false },
-        { "<properties>" + value + "</properties>", "NOT READ  |  NOT A SETTINGS FILE", false },
-        { "<PROPERTIES>" + value + "<VALUE name=\"scale\" val=\"nan\"/></PROPERTIES>", "BAD VALUE  |  SCALE",
-          true },
+        { "<SETTINGS>" + value + "</SETTINGS>",
+          "NOT READ  |  KEPT AS QUOR DAZURE.settings.refused  |  NOT A SETTINGS FILE", false },
+        { "<properties>" + value + "</properties>",
+          "NOT READ  |  KEPT AS QUOR DAZURE.settings.refused  |  NOT A SETTINGS FILE", false },
+        { "<PROPERTIES>" + value + "<VALUE name=\"scale\" val=\"nan\"/></PROPERTIES>",
+          "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  SCALE", true },
         { "<PROPERTIES>" + value +
               "<VALUE name=\"scale\" val=\"1e4294967297\"/>"
               "<VALUE name=\"reset\" val=\"1e4294967297|EQ\"/></PROPERTIES>",
-          "BAD VALUE  |  SCALE, RESET", true },
+          "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  SCALE, RESET", true },
         { "<PROPERTIES><VALUE name=\"skin\" val=\"3dB\"/><VALUE name=\"masterDisplay\" val=\"0x0\"/>"
           "</PROPERTIES>",
-          "BAD VALUE  |  SKIN, MASTERDISPLAY", false },
+          "BAD VALUE  |  KEPT AS QUOR DAZURE.settings.refused  |  SKIN, MASTERDISPLAY", false },
     };
+    const auto refusedCopy = settingsFile().getSiblingFile ("QUOR DAZURE.settings.refused");
     for (const auto& row : rows)
     {
         editor.reset();
+        refusedCopy.deleteFile();
         settingsFile().getParentDirectory().createDirectory();
         ASSERT_TRUE (settingsFile().replaceWithData (row.text.data(), row.text.size()));
         currentSkin() = (int) Skin::quor;
@@ -98,11 +102,18 @@ TEST_F (EditorTest, BadSettingsFilesGiveTheDefaultsAndAreKept)
             << processor->statusLine << " / " << context;
         EXPECT_TRUE (processor->statusLine.endsWith ("  |  DEFAULTS IN USE")) << processor->statusLine;
 
-        // Closing the editor without a change leaves the file as it was.
+        // The file is kept aside whole; closing the editor without a change leaves a file that
+        // was partly used as it was.
         editor.reset();
-        juce::MemoryBlock after;
-        ASSERT_TRUE (settingsFile().loadFileAsData (after));
-        EXPECT_EQ (std::string ((const char*) after.getData(), after.getSize()), row.text) << context;
+        auto bytesOf = [] (const juce::File& f)
+        {
+            juce::MemoryBlock m;
+            return f.loadFileAsData (m) ? std::string ((const char*) m.getData(), m.getSize()) : "(none)";
+        };
+        EXPECT_EQ (bytesOf (refusedCopy), row.text) << context;
+        EXPECT_EQ (bytesOf (settingsFile()),
+                   juce::String (row.status).startsWith ("BAD VALUE") ? row.text : std::string ("(none)"))
+            << context;
     }
 
     // A change of setting writes a clean file in place of the refused one.

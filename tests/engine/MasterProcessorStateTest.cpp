@@ -159,6 +159,83 @@ TEST_F (PluginState, AFullMidiMapStillLoads)
     EXPECT_EQ (fresh.midiMap->slots[2047].load(), 2047 % 47 + 1);
 }
 
+// A state is taken only when what the processor then writes reads back: the writer adds a child
+// for every parameter the state lacks and writes its text escaped, so a state within the reader's
+// limits may still write one beyond them.
+TEST_F (PluginState, AStateIsTakenOnlyWhenItsWrittenFormReadsBack)
+{
+    prepareSession();
+    auto withoutParams = juce::ValueTree::fromXml (xmlTextOf (stateOf (*processor)));
+    ASSERT_TRUE (withoutParams.isValid());
+    int params = 0;
+    for (int k = withoutParams.getNumChildren(); --k >= 0;)
+        if (withoutParams.getChild (k).hasType ("PARAM"))
+        {
+            withoutParams.removeChild (k, nullptr);
+            ++params;
+        }
+    auto elementsOf = [] (const juce::ValueTree& t)
+    {
+        int n = 0;
+        std::vector<juce::ValueTree> work{ t };
+        while (!work.empty())
+        {
+            auto e = work.back();
+            work.pop_back();
+            ++n;
+            for (const auto& c : e)
+                work.push_back (c);
+        }
+        return n;
+    };
+    // Unknown children are kept and written back.
+    auto padded = [&] (int children)
+    {
+        auto t = withoutParams.createCopy();
+        for (int k = 0; k < children; ++k)
+            t.appendChild (juce::ValueTree ("X"), nullptr);
+        return bytesOf (t.createXml()->toString (juce::XmlElement::TextFormat().singleLine()));
+    };
+    const int room = quor::XmlLimits{}.maxElements - elementsOf (withoutParams);
+    auto withName = [&] (const std::string& name)
+    {
+        auto text = xmlTextOf (stateOf (*processor));
+        const auto at = text.indexOf ("presetName=\"");
+        const auto end = text.indexOfChar (at + 12, '"');
+        return bytesOf (text.substring (0, at) + "presetName='" + juce::String (name) + "'" +
+                        text.substring (end + 1));
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        bool taken;
+    } rows[] = {
+        { "as many elements as the writer can add to", padded (room - params), true },
+        // Read within the element limit, written one child a parameter beyond it.
+        { "as many elements as the reader takes", padded (room), false },
+        { "a name that grows when escaped", withName (std::string (1024 * 1024, '"')), false },
+        { "a name as long once escaped", withName (std::string (500 * 1024, '"')), true },
+    };
+    for (const auto& row : rows)
+    {
+        MasterProcessor fresh;
+        const auto before = stateOf (fresh);
+        const bool taken = fresh.restoreStateBytes (row.bytes.getData(), (int) row.bytes.getSize());
+        EXPECT_EQ (taken, row.taken) << row.what;
+        if (!taken)
+        {
+            EXPECT_EQ (stateOf (fresh), before) << row.what;
+            continue;
+        }
+        const auto written = stateOf (fresh);
+        MasterProcessor again;
+        EXPECT_TRUE (again.restoreStateBytes (written.getData(), (int) written.getSize())) << row.what;
+        EXPECT_EQ (stateOf (again), written) << row.what;
+    }
+}
+
 TEST_F (PluginState, BytesAreTheFrameworksBinaryXmlWithMidiChildrenLast)
 {
     makeDistinct();
