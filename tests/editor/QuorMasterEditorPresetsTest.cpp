@@ -326,13 +326,13 @@ TEST_F (EditorPresets, APresetTheReaderWouldRefuseIsNotWritten)
     juce::ValueTree extra ("EXTRA");
     extra.setProperty ("text", juce::String::repeatedString ("\"", 200 * 1024), nullptr);
     processor->apvts.state.appendChild (extra, nullptr);
-    e.savePresetTo (folder().getChildFile ("Big.quormaster"));
+    e.savePresetNamed ("Big");
     EXPECT_EQ (processor->statusLine, "PRESET  |  NOT SAVED  |  CANNOT WRITE Big");
     EXPECT_FALSE (folder().getChildFile ("Big.quormaster").exists());
 
     // 30 KB of them (180 KB written) make a file that reads back.
     extra.setProperty ("text", juce::String::repeatedString ("\"", 30 * 1024), nullptr);
-    e.savePresetTo (folder().getChildFile ("Big.quormaster"));
+    e.savePresetNamed ("Big");
     EXPECT_EQ (processor->statusLine, "PRESET  |  SAVED  |  Big");
     EXPECT_EQ (quor::master::PresetFile::check (folder().getChildFile ("Big.quormaster")), "");
 }
