@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include "app/QuorWindow.h"
 
 #include <memory>
 
@@ -28,8 +26,9 @@ public:
 
 private:
     void reportSettingsProblem();
+    void reportNoAudioDevice();
 
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<QuorWindow> window;
 };
 } // namespace quor::app
