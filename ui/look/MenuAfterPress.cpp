@@ -55,11 +55,11 @@ private:
 
 bool isMouseButtonDown()
 {
-    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        return true;
-    // The pointer's real state needs a display to ask.
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr &&
-           juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    // Asked of the display where there is one: the events' record stays "down" when a release
+    // never reached this application.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        return juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 }
 
 void showMenuAfterPress (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
