@@ -5,6 +5,7 @@
 #  - a stored 175 % and a stored position that would run off the screen (with and without the
 #    wrapper's notice that the input is muted) open with the whole window on the screen, and so
 #    does a window grown to 175 % from the view menu;
+#  - a window whose corner is dragged past the screen's edge comes back whole on it;
 #  - a stored position far off every screen (a number past the largest int) opens centred;
 #  - with no audio device the status line says so.
 # Usage: e2e_startup.sh <app binary> <qd_jackio> [work-dir]
@@ -40,6 +41,7 @@ on_screen() {
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     (( X >= 0 && Y >= 0 && X + WIDTH <= SW && Y + HEIGHT <= SH ))
 }
+off_screen() { ! on_screen; }
 # Fails unless the window comes to lie whole on the screen (a busy machine moves it late).
 check_on_screen() { # what
     wait_for 15 on_screen || true
@@ -114,6 +116,27 @@ for screen in 1366x768 1920x1080; do
     check_on_screen "$what"
     sleep 2 # a moved window is drawn again late on a busy machine
     shot "$screen-chosen-175"
+    stop_pid "$APP_PID" INT
+
+    # The bottom-right corner dragged far past the screen's edge and let go.
+    what="$screen, corner dragged off the screen"
+    private_home
+    write_properties "$EDITOR_SETTINGS" skin=0 scale=1.0
+    write_properties "$WRAPPER_SETTINGS" shouldMuteInput=0 windowX=100 windowY=50
+    open_app "$what"
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    cx=$(( X + WIDTH - 6 )) cy=$(( Y + HEIGHT - 6 ))
+    xdotool mousemove $cx $cy sleep 0.3 mousedown 1
+    for step in $(seq 1 20); do
+        xdotool mousemove $(( cx + (SW - 1 - cx) * step / 20 )) $(( cy + (SH - 1 - cy) * step / 20 )) sleep 0.05
+    done
+    # The last move again once a busy application has caught up, which the size follows.
+    xdotool sleep 1 mousemove_relative -- -1 -1 sleep 0.3 mousemove $(( SW - 1 )) $(( SH - 1 ))
+    wait_for 10 off_screen || fail "$what: the drag did not take the window past the edge"
+    xdotool mouseup 1
+    check_on_screen "$what"
+    sleep 2
+    shot "$screen-corner-dragged"
     stop_pid "$APP_PID" INT
 
     # A position no screen has.
