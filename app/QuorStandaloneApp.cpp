@@ -3,6 +3,8 @@
 #include "engine/MasterProcessor.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 namespace quor::app
 {
@@ -18,19 +20,30 @@ const juce::String QuorStandaloneApp::getApplicationVersion()
 
 void QuorStandaloneApp::initialise (const juce::String&)
 {
+    // The framework's windows need a screen to open on: without one it would fail deep inside.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << getApplicationName() << " needs a display: start it from a desktop session"
+                  << " (DISPLAY is "
+                  << (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "not set") << ")."
+                  << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
     settings = std::make_unique<AppSettings> (AppSettings::defaultFile());
     const auto background =
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     // The window reads the device set-up and the processor's state from the settings and opens
     // the editor before it returns; the settings stay ours, to be written after it is gone.
-    window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(),
-                                                             false);
+    window = std::make_unique<QuorWindow> (getApplicationName(), background, *settings);
     keeper = std::make_unique<StateKeeper> (
         *settings,
         [this] {
             return window != nullptr ? dynamic_cast<MasterProcessor*> (window->getAudioProcessor()) : nullptr;
         });
     signals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    reportNoAudioDevice();
     reportSettingsProblem();
     window->setVisible (true);
 }
@@ -42,6 +55,17 @@ void QuorStandaloneApp::reportSettingsProblem()
     // After the editor opened, so its start-up does not replace the message.
     if (auto* processor = dynamic_cast<MasterProcessor*> (window->getAudioProcessor()))
         processor->statusLine = "APP SETTINGS  |  " + settings->readProblem();
+}
+
+void QuorStandaloneApp::reportNoAudioDevice()
+{
+    if (window->getDeviceManager().getCurrentAudioDevice() != nullptr)
+        return;
+    // A settings problem (the editor's, or the application's reported next) says more.
+    if (auto* processor = dynamic_cast<MasterProcessor*> (window->getAudioProcessor());
+        processor != nullptr && processor->statusLine.isEmpty())
+        processor->statusLine =
+            "AUDIO  |  NO AUDIO DEVICE FOUND  |  CHOOSE ONE UNDER OPTIONS > AUDIO/MIDI SETTINGS";
 }
 
 void QuorStandaloneApp::shutdown()

@@ -2,10 +2,8 @@
 
 #include "app/AppSettings.h"
 #include "app/QuitSignals.h"
+#include "app/QuorWindow.h"
 #include "app/StateKeeper.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <memory>
 
@@ -33,10 +31,11 @@ public:
 
 private:
     void reportSettingsProblem();
+    void reportNoAudioDevice();
 
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
-    std::unique_ptr<StateKeeper> keeper;
-    std::unique_ptr<QuitSignals> signals;
+#include "app/QuitSignals.h"
+#include "app/QuorWindow.h"
+#include "app/StateKeeper.h"
 };
 } // namespace quor::app

@@ -104,12 +104,15 @@ bool bandDeviations (const AnalysisResult& result, const GenreTarget& target, fl
         if (!isFinite (result.bandDb[k]))
             return false;
         dev[k] = result.bandDb[k] - target.bandOffset[k];
-        sorted[n++] = dev[k];
+        // Kept in order as they come: a handful of bands needs no general sort.
+        int i = n++;
+        for (; i > 0 && sorted[i - 1] > dev[k]; --i)
+            sorted[i] = sorted[i - 1];
+        sorted[i] = dev[k];
     }
     if (n == 0)
         return false;
 
-    std::sort (sorted, sorted + n);
     const float median = (n % 2 == 0) ? (sorted[n / 2 - 1] + sorted[n / 2]) * 0.5f : sorted[n / 2];
     for (int k = 0; k < BandInfo::numBands; ++k)
         if (result.bandCovered[k])

@@ -2,6 +2,12 @@
 # Installs what is missing, builds the stand-alone application and starts it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# Said before a long build: the application opens a window, so it needs a display.
+if [[ -z "${DISPLAY:-}" ]]; then
+    echo "QUOR DAZURE needs a display: run this from a desktop session (DISPLAY is not set)." >&2
+    echo "Without one, scripts/screenshot.sh starts it under its own virtual X server." >&2
+    exit 1
+fi
 .ci/install-deps
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1

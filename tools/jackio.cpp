@@ -88,8 +88,10 @@ int main (int argc, char* argv[])
 
     Session s;
     juce::WavAudioFormat wav;
+    // The framework's WAV reader does not take a missing stream.
+    auto stream = inFile.createInputStream();
     std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (inFile.createInputStream().release(), true));
+        stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
     if (reader == nullptr || reader->numChannels != 2)
     {
         std::cerr << "need a 2-channel WAV: " << inFile.getFullPathName() << "\n";

@@ -197,30 +197,28 @@ click "${HISTORY[@]}"; shot 07-history-panel; click "${HISTORY[@]}"
 click "${RESET[@]}";   shot 08-reset-panel;   keys Escape
 click "${TITLE[@]}";   sleep 2; shot 09-credits; keys Escape
 
-# The wrapper's own options: the audio / MIDI settings, then "Reset to default state". The
-# options menu opens below its key; its items are clicked where they lie.
+# The wrapper's own options: the audio / MIDI settings, then "Reset to default state". A press on
+# "Options" held past the menu's own delay opens the menu below the key, and its release chooses
+# nothing; the items are then clicked where they lie in the menu.
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
 settings_dialog() { xdotool search --onlyvisible --name "Audio/MIDI Settings"; }
-menu_or_dialog() { menus_at_least 1 || settings_dialog; }
-options_item() { # the item's row in the window, a name for the shot
-    local try
+options_item() { # the item's row in the menu, a name for the shot
+    local try menu my
     for try in 1 2 3; do
-        if (( try > 1 )) && menu_or_dialog > /dev/null; then break; fi
-        xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 click 1
-        wait_for $(( 5 * try )) menu_or_dialog && break
+        if (( try > 1 )) && { menus_at_least 1 || settings_dialog > /dev/null; }; then break; fi
+        xdotool mousemove $(( X + 40 )) $(( Y + 19 )) sleep 0.3 mousedown 1 sleep 0.35 mouseup 1
+        wait_for $(( 5 * try )) menus_at_least 1 && break
     done
-    # A menu shown late on a loaded machine can take the click's release as a choice of its
-    # first item: the settings dialog is then already open, which is what row 28 asks for.
-    if settings_dialog > /dev/null; then
-        (( $1 == 28 )) || fail "the settings dialog opened instead of the options menu"
-        shot "$2"
-        return
-    fi
+    sleep 0.5
+    settings_dialog > /dev/null && fail "the release of the press on Options chose an item"
     menus_at_least 1 || fail "no options menu"
+    menu=$(xdotool search --onlyvisible --name '^menu$' | head -n1)
+    my=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^Y=//p')
+    (( my >= Y + 22 )) || fail "the options menu opened over its key (at $my, window at $Y)"
     shot "$2"
-    xdotool mousemove $(( X + 100 )) $(( Y + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( Y + $1 )) sleep 0.5 click 1
+    xdotool mousemove $(( X + 100 )) $(( my + $1 - 4 )) sleep 0.3 mousemove $(( X + 100 )) $(( my + $1 )) sleep 0.5 click 1
 }
-options_item 28 10-options-menu
+options_item 13 10-options-menu
 wait_for 20 xdotool search --onlyvisible --name "Audio/MIDI Settings" || fail "no audio / MIDI settings dialog"
 shot 11-audio-settings
 dialog=$(xdotool search --onlyvisible --name "Audio/MIDI Settings" | head -n1)
@@ -228,7 +226,7 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + 12 )) sleep 0.3 click 1 sleep 0.3 key Escape; sleep 1
 xdotool search --onlyvisible --name "Audio/MIDI Settings" > /dev/null && fail "the settings dialog did not close"
 eval "$(xdotool getwindowgeometry --shell "$WIN")"
-options_item 108 12-options-menu-reset
+options_item 93 12-options-menu-reset
 wait_for 20 no_menu || fail "the options menu did not close"
 shot 13-after-reset-to-default
 locate_editor   # the wrapper's bar may have gone: the editor moves up

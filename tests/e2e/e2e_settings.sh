@@ -52,8 +52,15 @@ PY
 
 now_ms() { date +%s%3N; }
 
+# The status line's strip on the DAZURE page (design units at 100 %) shows something else than
+# with the good file. With no sound server every run's line says that no audio device was
+# found, unless a message about the settings takes its place.
+strip_differs() { # name
+    (( $($PIXELS differ "$WORK/good.png" "$WORK/$1.png" $STRIP 24) > 20 ))
+}
+
 # Starts the application on the settings files in place; sets STARTED_MS (time to the window),
-# WINDOW (its size) and COLOURS (of the status strip), then stops it with a signal (TERM by
+# WINDOW (its size) and STRIP (the status strip's place), then stops it with a signal (TERM by
 # default; either quits as a user's quit does, writing the application's settings).
 run_with() { # name [signal]
     local t0
@@ -65,16 +72,16 @@ run_with() { # name [signal]
     sleep 1.5 # the first ticks of the pages' timers draw the status line
     locate_editor > /dev/null
     WINDOW="$WIDTH x $HEIGHT"
-    COLOURS=$(status_colours)
+    STRIP="$(( EX + 280 )) $(( EY + 76 )) 360 18"
     shot "$1"
     stop_pid "$APP_PID" "${2:-TERM}"
-    echo "$1: window $WINDOW after $STARTED_MS ms, status strip colours $COLOURS"
+    echo "$1: window $WINDOW after $STARTED_MS ms"
 }
 
-# A good file first: its start-up time and its (empty) status strip are the reference.
+# A good file first: its start-up time and its status strip are the reference.
 write_properties "$EDITOR_SETTINGS" skin=1 scale=1.0 masterDisplay=1
 run_with good
-GOOD_MS=$STARTED_MS GOOD_WINDOW=$WINDOW GOOD_COLOURS=$COLOURS
+GOOD_MS=$STARTED_MS GOOD_WINDOW=$WINDOW
 
 for name in instruction overread deep nan; do
     rm -f "$EDITOR_SETTINGS.refused"
@@ -82,7 +89,7 @@ for name in instruction overread deep nan; do
     run_with "$name"
     (( STARTED_MS <= GOOD_MS + 1000 )) || fail "$name: the window took $STARTED_MS ms (good file: $GOOD_MS ms)"
     [[ "$WINDOW" == "$GOOD_WINDOW" ]] || fail "$name: window $WINDOW, not the default size $GOOD_WINDOW"
-    (( COLOURS > GOOD_COLOURS )) || fail "$name: no status line message ($COLOURS colours, good file $GOOD_COLOURS)"
+    strip_differs "$name" || fail "$name: no status line message (the same strip as the good file's)"
     cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS.refused" || fail "$name: the settings file was not kept aside whole"
     if [[ -e "$EDITOR_SETTINGS" ]]; then
         cmp -s "$WORK/files/$name" "$EDITOR_SETTINGS" || fail "$name: the settings file was rewritten"
@@ -99,7 +106,7 @@ for name in instruction overread deep state; do
     run_with "app-$name" INT
     (( STARTED_MS <= GOOD_MS + 1000 )) || fail "app $name: the window took $STARTED_MS ms (good file: $GOOD_MS ms)"
     [[ "$WINDOW" == "$GOOD_WINDOW" ]] || fail "app $name: window $WINDOW, not the default size $GOOD_WINDOW"
-    (( COLOURS > GOOD_COLOURS )) || fail "app $name: no status line message ($COLOURS colours, good file $GOOD_COLOURS)"
+    strip_differs "app-$name" || fail "app $name: no status line message (the same strip as the good file's)"
     cmp -s "$WORK/files/$name" "$WRAPPER_SETTINGS.refused" || fail "app $name: the file was not kept aside whole"
     grep -q "<PROPERTIES>" "$WRAPPER_SETTINGS" || fail "app $name: no clean settings file written in its place"
     ! grep -q 'name="filterState" val="-1' "$WRAPPER_SETTINGS" || fail "app $name: the broken state was written back"
@@ -107,7 +114,7 @@ done
 # What it wrote in place of the last one (no device was open) opens with no message.
 rm -f "$WRAPPER_SETTINGS.refused"
 run_with app-written INT
-(( COLOURS <= GOOD_COLOURS )) || fail "app: its own settings file gave a status line message"
+! strip_differs app-written || fail "app: its own settings file gave a status line message"
 [[ ! -e "$WRAPPER_SETTINGS.refused" ]] || fail "app: its own settings file was refused"
 
 # A good file: the application plays through the JACK server it names, and the state it holds

@@ -1,6 +1,7 @@
 #include "ui/look/MidiLearnMenu.h"
 
 #include "engine/MasterProcessor.h"
+#include "ui/look/MenuAfterPress.h"
 #include "ui/look/PopupClick.h"
 
 namespace quor::master::ui
@@ -69,7 +70,7 @@ void show (juce::PopupMenu menu, juce::Component* component, std::function<void 
 {
     juce::Component::SafePointer<juce::Component> safe (component);
     const bool hadComponent = component != nullptr;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (component),
+    showMenuAfterPress (std::move (menu), juce::PopupMenu::Options().withTargetComponent (component),
                         [safe, hadComponent, act = std::move (act)] (int id)
                         {
                             if (id != 0 && (!hadComponent || safe != nullptr))

@@ -2,6 +2,7 @@
 
 #include "engine/MasterProcessor.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/MenuAfterPress.h"
 #include "io/FileName.h"
 #include "io/TemplateFile.h"
 
@@ -50,7 +51,7 @@ void TemplatesChip::showMenu()
     juce::Array<juce::File> files;
     auto menu = makeMenu (files);
     juce::Component::SafePointer<TemplatesChip> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (200),
+    showMenuAfterPress (menu, juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (200),
                         [safe, files] (int id)
                         {
                             if (safe != nullptr)

@@ -4,6 +4,7 @@
 #include "engine/MasterProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/look/MenuAfterPress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,13 +306,13 @@ void AssistPage::showGenreMenu()
     if (genreChip == nullptr)
         return;
     juce::Component::SafePointer<AssistPage> self (this);
-    makeGenreMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (genreChip).withMinimumWidth (200),
-        [self] (int result)
-        {
-            if (self != nullptr)
-                self->chooseGenre (result);
-        });
+    showMenuAfterPress (makeGenreMenu(),
+                        juce::PopupMenu::Options().withTargetComponent (genreChip).withMinimumWidth (200),
+                        [self] (int result)
+                        {
+                            if (self != nullptr)
+                                self->chooseGenre (result);
+                        });
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "engine/MasterProcessor.h"
 #include "presets/MasterPresets.h"
 #include "ui/look/HistoryPanel.h"
+#include "ui/look/MenuAfterPress.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/PopupClick.h"
@@ -247,7 +248,8 @@ void Section::mouseDown (const juce::MouseEvent& e)
     // A panel is tall: a menu aligned to its bounds would open under its bottom edge, often off
     // the window. It opens at the pointer; the target component still gives it the editor's scale.
     const juce::Rectangle<int> pointer (e.getScreenPosition(), e.getScreenPosition().translated (1, 1));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (pointer),
+    showMenuAfterPress (menu,
+                        juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (pointer),
                         [self, wasOn, &processor] (int result)
                         {
                             if (self != nullptr && result != 0)

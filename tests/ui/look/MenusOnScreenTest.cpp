@@ -180,6 +180,23 @@ protected:
 };
 } // namespace
 
+// A chip opens its menu on the press. Held, dragged onto the menu's first item and let go, that
+// press chooses nothing: the menu opens when it ends and waits for a choice.
+TEST_F (OnScreen, ThePressThatOpensAMenuIsNeverItsChoice)
+{
+    const auto statusBefore = processor->statusLine;
+    const auto chipArea = chip->getScreenBounds();
+    auto args = qdtest::pointerTo (chipArea.getCentre());
+    args.addArray ({ "mousedown", "1", "sleep", "0.4" });
+    args.addArray (qdtest::pointerTo ({ chipArea.getCentreX(), chipArea.getBottom() + 34 }));
+    args.addArray ({ "sleep", "0.4", "mouseup", "1" });
+    ASSERT_TRUE (xdotool (args));
+    ASSERT_TRUE (waitFor ([] { return openMenu() != nullptr; })) << "no menu after the press";
+    waitFor ([] { return false; }, 1000);
+    EXPECT_NE (openMenu(), nullptr) << "the release closed the menu";
+    EXPECT_EQ (processor->statusLine, statusBefore) << "the release chose an item";
+}
+
 TEST_F (OnScreen, RightClickAndCtrlClickOnAKnobOpenItsMidiMenu)
 {
     const int lowGain = knob.getProperties()["midiTarget"];
