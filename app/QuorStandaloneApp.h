@@ -34,8 +34,8 @@ private:
     void reportNoAudioDevice();
 
     std::unique_ptr<AppSettings> settings;
-#include "app/QuitSignals.h"
-#include "app/QuorWindow.h"
-#include "app/StateKeeper.h"
+    std::unique_ptr<QuorWindow> window;
+    std::unique_ptr<StateKeeper> keeper;
+    std::unique_ptr<QuitSignals> signals;
 };
 } // namespace quor::app
