@@ -6,9 +6,12 @@
 // Stopped by SIGTERM or SIGINT, it leaves the server as at the end (deactivated, closed) and
 // writes nothing: a client that dies in the server's graph stalls a synchronous server for
 // seconds, and every other client with it.
+// At the end it prints how many cycles the server reported late and the cycles it did not run
+// this client for, so a run on a loaded machine shows what the recording went through.
 #include <jack/jack.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -22,20 +25,59 @@ extern "C" void requestStop (int signal)
     stopRequested = signal;
 }
 
+// Cycles the server did not run this client for, seen as jumps of the server's frame clock
+// between two of its cycles: where the recording stood (frames) and how many frames were missed.
+struct Skips
+{
+    static constexpr int capacity = 256;
+    std::atomic<int> count{ 0 };
+    std::atomic<int> at[capacity]{}, frames[capacity]{};
+
+    void note (int recorded, int missed) noexcept
+    {
+        const int i = count.fetch_add (1);
+        if (i < capacity)
+        {
+            at[i].store (recorded);
+            frames[i].store (missed);
+        }
+    }
+};
+
 struct Session
 {
+    jack_client_t* client = nullptr;
     jack_port_t* outs[2]{};
     jack_port_t* ins[2]{};
     juce::AudioBuffer<float> play, rec;
     int playPos = 0, recPos = 0;
     std::atomic<int> recorded{ 0 }; // recPos, for the main thread
     std::atomic<bool> armed{ false }, done{ false };
+    // The server's frame clock at the last cycle, to see cycles this client was not run for.
+    jack_nframes_t nextFrame = 0;
+    bool clockKnown = false;
+    Skips skipped;
+    std::atomic<int> late{ 0 }; // cycles the server reported late (xruns) while playing
 };
+
+int onXrun (void* arg)
+{
+    auto& s = *static_cast<Session*> (arg);
+    if (s.armed.load())
+        s.late.fetch_add (1);
+    return 0;
+}
 
 int process (jack_nframes_t numFrames, void* arg)
 {
     auto& s = *static_cast<Session*> (arg);
     const int n = (int) numFrames;
+
+    const jack_nframes_t frame = jack_last_frame_time (s.client);
+    if (s.clockKnown && frame != s.nextFrame && s.armed.load())
+        s.skipped.note (s.recPos, (int) (frame - s.nextFrame));
+    s.nextFrame = frame + numFrames;
+    s.clockKnown = true;
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -125,7 +167,9 @@ int main (int argc, char* argv[])
         s.ins[ch] = jack_port_register (client, ("rec_" + n).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
                                         JackPortIsInput, 0);
     }
+    s.client = client;
     jack_set_process_callback (client, process, &s);
+    jack_set_xrun_callback (client, onXrun, &s);
 
     int rc = 0;
     if (jack_activate (client) != 0)
@@ -194,5 +238,11 @@ int main (int argc, char* argv[])
     }
     std::cout << "played " << s.play.getNumSamples() << " frames, recorded " << s.rec.getNumSamples()
               << " frames at " << rate << " Hz\n";
+    // A late cycle (an xrun of the dummy back-end) still runs every client on every frame, so
+    // the recording follows the song; cycles this client missed are listed, one line each:
+    // "skipped <recorded frame> <frames>".
+    for (int i = 0; i < std::min (s.skipped.count.load(), Skips::capacity); ++i)
+        std::cout << "skipped " << s.skipped.at[i].load() << " " << s.skipped.frames[i].load() << "\n";
+    std::cout << "late cycles: " << s.late.load() << "; cycles skipped: " << s.skipped.count.load() << "\n";
     return 0;
 }

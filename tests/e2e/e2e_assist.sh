@@ -68,25 +68,33 @@ track $JACKIO_PID
 song_time() { sed -n 's/^at \([0-9]*\)$/\1/p' "$WORK/jackio.log" | tail -n 1; }
 song_reached() { local t; t=$(song_time); [[ -n "$t" ]] && (( t >= $1 )); }
 wait_for 30 song_reached 0 || fail "the player did not start: $(cat "$WORK/jackio.log")"
+# LISTEN hears the song once: it is clicked at the turn of a second of the song and APPLY at
+# the turn LISTEN_SECONDS later, and what the test waits to see on the screen in between is seen
+# while it listens. On a loaded machine a screenshot takes seconds: waiting for one between the
+# song's time and a click would lengthen LISTEN, and the Auto-Master would take the song to be
+# as long as LISTEN heard it.
+LISTEN_FROM=$(( $(song_time) + 1 ))
+wait_for 30 song_reached $LISTEN_FROM || fail "the song stopped: $(tail -n 3 "$WORK/jackio.log")"
 click 88 167 "LISTEN"
 wait_for 20 listening_shown || fail "LISTEN did not start listening"
-LISTENED_AT=$(song_time)
-# The Auto-Master aims the whole song as heard: LISTEN hears LISTEN_SECONDS of it, as a user
-# plays the song through.
-wait_for 600 song_reached $(( LISTENED_AT + LISTEN_SECONDS )) || fail "the song stopped: $(tail -n 3 "$WORK/jackio.log")"
-shot listening
-# A loaded machine analyses late: wait for APPLY to become enabled, click it, and wait for it
-# to turn disabled again (listening over, the result applied).
+# A loaded machine analyses late: APPLY is enabled once 10 s are analysed.
 wait_for 60 apply_enabled || fail "APPLY never became enabled (the analysis never reached 10 s)"
+shot listening
+wait_for 600 song_reached $(( LISTEN_FROM + LISTEN_SECONDS )) || fail "the song stopped: $(tail -n 3 "$WORK/jackio.log")"
+# Click APPLY and wait for it to turn disabled again (listening over, the result applied).
 applied=0
 for _ in 1 2 3; do
     click 196 167 "APPLY"
+    LISTEN_TO=$(song_time)
     if wait_for 15 apply_disabled; then
         applied=1
         break
     fi
 done
 (( applied )) || fail "APPLY did not take"
+echo "LISTEN clicked at $LISTEN_FROM s of the song, APPLY at $LISTEN_TO s"
+(( LISTEN_TO - LISTEN_FROM <= LISTEN_SECONDS + 1 )) ||
+    fail "LISTEN heard $(( LISTEN_TO - LISTEN_FROM )) s of a $MEASURED s song: the check below would measure another song than the one listened to"
 APPLIED_AT=$(song_time)
 shot applied
 echo "Auto-Master applied $APPLIED_AT s into the song"
