@@ -5,6 +5,7 @@
 #include "tests/dsp/ProgrammeSignal.h"
 #include "tests/dsp/SimdTiers.h"
 #include "tests/support/Ebur128.h"
+#include "tests/support/TruePeakReference.h"
 
 #include <gtest/gtest.h>
 
@@ -748,4 +749,99 @@ TEST (MasterProcessorChain, TruePeakGuardCostsASongLittleLoudness)
         EXPECT_GE (cost, 0.0) << rate;
         EXPECT_LE (cost, 0.08) << rate;
     }
+}
+
+namespace
+{
+// White noise, or its difference from one sample to the next (bright: rising 6 dB an octave up
+// to the Nyquist frequency), at a peak level before the chain; left and right independent.
+juce::AudioBuffer<float> fullBandNoise (double seconds, double rate, bool bright, float levelDb, int seed)
+{
+    juce::Random rng (seed);
+    const float peak = harness::dbToGain (levelDb);
+    float previous[2]{};
+    return harness::makeSignal ((int) (seconds * rate),
+                                [&] (int, int ch)
+                                {
+                                    const float w = rng.nextFloat() * 2.0f - 1.0f;
+                                    const float y = bright ? 0.5f * (w - previous[ch]) : w;
+                                    previous[ch] = w;
+                                    return peak * y;
+                                });
+}
+} // namespace
+
+// The default chain on material that drives its limiter and guard hardest: white and bright
+// noise at +24 and +40 dBFS, a loud song and a song whose gain, drive, width and release jump at
+// random every block, at every rate up to 384 kHz. By the 128-taps-a-phase reference the output
+// stays at or below the ceiling in every one-second slice, from the first sample on. Noise plays
+// for about 480000 frames (10 s at 48 kHz), songs for half that.
+TEST (MasterProcessorChain, OutputHoldsTheCeilingByTheFineReferenceEverywhere)
+{
+    struct Material
+    {
+        const char* name;
+        std::function<juce::AudioBuffer<float> (double rate, double seconds)> make;
+        bool song, jumps;
+    };
+    const Material materials[] = {
+        { "white noise at +24 dBFS",
+          [] (double r, double s) { return fullBandNoise (s, r, false, 24.0f, 3); }, false, false },
+        { "white noise at +40 dBFS",
+          [] (double r, double s) { return fullBandNoise (s, r, false, 40.0f, 7); }, false, false },
+        { "bright noise at +24 dBFS",
+          [] (double r, double s) { return fullBandNoise (s, r, true, 24.0f, 7); }, false, false },
+        { "bright noise at +40 dBFS",
+          [] (double r, double s) { return fullBandNoise (s, r, true, 40.0f, 3); }, false, false },
+        { "loud song",
+          [] (double r, double s)
+          {
+              return programme::render (r,
+                                        { { 0.25 * s, -12.0f, programme::chords | programme::hats },
+                                          { 0.75 * s, 6.0f, programme::all } },
+                                        0.0f);
+          },
+          true, false },
+        { "song with parameter jumps",
+          [] (double r, double s)
+          {
+              return programme::render (r,
+                                        { { 0.25 * s, -12.0f, programme::chords | programme::hats },
+                                          { 0.75 * s, 0.0f, programme::all } },
+                                        -3.0f);
+          },
+          true, true },
+    };
+    const float ceilingDb = -1.0f;
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+        for (const auto& m : materials)
+        {
+            MasterProcessor p;
+            p.prepareToPlay (rate, 512);
+            juce::Random rng (41);
+            auto jump = [&] (int)
+            {
+                if (!m.jumps)
+                    return;
+                setParam (p, "limGain", 24.0f * rng.nextFloat());
+                setParam (p, "inputGain", 24.0f * rng.nextFloat() - 12.0f);
+                setParam (p, "satDrive", 18.0f * rng.nextFloat());
+                setParam (p, "width", 200.0f * rng.nextFloat());
+                setParam (p, "limRelease", 10.0f + 490.0f * rng.nextFloat());
+            };
+            const double seconds = std::min (10.0, 480000.0 / rate) * (m.song ? 0.5 : 1.0);
+            const auto out =
+                harness::render (p, m.make (rate, seconds), 512, std::numeric_limits<int>::max(), jump);
+            const auto slices = qdtest::referenceTruePeaks (out.getReadPointer (0), out.getReadPointer (1),
+                                                            (size_t) out.getNumSamples(), (size_t) rate);
+            const double worst = *std::max_element (slices.begin(), slices.end());
+            int over = 0;
+            for (double peak : slices)
+                over += dsptest::toDb (peak) > ceilingDb ? 1 : 0;
+            std::cout << m.name << " at " << rate << ": " << dsptest::toDb (worst) << " dBTP\n";
+            EXPECT_EQ (over, 0) << m.name << " at " << rate << ": " << dsptest::toDb (worst)
+                                << " dBTP at worst";
+            // Limited, not just turned down.
+            EXPECT_GT (dsptest::toDb (worst), ceilingDb - 0.5) << m.name << " at " << rate;
+        }
 }
