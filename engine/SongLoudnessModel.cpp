@@ -117,8 +117,13 @@ double SongLoudnessModel::repeatMismatch (int lag, int length, double limit) con
 void SongLoudnessModel::findRepeat()
 {
     const int n = (int) songSequence.size();
-    for (int lag = n - leastMatchWindows; lag >= shortestSong; --lag)
+    // A longer song than the one taken so far may show itself: a run of the song that repeats
+    // inside it looks like a short song until the whole of it plays again.
+    for (int lag = n - leastMatchWindows; lag >= std::max (shortestSong, repeatLag + 4); --lag)
     {
+        // The song played twice or more is still the song.
+        if (repeatLag > 0 && std::abs (lag - repeatLag * (int) std::lround ((double) lag / repeatLag)) <= 4)
+            continue;
         const int length = std::clamp (lag, leastMatchWindows, repeatMatchWindows);
         if (lag + length > n || repeatMismatch (lag, length, repeatMatchDb) > repeatMatchDb)
             continue;
@@ -145,13 +150,13 @@ void SongLoudnessModel::findRepeat()
             }
         }
         repeatLag = best;
-        // The matched run was the song played again: it counts once.
-        for (int k = n - length; k < n; ++k)
-            if (sequenceCounted[(size_t) k])
-            {
-                sequenceCounted[(size_t) k] = 0;
-                countSongWindow (sequenceEnergy[(size_t) k], -1);
-            }
+        // The song is its last play: the windows of one song length, each counted once.
+        std::fill (songCount.begin(), songCount.end(), 0);
+        std::fill (songEnergy.begin(), songEnergy.end(), 0.0);
+        songWindows = 0;
+        songAudible = 0;
+        for (int k = n - best; k < n; ++k)
+            countSongWindow (sequenceEnergy[(size_t) k], 1);
         return;
     }
 }
@@ -187,24 +192,15 @@ void SongLoudnessModel::addSongBlock (double inputEnergy, int64_t end, int block
     {
         songSequence.push_back ((float) loudnessOf (in));
         sequenceEnergy.push_back (in);
-        sequenceCounted.push_back (0);
-        if (++sinceRepeatCheck >= repeatCheckEvery && repeatLag > 0)
-        {
-            sinceRepeatCheck = 0;
-            checkRepeat();
-        }
     }
-    if (repeatLag > 0)
-        return; // the song again: it is counted already
-    countSongWindow (in, 1);
-    if (inSequence)
+    if (repeatLag == 0)
+        countSongWindow (in, 1); // while it repeats, the song is counted already
+    if (inSequence && ++sinceRepeatCheck >= repeatCheckEvery)
     {
-        sequenceCounted.back() = 1;
-        if (sinceRepeatCheck >= repeatCheckEvery)
-        {
-            sinceRepeatCheck = 0;
-            findRepeat();
-        }
+        sinceRepeatCheck = 0;
+        if (repeatLag > 0)
+            checkRepeat();
+        findRepeat();
     }
 }
 
@@ -236,7 +232,6 @@ void SongLoudnessModel::clearSong()
     songRun = {};
     songSequence.clear();
     sequenceEnergy.clear();
-    sequenceCounted.clear();
     repeatLag = 0;
     sinceRepeatCheck = 0;
 }

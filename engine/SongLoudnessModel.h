@@ -60,11 +60,11 @@ private:
     // Windows above this loudness make the song's sequence; the silence between two plays of a
     // song, of any length, is left out, so a song played again lines up with its first play.
     static constexpr double sequenceFloorLufs = -90.0;
-    // A repeat: a run of windows as long as the song, but at least 20 s and at most 60 s,
+    // A repeat: a run of windows as long as the song, but at least 30 s and at most 60 s,
     // matching the run one song length earlier within this mean difference, with at least this
     // spread of levels (a steady tone repeats at any distance and says nothing). Shorter runs
     // of music match by chance, and a song's sections repeat for a while.
-    static constexpr int leastMatchWindows = 200;
+    static constexpr int leastMatchWindows = 300;
     static constexpr int repeatMatchWindows = 600;
     static constexpr int shortestSong = 100;
     static constexpr double repeatMatchDb = 0.5;
@@ -93,8 +93,7 @@ private:
 
     std::vector<float> songSequence; // loudness of the windows above the floor, in played order
     std::vector<double> sequenceEnergy;
-    std::vector<char> sequenceCounted; // the window counts in the song
-    int repeatLag = 0;                 // windows of the song once it repeats, else 0
+    int repeatLag = 0; // windows of the song once it repeats, else 0
     int sinceRepeatCheck = 0;
 
     std::vector<int64_t> songCount;
