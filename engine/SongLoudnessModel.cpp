@@ -121,9 +121,14 @@ void SongLoudnessModel::findRepeat()
     // inside it looks like a short song until the whole of it plays again.
     for (int lag = n - leastMatchWindows; lag >= std::max (shortestSong, repeatLag + 4); --lag)
     {
-        // The song played twice or more is still the song.
-        if (repeatLag > 0 && std::abs (lag - repeatLag * (int) std::lround ((double) lag / repeatLag)) <= 4)
-            continue;
+        // The song played twice or more is still the song (its length known to a window or so
+        // a play).
+        if (repeatLag > 0)
+        {
+            const int plays = (int) std::lround ((double) lag / repeatLag);
+            if (plays >= 1 && std::abs (lag - plays * repeatLag) <= 4 * plays)
+                continue;
+        }
         const int length = std::clamp (lag, leastMatchWindows, repeatMatchWindows);
         if (lag + length > n || repeatMismatch (lag, length, repeatMatchDb) > repeatMatchDb)
             continue;
