@@ -641,7 +641,7 @@ Assistant::AutoMasterResult Assistant::computeAutoMaster (const AnalysisResult& 
     write ("limOn", 1.0f);
     const auto toward = " toward " + oneDecimal (targetLufs) + " LUFS  (source was " +
                         oneDecimal (result.integratedLufs) +
-                        " LUFS; fine-tunes itself after ~10 s of playback)";
+                        " LUFS; first fine-tuning after ~10 s of playback)";
     if (D < 0.0f)
         out.notes.add ("Input gain " + oneDecimal (inputGain) + " dB" + toward);
     else

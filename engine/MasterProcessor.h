@@ -249,13 +249,13 @@ private:
     float restingParams[RawParams::numSlots]{};
     std::vector<qx::LoudnessBlock> loudnessBlocks; // message thread: the blocks of one tick
     int64_t heardFrom = 0;                         // blocks heard at the current settings start here
-    int64_t songFrom = 0;                          // listened blocks join the song from here on
+    int64_t songFrom = 0;                          // blocks join the song from here on
     bool blocksWereListening = false;              // the last block came while the assistant listened
     bool passesWereActive = false;
-    bool songFromPasses = false; // no song was listened to: the passes take it as it plays
-    int coverageShown = -100;    // the coverage the status line last reported, percent
+    int coverageShown = -100; // the coverage the status line last reported, percent
     // The passes have done what a prediction can; they wait to measure the whole song played at
-    // the last settings before they claim the target.
+    // the last settings before they claim the target, and pass again if the song as it plays on
+    // predicts otherwise.
     bool loudnessChecking = false;
     int checkShown = -1; // the heard seconds the status line last reported, in 4 s steps
 

@@ -8,18 +8,23 @@
 namespace
 {
 // "On target" is claimed only this close to the target, and only on the whole song measured.
-constexpr float onTargetTolerance = 0.3f;
-// The passes stop predicting this close to the target and measure instead: a prediction is
-// good to a few tenths of a LU, so stopping anywhere within the claim's tolerance would leave
-// the song itself further off.
+constexpr float onTargetTolerance = 0.25f;
+// The passes stop predicting this close to the target and wait to measure instead: a prediction
+// is good to a few tenths of a LU, so stopping anywhere within the claim's tolerance would leave
+// the song itself further off. While they wait, the song plays on and its prediction improves; one
+// that moves further than this from the target makes a pass again.
 constexpr float aimTolerance = 0.2f;
-constexpr int mostPasses = 3;
-// A whole song measured off the target earns one pass more than the predictions do: the
-// measurement is the song itself.
-constexpr int mostPassesMeasured = mostPasses + 1;
-// The heard levels must carry this share of the song's gated input power before a pass; after
-// this many seconds heard at the same settings a pass goes ahead on what there is.
+constexpr float recheckTolerance = 0.5f;
+// Passes never stop while the song plays off the target; this many is plenty for any song and
+// ends a search that cannot settle.
+constexpr int mostPasses = 12;
+// A whole song measured off the target earns passes beyond that: the measurement is the song.
+constexpr int mostPassesMeasured = mostPasses + 4;
+// A pass moves the level no further than its error in LU, or twice the last move whose effect
+// on this song it measured. While the heard levels cover little of the song, the prediction
+// leans on levels it has not heard at these settings: the pass moves at most this far.
 constexpr float coverageNeeded = 0.9f;
+constexpr float carefulStepDb = 3.0f;
 constexpr double heardLongEnough = 30.0;
 constexpr int assistantCadence = 30;
 // The level path: the limiter gain turns the song up; below 0 dB of it the input gain turns it
@@ -159,8 +164,6 @@ void MasterProcessor::collectLoudnessBlocks()
 {
     if (autoLoudnessActive && !passesWereActive)
     {
-        // Passes without a listened song take the song from what plays while they run.
-        songFromPasses = !songLoudness.hasSong();
         coverageShown = -100;
         loudnessChecking = false;
         checkShown = -1;
@@ -172,15 +175,11 @@ void MasterProcessor::collectLoudnessBlocks()
     for (const auto& block : loudnessBlocks)
     {
         if (block.listening && !blocksWereListening)
-        {
             songLoudness.clearSong(); // a new LISTEN: a new song
-            songFromPasses = false;
-        }
         blocksWereListening = block.listening;
-        // A song taken from the passes ends when they start measuring it, or the measurement
-        // would never catch up with it.
-        if ((block.listening && block.end - size >= songFrom) ||
-            (autoLoudnessActive && songFromPasses && !loudnessChecking))
+        // The song is all that plays from LISTEN on, while listening and while the passes run
+        // (without a LISTEN, from when they start): it grows until it is heard to repeat.
+        if ((block.listening || autoLoudnessActive) && block.end - size >= songFrom)
             songLoudness.addSongBlock (block.input, block.end, size);
         // Heard at the current settings: rendered wholly after the restart that followed the
         // last change.
@@ -203,75 +202,114 @@ void MasterProcessor::runLoudnessPass()
     const float limGain = rawParams->get (RawParams::limGain);
     const float inputGain = rawParams->get (RawParams::inputGain);
     const float level = limGain + inputGain; // what the level path adds, dB
+    const auto songSeconds = juce::String (juce::roundToInt (prediction.songSeconds));
 
-    // Once every audible part of the song has played since the last change, its loudness is
-    // measured, not predicted.
-    const bool wholeSongHeard = prediction.songSeconds > 0.0 &&
+    // Once the song is known whole (it repeated) and all of it has played since the last change,
+    // its loudness is measured, not predicted.
+    const bool wholeSongHeard = prediction.songWhole &&
                                 prediction.heardAudibleSeconds >= prediction.songSeconds &&
                                 prediction.heardLufs > -70.0f;
-    if (!wholeSongHeard && !loudnessChecking && prediction.coverage < coverageNeeded &&
-        prediction.heardSeconds < heardLongEnough)
-    {
-        const int percent = (int) (prediction.coverage * 100.0f);
-        if (percent / 10 != coverageShown / 10)
-        {
-            coverageShown = percent;
-            statusLine = "Fine-tuning loudness: the levels heard so far cover " + juce::String (percent) +
-                         " % of the song. Keep playing...";
-        }
-        return;
-    }
     const float measured = wholeSongHeard ? prediction.heardLufs : prediction.lufs;
-    const float error = std::abs (target - measured);
+    const float error = target - measured;
+    const bool atLimit = (error > 0.0f && limGain >= mostLimiterGain) ||
+                         (error < 0.0f && limGain <= 0.0f && inputGain <= leastInputGain);
+    const juce::String limitText = limGain >= mostLimiterGain
+                                       ? "limiter gain at its limit of " + oneDecimal (limGain)
+                                       : "input gain at its limit of " + oneDecimal (inputGain);
+    // What the figure describes: the song as measured, or as predicted from what has played.
+    const juce::String songText = prediction.songWhole ? "the whole song (" + songSeconds + " s)"
+                                                       : "the song so far (" + songSeconds + " s)";
 
-    if (wholeSongHeard && error <= onTargetTolerance)
+    if (wholeSongHeard)
     {
-        autoLoudnessActive = false;
-        statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS with " +
-                     gainsText (limGain, inputGain) + ". Assistant suggestions follow shortly.";
-        return;
-    }
-    if (wholeSongHeard && autoLoudnessPass >= mostPassesMeasured)
-    {
-        autoLoudnessActive = false;
-        statusLine = "Loudness " + offText (measured, target) + " after " + juce::String (autoLoudnessPass) +
-                     " passes: measured " + oneDecimal (measured) + " LUFS over the whole song (" +
-                     juce::String (juce::roundToInt (prediction.songSeconds)) +
-                     " s) since the last change, " + gainsText (limGain, inputGain) + ".";
-        return;
-    }
-    if (!wholeSongHeard && (loudnessChecking || error <= aimTolerance || autoLoudnessPass >= mostPasses))
-    {
-        // The prediction has done what it can: measure the song as it plays now.
-        loudnessChecking = true;
-        const int heardSeconds = (int) prediction.heardAudibleSeconds;
-        if (heardSeconds / 4 != checkShown / 4)
+        if (std::abs (error) <= onTargetTolerance)
         {
-            checkShown = heardSeconds;
-            const int percent =
-                std::min (100, (int) (100.0 * prediction.heardAudibleSeconds / prediction.songSeconds));
-            statusLine = "Checking loudness over the whole song: measured " +
-                         oneDecimal (prediction.heardLufs) + " LUFS over " + juce::String (heardSeconds) +
-                         " s (" + juce::String (percent) + " % of the song) since the last change, " +
-                         offText (prediction.heardLufs, target) + "; the whole song predicts at " +
-                         oneDecimal (prediction.lufs) + " LUFS. Keep playing...";
+            autoLoudnessActive = false;
+            statusLine = "Loudness on target: " + oneDecimal (measured) + " LUFS over the whole song (" +
+                         songSeconds + " s) with " + gainsText (limGain, inputGain) +
+                         ". Assistant suggestions follow shortly.";
+            return;
         }
-        return;
+        if (atLimit)
+        {
+            autoLoudnessActive = false;
+            statusLine = "Loudness can't reach the target: " + limitText + " dB, measured " +
+                         oneDecimal (measured) + " LUFS over the whole song (" + songSeconds +
+                         " s) for a target of " + oneDecimal (target) + " LUFS.";
+            return;
+        }
+        if (autoLoudnessPass >= mostPassesMeasured)
+        {
+            autoLoudnessActive = false;
+            statusLine = "Loudness " + offText (measured, target) + " after " +
+                         juce::String (autoLoudnessPass) + " passes: measured " + oneDecimal (measured) +
+                         " LUFS over the whole song (" + songSeconds + " s) since the last change, " +
+                         gainsText (limGain, inputGain) + ".";
+            return;
+        }
+    }
+    else
+    {
+        // After the first pass a prediction waits until the levels heard at these settings
+        // carry most of the song, or it would lean on levels it has not heard; after a long
+        // stretch at the same settings it goes ahead with care.
+        const bool covered =
+            prediction.coverage >= coverageNeeded || prediction.heardSeconds >= heardLongEnough;
+        const float tolerance = loudnessChecking ? recheckTolerance : aimTolerance;
+        if (autoLoudnessPass > 0 && !covered && !loudnessChecking)
+        {
+            const int percent = (int) (prediction.coverage * 100.0f);
+            if (percent / 10 != coverageShown / 10)
+            {
+                coverageShown = percent;
+                statusLine = "Fine-tuning loudness: the levels heard since the last change cover " +
+                             juce::String (percent) + " % of the song so far. Keep playing...";
+            }
+            return;
+        }
+        if (std::abs (error) <= tolerance || atLimit || autoLoudnessPass >= mostPasses ||
+            (autoLoudnessPass > 0 && !covered))
+        {
+            // The prediction has done what it can: measure the song as it plays on.
+            loudnessChecking = true;
+            const int heardSeconds = (int) prediction.heardAudibleSeconds;
+            if (heardSeconds / 4 != checkShown / 4)
+            {
+                checkShown = heardSeconds;
+                auto text = "Checking loudness: " + songText + " predicts " + oneDecimal (prediction.lufs) +
+                            " LUFS, " + offText (prediction.lufs, target) + "; measured " +
+                            oneDecimal (prediction.heardLufs) + " LUFS over " + juce::String (heardSeconds) +
+                            " s since the last change";
+                if (atLimit)
+                    text << ", " << limitText << " dB";
+                statusLine = text + ". Keep playing the whole song...";
+            }
+            return;
+        }
     }
 
     float slope = 1.0f;
-    // One 0.1 dB step of the parameter differs by a hair more than 0.1 in float: it still
-    // counts as too small a step to measure a slope from. The predictions are of the whole
-    // song, so a slope at or below 0 can only be noise: the first guess stands then.
-    if (autoLoudnessPass > 0 && std::abs (level - autoLoudnessLastGain) > 0.1f + 1.0e-4f)
+    float mostStep = std::abs (error);
+    // The slope compares this song's predictions at the last two settings, so a song that plays
+    // on between the passes does not pass for a change of the gain. One 0.1 dB step of the
+    // parameter differs by a hair more than 0.1 in float: it still counts as too small a step to
+    // measure a slope from. A slope at or below 0 can only be noise: the first guess stands then.
+    const float moved = level - autoLoudnessLastGain;
+    if (autoLoudnessPass > 0 && std::abs (moved) > 0.1f + 1.0e-4f && prediction.previousLufs > -70.0f)
     {
-        const float measuredSlope = (measured - autoLoudnessLastLufs) / (level - autoLoudnessLastGain);
+        const float measuredSlope = (prediction.lufs - prediction.previousLufs) / moved;
         if (measuredSlope > 0.0f)
+        {
             slope = juce::jlimit (0.25f, 1.0f, measuredSlope);
+            mostStep = std::max (mostStep, 2.0f * std::abs (moved));
+        }
     }
+    if (!wholeSongHeard && prediction.coverage < coverageNeeded)
+        mostStep = std::min (mostStep, carefulStepDb);
+    const float step = juce::jlimit (-mostStep, mostStep, error / slope);
 
     // The limiter gain carries the level down to 0 dB, the input gain below that.
-    const float wanted = level + (target - measured) / slope;
+    const float wanted = level + step;
     float nextLim = limGain, nextInput = inputGain;
     if (wanted >= inputGain)
         nextLim = std::min (mostLimiterGain, wanted - inputGain);
@@ -285,6 +323,7 @@ void MasterProcessor::runLoudnessPass()
     autoLoudnessPass += 1;
     loudnessChecking = false;
     checkShown = -1;
+    coverageShown = -100;
 
     // The parameter state records changes on its own timer: flush what is pending into the
     // earlier step, then flush this change into the new one.
@@ -300,25 +339,13 @@ void MasterProcessor::runLoudnessPass()
     const float newLim = rawParams->get (RawParams::limGain);
     const float newInput = rawParams->get (RawParams::inputGain);
 
-    // At a limit of the level path the passes stop; they stop short of the target when even
-    // the expected loudness there misses it, and the status says so.
-    const bool atLimit = newLim >= mostLimiterGain || (newLim <= 0.0f && newInput <= leastInputGain);
-    const float expected = measured + slope * (newLim + newInput - level);
-    if (atLimit && std::abs (target - expected) > onTargetTolerance)
-    {
-        autoLoudnessActive = false;
-        statusLine = "Loudness can't reach the target: " +
-                     (newLim >= mostLimiterGain ? "limiter gain at its limit of " + oneDecimal (newLim)
-                                                : "input gain at its limit of " + oneDecimal (newInput)) +
-                     " dB, measured " + oneDecimal (measured) + " LUFS for a target of " +
-                     oneDecimal (target) + " LUFS.";
-        return;
-    }
-
     const bool inputMoved = newInput != inputGain;
     statusLine =
-        "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): measured " +
-        oneDecimal (measured) + " LUFS" + (wholeSongHeard ? " over the whole song" : "") + ", " +
+        "Fine-tuning loudness (pass " + juce::String (autoLoudnessPass) + "): " +
+        (wholeSongHeard
+             ? "measured " + oneDecimal (measured) + " LUFS over the whole song (" + songSeconds + " s)"
+             : songText + " predicts " + oneDecimal (measured) + " LUFS") +
+        ", " +
         (inputMoved ? "input gain now " + oneDecimal (newInput) : "limiter gain now " + oneDecimal (newLim)) +
         " dB. Keep playing...";
 }
@@ -348,7 +375,6 @@ void MasterProcessor::startListening()
     // input is the chain's input delayed by the latency.
     songLoudness.clearSong();
     songFrom = samplesProcessed.load() + getLatencySamples();
-    songFromPasses = false;
     listening.store (true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace qx
 // heard since the last change: per 1 LU bin of input loudness, the ratio of output to input
 // energy. The chain compresses loud blocks more than quiet ones, so this level-dependent gain,
 // applied to every block of the song and gated as BS.1770 gates, predicts the whole song, where
-// the loudness of whatever section was heard last would not. Message thread only.
+// the loudness of whatever section was heard last would not. The song is everything played since
+// it began, until it is heard to repeat: a song played on in a loop then counts once, and is
+// known whole. Message thread only.
 class SongLoudnessModel
 {
 public:
@@ -32,6 +35,12 @@ public:
         // Integrated loudness of the output heard since the last change, gated as BS.1770
         // gates; -100 when nothing above -70 LUFS was heard.
         float heardLufs = -100.0f;
+        // The song was heard to repeat: songSeconds are the whole of it.
+        bool songWhole = false;
+        // The same song predicted with the chain as heard at the settings before the last
+        // change; -100 when too little was heard then. The two predictions differ only by the
+        // settings, so their difference is what the change did to this song.
+        float previousLufs = -100.0f;
     };
 
     SongLoudnessModel();
@@ -43,10 +52,36 @@ public:
     void clearSong();
     void clearHeard();
     bool hasSong() const noexcept { return songWindows > 0; }
+    bool songIsWhole() const noexcept { return repeatLag > 0; }
 
     Prediction predict() const;
 
 private:
+    // Windows above this loudness make the song's sequence; the silence between two plays of a
+    // song, of any length, is left out, so a song played again lines up with its first play.
+    static constexpr double sequenceFloorLufs = -90.0;
+    // A repeat: a run of windows as long as the song, but at least 30 s and at most 60 s,
+    // matching the run one song length earlier within this mean difference, with at least this
+    // spread of levels (a steady tone repeats at any distance and says nothing). Shorter runs
+    // of music match by chance, and a song's sections repeat for a while.
+    static constexpr int leastMatchWindows = 300;
+    static constexpr int repeatMatchWindows = 600;
+    static constexpr int shortestSong = 100;
+    static constexpr double repeatMatchDb = 0.5;
+    static constexpr double leastSpreadDb = 1.0;
+    static constexpr int repeatCheckEvery = 10;
+    // While it repeats, the last stretch keeps matching within this, or the song goes on.
+    static constexpr int repeatCheckWindows = 100;
+    static constexpr double repeatHoldDb = 1.0;
+    static constexpr std::size_t longestSequence = 18000; // 30 minutes of windows
+
+    void countSongWindow (double energy, int sign);
+    // The mean difference in dB between the last `length` windows and those `lag` earlier;
+    // stops early once it cannot be within `limit`.
+    double repeatMismatch (int lag, int length, double limit) const;
+    void findRepeat();
+    void checkRepeat();
+
     struct Windows
     {
         double input[3]{}, output[3]{};
@@ -55,6 +90,11 @@ private:
         // The 400 ms window ending with this block, once four blocks follow one another.
         bool add (double in, double out, int64_t end, int blockSize, double& windowIn, double& windowOut);
     };
+
+    std::vector<float> songSequence; // loudness of the windows above the floor, in played order
+    std::vector<double> sequenceEnergy;
+    int repeatLag = 0; // windows of the song once it repeats, else 0
+    int sinceRepeatCheck = 0;
 
     std::vector<int64_t> songCount;
     std::vector<double> songEnergy;
@@ -67,5 +107,15 @@ private:
     // The heard output windows by their own loudness, 0.1 LU bins like the song's.
     std::vector<int64_t> heardOutputCount;
     std::vector<double> heardOutputEnergy;
+    // The chain as heard at the settings before the last change.
+    std::vector<int64_t> previousCount;
+    std::vector<double> previousInput, previousOutput;
+
+    using Curve = std::vector<std::pair<double, double>>;
+    static Curve curveOf (const std::vector<int64_t>& count, const std::vector<double>& input,
+                          const std::vector<double>& output);
+    // The song's gated loudness through a curve; 0 when nothing passes the gates.
+    double songThrough (const Curve& curve, std::vector<double>& count, std::vector<double>& input,
+                        std::vector<double>& output) const;
 };
 } // namespace qx

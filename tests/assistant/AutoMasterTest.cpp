@@ -68,7 +68,7 @@ TEST_F (AutoMaster, WorkedExampleLineForLine)
         "Multiband thresholds -20.0 / -19.0 / -25.0 dB  (low / mid / high, fitted to each band's level)",
         "Width 90 %  (side/mid was -9.0 dB, typical -7.0 dB), correlation low so width capped",
         "Bass mono below 120 Hz  (found stereo energy in the lows)",
-        "Limiter gain +6.5 dB toward -8.0 LUFS  (source was -14.5 LUFS; fine-tunes itself after ~10 s of "
+        "Limiter gain +6.5 dB toward -8.0 LUFS  (source was -14.5 LUFS; first fine-tuning after ~10 s of "
         "playback)",
     };
     ASSERT_EQ (result.notes.size(), expected.size());
@@ -194,7 +194,7 @@ TEST_F (AutoMaster, DecisionsAtTheirBoundaries)
                 deviate (r, genre, k, d);
         };
     };
-    const char* const limTail = " LUFS; fine-tunes itself after ~10 s of playback)";
+    const char* const limTail = " LUFS; first fine-tuning after ~10 s of playback)";
     const Case cases[] = {
         { "|d0| = |d1| + 1 keeps 100 Hz", Flat, devs (Flat, { { 0, 3 }, { 1, 2 } }), 0,
           "EQ low shelf -1.7 dB @ 100 Hz  (low end was +2.4 dB vs typical Flat)", "lowFreq", 100 },

@@ -72,19 +72,44 @@ protected:
 
     static double energyOf (float lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); }
 
-    // 100 ms loudness blocks as the audio thread hands them over, at consecutive positions.
+    // 100 ms loudness blocks as the audio thread hands them over, at consecutive positions. The
+    // level steps about the loudness named second by second, in balanced pairs (up by 0.5 to
+    // 1.5 LU, down by as much energy) of a fixed random size and order: any two seconds carry
+    // the loudness named, and the song differs from itself shifted, so a song played twice is
+    // known whole.
     int64_t blockEnd = 0;
+    int heardBlock = 0;
+    static float stepOf (int block)
+    {
+        const int second = (block / 10) % 60;
+        uint32_t hash = (uint32_t) (second / 2 + 1) * 0x9e3779b9u;
+        hash = (hash ^ (hash >> 16)) * 0x85ebca6bu;
+        hash = (hash ^ (hash >> 13)) * 0xc2b2ae35u;
+        hash ^= hash >> 16;
+        const double up = 0.5 + (double) ((hash >> 8) % 101) / 100.0;
+        const bool upFirst = ((hash >> 20) & 1u) != 0;
+        return (second % 2 == 0) == upFirst ? (float) up
+                                            : (float) (10.0 * std::log10 (2.0 - std::pow (10.0, up / 10.0)));
+    }
     void song (float inputLufs, double seconds)
     {
         const int size = (int) (0.1 * rate);
         for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
-            processor->songLoudness.addSongBlock (energyOf (inputLufs), blockEnd += size, size);
+            processor->songLoudness.addSongBlock (energyOf (inputLufs + stepOf (k)), blockEnd += size, size);
+    }
+    // The song once more from its start and on: now it is known whole.
+    void songAgain (float inputLufs, double seconds)
+    {
+        song (inputLufs, seconds);
+        song (inputLufs, 1.0);
+        ASSERT_TRUE (processor->songLoudness.songIsWhole());
     }
     void hear (float inputLufs, float outputLufs, double seconds)
     {
         const int size = (int) (0.1 * rate);
-        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k)
-            processor->songLoudness.addHeardBlock (energyOf (inputLufs), energyOf (outputLufs),
+        for (int k = 0; k < (int) std::lround (seconds * 10.0); ++k, ++heardBlock)
+            processor->songLoudness.addHeardBlock (energyOf (inputLufs + stepOf (heardBlock)),
+                                                   energyOf (outputLufs + stepOf (heardBlock)),
                                                    blockEnd += size, size);
     }
 
@@ -109,6 +134,7 @@ protected:
         set ("limGain", limGain);
         set ("targetLufs", target);
         song (-24.0f, 60.0);
+        songAgain (-24.0f, 60.0);
         processor->autoLoudnessActive = true;
         processor->autoLoudnessPass = 0;
     }
@@ -259,7 +285,8 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     EXPECT_FLOAT_EQ (value ("limGain"), 6.0f);
     EXPECT_EQ (
         processor->statusLine,
-        "Fine-tuning loudness (pass 1): measured -18.0 LUFS, limiter gain now 6.0 dB. Keep playing...");
+        "Fine-tuning loudness (pass 1): the whole song (60 s) predicts -18.0 LUFS, limiter gain now 6.0 dB. "
+        "Keep playing...");
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "LOUDNESS MATCH");
     ASSERT_TRUE (processor->undoManager.undo());
     EXPECT_FLOAT_EQ (value ("limGain"), 2.0f);
@@ -276,10 +303,10 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     pass (-14.1f, 8.5);
     EXPECT_TRUE (processor->autoLoudnessActive);
     EXPECT_EQ (processor->autoLoudnessPass, 2);
-    EXPECT_EQ (processor->statusLine,
-               "Checking loudness over the whole song: measured -14.1 LUFS over 8 s (13 % of the song) since "
-               "the last change, 0.1 LU below the target; the whole song predicts at -14.1 LUFS. Keep "
-               "playing...");
+    EXPECT_EQ (
+        processor->statusLine,
+        "Checking loudness: the whole song (60 s) predicts -14.1 LUFS, 0.1 LU below the target; measured "
+        "-14.0 LUFS over 8 s since the last change. Keep playing the whole song...");
     // A pause as long as the song measures nothing of it.
     hear (-100.0f, -100.0f, 60.0);
     processor->runBackgroundTasks();
@@ -288,7 +315,8 @@ TEST_F (BackgroundTasks, LoudnessPassesTakeSecantSteps)
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
         processor->statusLine,
-        "Loudness on target: -14.1 LUFS with limiter gain 7.3 dB. Assistant suggestions follow shortly.");
+        "Loudness on target: -14.1 LUFS over the whole song (60 s) with limiter gain 7.3 dB. Assistant "
+        "suggestions follow shortly.");
 }
 
 TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTargetAndClaimItOnlyMeasured)
@@ -301,17 +329,17 @@ TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTargetAndClaimItOnlyMeasur
         bool active;
         const char* status;
     };
-    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop predicting; at 0.4 LU they go on,
-    // and the third pass ends the predictions either way. Then the whole song is measured: within
-    // 0.3 LU it is on target, further off it gets a pass from the measurement.
+    // Pass 1: 2 -> 6 dB from -18. Within 0.2 LU the passes stop predicting; at 0.4 LU they go on.
+    // Then the whole song is measured: within 0.25 LU it is on target, further off it gets a pass
+    // from the measurement.
     const Case cases[] = {
-        { -14.12f, 0.0f, -14.12f, 1, false, "Loudness on target: -14.1 LUFS" },
-        { -14.4f, -14.28f, -14.28f, 3, false, "Loudness on target: -14.3 LUFS" },
-        { -14.4f, -14.46f, -14.46f, 4, true,
-          "Fine-tuning loudness (pass 4): measured -14.5 LUFS over the whole song" },
-        // Predicted on target, but the song measures 0.5 LU under: a pass from the measurement.
+        { -14.12f, 0.0f, -14.12f, 1, false, "Loudness on target: -14.1 LUFS over the whole song (60 s)" },
+        { -14.4f, -14.18f, -14.18f, 2, false, "Loudness on target: -14.2 LUFS over the whole song (60 s)" },
+        // Predicted on target, but the song measures 0.3 or 0.5 LU under: a pass from the measurement.
+        { -14.1f, 0.0f, -14.4f, 2, true,
+          "Fine-tuning loudness (pass 2): measured -14.4 LUFS over the whole song (60 s)" },
         { -14.1f, 0.0f, -14.6f, 2, true,
-          "Fine-tuning loudness (pass 2): measured -14.5 LUFS over the whole song" },
+          "Fine-tuning loudness (pass 2): measured -14.5 LUFS over the whole song (60 s)" },
     };
     for (const auto& c : cases)
     {
@@ -323,15 +351,13 @@ TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTargetAndClaimItOnlyMeasur
         float last = c.second;
         if (c.third != 0.0f)
         {
-            EXPECT_TRUE (processor->autoLoudnessActive) << c.second;
-            pass (c.third, 8.5);
-            EXPECT_EQ (processor->autoLoudnessPass, 3);
+            EXPECT_EQ (processor->autoLoudnessPass, 2) << c.second;
             pass (c.third, 8.5);
             last = c.third;
         }
         EXPECT_TRUE (processor->autoLoudnessActive);
-        EXPECT_TRUE (processor->statusLine.startsWith ("Checking loudness over the whole song: measured " +
-                                                       juce::String ((double) last, 1) + " LUFS over 8 s"))
+        EXPECT_TRUE (processor->statusLine.startsWith ("Checking loudness: the whole song (60 s) predicts " +
+                                                       juce::String ((double) last, 1) + " LUFS"))
             << processor->statusLine;
         hearRestOfSong (c.rest);
         EXPECT_EQ (processor->autoLoudnessActive, c.active);
@@ -340,44 +366,57 @@ TEST_F (BackgroundTasks, PassesStopEarlyOnlyCloseToTheTargetAndClaimItOnlyMeasur
     }
 }
 
-TEST_F (BackgroundTasks, PassesWaitUntilTheHeardLevelsCoverTheSong)
+TEST_F (BackgroundTasks, PassesOnLevelsHeardFromLittleOfTheSongMoveWithCareOrWait)
 {
-    // Half the song at -24 LUFS, half at -27: the quiet half carries a third of its power.
-    set ("limGain", 2.0f);
-    set ("targetLufs", -14.0f);
-    song (-24.0f, 30.0);
-    song (-27.0f, 30.0);
-    processor->autoLoudnessActive = true;
-    processor->autoLoudnessPass = 0;
+    // Half the song at -24 LUFS, half at -30: the quiet half carries a fifth of its power.
+    auto start = [this]
+    {
+        set ("limGain", 2.0f);
+        set ("targetLufs", -14.0f);
+        song (-24.0f, 30.0);
+        song (-30.0f, 30.0);
+        processor->autoLoudnessActive = true;
+        processor->autoLoudnessPass = 0;
+    };
+    start();
 
-    settle();
-    hear (-24.0f, -16.0f, 12.0);
-    processor->runBackgroundTasks();
-    EXPECT_EQ (processor->autoLoudnessPass, 0);
-    EXPECT_EQ (processor->statusLine,
-               "Fine-tuning loudness: the levels heard so far cover 66 % of the song. Keep playing...");
-
-    // The quiet part comes out only 6 dB louder: the whole song predicts at -19.3 LUFS, not
-    // at the -16 of the loud part heard first.
-    hear (-27.0f, -21.0f, 3.0);
-    processor->runBackgroundTasks();
+    // The first pass comes after 10 s, as promised, but heard only on the loud half it moves no
+    // more than 3 dB, though it predicts 4 LU under.
+    pass (-16.0f);
     ASSERT_EQ (processor->autoLoudnessPass, 1);
-    const double whole = 10.0 * std::log10 ((energyOf (-16.0f) + energyOf (-21.0f)) / 2.0) - 0.691;
-    EXPECT_NEAR (value ("limGain"), 2.0 + (-14.0 - whole), 0.051);
+    EXPECT_FLOAT_EQ (value ("limGain"), 5.0f);
 
-    // A song never heard whole: after 30 s at the same settings the pass goes ahead anyway.
-    SetUp();
-    set ("limGain", 2.0f);
-    song (-24.0f, 30.0);
-    song (-27.0f, 30.0);
-    processor->autoLoudnessActive = true;
+    // The next waits until the levels heard at the new settings carry the song.
     settle();
-    hear (-24.0f, -16.0f, 29.0);
-    processor->runBackgroundTasks();
-    EXPECT_EQ (processor->autoLoudnessPass, 0);
-    hear (-24.0f, -16.0f, 1.0);
+    hear (-24.0f, -13.0f, 12.0);
     processor->runBackgroundTasks();
     EXPECT_EQ (processor->autoLoudnessPass, 1);
+    EXPECT_EQ (processor->statusLine,
+               "Fine-tuning loudness: the levels heard since the last change cover 79 % of "
+               "the song so far. Keep playing...");
+
+    // The quiet part comes out 9 dB louder: the whole song predicts at -15.4 LUFS, not at the
+    // -13 of the loud part heard first.
+    hear (-30.0f, -21.0f, 3.0);
+    processor->runBackgroundTasks();
+    ASSERT_EQ (processor->autoLoudnessPass, 2);
+    const double whole = 10.0 * std::log10 ((energyOf (-13.0f) + energyOf (-21.0f)) / 2.0) - 0.691;
+    const juce::String passText ("Fine-tuning loudness (pass 2): the song so far (60 s) predicts ");
+    ASSERT_TRUE (processor->statusLine.startsWith (passText)) << processor->statusLine;
+    EXPECT_NEAR (processor->statusLine.substring (passText.length()).getDoubleValue(), whole, 0.15);
+    EXPECT_GT (value ("limGain"), 5.0f);
+
+    // After 30 s at the same settings a pass goes ahead on what there is.
+    SetUp();
+    start();
+    pass (-16.0f);
+    settle();
+    hear (-24.0f, -13.0f, 29.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 1);
+    hear (-24.0f, -13.0f, 1.0);
+    processor->runBackgroundTasks();
+    EXPECT_EQ (processor->autoLoudnessPass, 2);
 }
 
 TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
@@ -388,8 +427,9 @@ TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
         float expectedGain;
     };
     // First pass: 2 -> 6 dB from -18 LUFS. Second measurements give slopes of 0.1 (raised to
-    // 0.25) and 2 (lowered to 1).
-    const Case cases[] = { { -17.6f, 6.0f + 3.6f / 0.25f }, { -10.0f, 6.0f - 4.0f } };
+    // 0.25, and the step of 14.4 dB it asks for held to twice the 4 dB move measured) and 2
+    // (lowered to 1).
+    const Case cases[] = { { -17.6f, 6.0f + 2.0f * 4.0f }, { -10.0f, 6.0f - 4.0f } };
     for (const auto& c : cases)
     {
         SetUp();
@@ -410,14 +450,27 @@ TEST_F (BackgroundTasks, SlopeIsLimitedAndSmallStepsKeepTheFirstGuess)
 
 TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
 {
-    // Needs more than 24 dB: the gain stops at its limit and the status does not ask for more.
+    // Needs more than 24 dB: the gain stops at its limit. That the target is out of reach is
+    // said only once the whole song, measured at the limit, misses it.
     startPasses (20.0f, -14.0f);
     pass (-30.0f);
     EXPECT_FLOAT_EQ (value ("limGain"), 24.0f);
+    EXPECT_TRUE (processor->autoLoudnessActive);
+    pass (-26.0f, 8.5);
+    EXPECT_TRUE (processor->autoLoudnessActive);
+    hearRestOfSong (-26.0f);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (processor->statusLine,
                "Loudness can't reach the target: limiter gain at its limit of 24.0 dB, "
-               "measured -30.0 LUFS for a target of -14.0 LUFS.");
+               "measured -26.0 LUFS over the whole song (60 s) for a target of -14.0 LUFS.");
+    // Reached at the limit after all: on target, not out of reach.
+    SetUp();
+    startPasses (20.0f, -14.0f);
+    pass (-30.0f);
+    pass (-14.1f, 8.5);
+    hearRestOfSong (-14.1f);
+    EXPECT_TRUE (processor->statusLine.startsWith ("Loudness on target: -14.1 LUFS"))
+        << processor->statusLine;
 
     // Louder than the target with the limiter gain at 0: the input gain turns the song down, as
     // one undo step with the limiter gain.
@@ -427,8 +480,10 @@ TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
     EXPECT_FLOAT_EQ (value ("limGain"), 0.0f);
     EXPECT_FLOAT_EQ (value ("inputGain"), -3.0f);
     EXPECT_TRUE (processor->autoLoudnessActive);
-    EXPECT_EQ (processor->statusLine,
-               "Fine-tuning loudness (pass 1): measured -9.0 LUFS, input gain now -3.0 dB. Keep playing...");
+    EXPECT_EQ (
+        processor->statusLine,
+        "Fine-tuning loudness (pass 1): the whole song (60 s) predicts -9.0 LUFS, input gain now -3.0 dB. "
+        "Keep playing...");
     ASSERT_TRUE (processor->undoManager.undo());
     EXPECT_FLOAT_EQ (value ("limGain"), 2.0f);
     EXPECT_FLOAT_EQ (value ("inputGain"), 0.0f);
@@ -442,28 +497,34 @@ TEST_F (BackgroundTasks, PassesThatCannotReachTheTargetSaySo)
     SetUp();
     startPasses (0.0f, -14.0f);
     set ("inputGain", -10.0f);
-    pass (-5.0f);
+    pass (-11.0f);
     EXPECT_FLOAT_EQ (value ("inputGain"), -12.0f);
+    pass (-13.0f, 8.5);
+    hearRestOfSong (-13.0f);
     EXPECT_FALSE (processor->autoLoudnessActive);
-    EXPECT_EQ (processor->statusLine, "Loudness can't reach the target: input gain at its limit of -12.0 dB, "
-                                      "measured -5.0 LUFS for a target of -14.0 LUFS.");
+    EXPECT_EQ (processor->statusLine,
+               "Loudness can't reach the target: input gain at its limit of -12.0 dB, "
+               "measured -13.0 LUFS over the whole song (60 s) for a target of -14.0 LUFS.");
 
     // Passes that do not arrive end, once the whole song is measured, without claiming success.
     SetUp();
     startPasses (2.0f, -14.0f);
-    pass (-18.0f);
-    pass (-15.0f, 8.5);
+    pass (-14.5f);
+    for (int i = 1; i < 12; ++i)
+        pass (-14.5f, 8.5);
+    ASSERT_EQ (processor->autoLoudnessPass, 12);
+    for (int measured = 13; measured <= 16; ++measured)
+    {
+        pass (-14.5f, 8.5);
+        hearRestOfSong (-14.5f);
+        ASSERT_EQ (processor->autoLoudnessPass, measured);
+    }
     pass (-14.5f, 8.5);
-    ASSERT_EQ (processor->autoLoudnessPass, 3);
-    pass (-14.46f, 8.5);
-    hearRestOfSong (-14.46f);
-    ASSERT_EQ (processor->autoLoudnessPass, 4);
-    pass (-14.4f, 8.5);
-    hearRestOfSong (-14.4f);
+    hearRestOfSong (-14.5f);
     EXPECT_FALSE (processor->autoLoudnessActive);
     EXPECT_EQ (
         processor->statusLine,
-        "Loudness 0.4 LU below the target after 4 passes: measured -14.4 LUFS over the whole song (60 s) "
+        "Loudness 0.5 LU below the target after 16 passes: measured -14.5 LUFS over the whole song (60 s) "
         "since the last change, limiter gain " +
             juce::String ((double) value ("limGain"), 1) + " dB.");
 }
@@ -558,14 +619,39 @@ static juce::AudioBuffer<float> renderWholeSong (const WholeSong& song)
     return material;
 }
 
-// One song per test, so the runner can play them side by side.
+// What LISTEN heard: the whole song, or a stretch of it from `from` (the song then plays on from
+// there and loops, so the rest of it comes only after APPLY).
+struct Listen
+{
+    const char* name;
+    int song;
+    double from, seconds; // seconds 0: the whole song
+};
+
+static std::vector<Listen> listens()
+{
+    return {
+        { "QuietIntro", 0, 0.0, 0.0 },
+        { "LoudSource", 1, 0.0, 0.0 },
+        { "DenseElectronic", 2, 0.0, 0.0 },
+        { "SparseAcoustic", 3, 0.0, 0.0 },
+        // Only the quiet intro, only the loud chorus, only a loud stretch of a loud song.
+        { "QuietIntroListenedFirst10s", 0, 0.0, 10.0 },
+        { "LoudChorusListened10s", 0, 8.0, 10.0 },
+        { "DenseElectronicLoudStretch12s", 2, 4.0, 12.0 },
+        { "SparseAcousticQuietStart11s", 3, 0.0, 11.0 },
+    };
+}
+
+// One listen per test, so the runner can play them side by side.
 class AutoMasterWholeSong : public BackgroundTasks, public ::testing::WithParamInterface<int>
 {
 };
 
 TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
 {
-    const auto song = wholeSongs()[(size_t) GetParam()];
+    const auto listen = listens()[(size_t) GetParam()];
+    const auto song = wholeSongs()[(size_t) listen.song];
     SCOPED_TRACE (song.name);
     const auto material = renderWholeSong (song);
     const int length = material.getNumSamples();
@@ -603,8 +689,9 @@ TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
                                                 (size_t) length, rate);
 
     processor->genreIndex = song.genre;
+    position = (int) (listen.from * rate);
     processor->startListening();
-    play (songSeconds, false);
+    play (listen.seconds > 0.0 ? listen.seconds : songSeconds, false);
     processor->inputAnalyzer.pump (150.0f, 4000.0f);
     const auto input = processor->inputAnalyzer.getResult();
     processor->listening = false;
@@ -667,11 +754,10 @@ TEST_P (AutoMasterWholeSong, LoudnessPassesBringTheWholeSongOntoTheTarget)
 
 static std::string wholeSongName (const ::testing::TestParamInfo<int>& info)
 {
-    static const char* const names[] = { "QuietIntro", "LoudSource", "DenseElectronic", "SparseAcoustic" };
-    return names[info.param];
+    return listens()[(size_t) info.param].name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Songs, AutoMasterWholeSong, ::testing::Range (0, (int) wholeSongs().size()),
+INSTANTIATE_TEST_SUITE_P (Songs, AutoMasterWholeSong, ::testing::Range (0, (int) listens().size()),
                           wholeSongName);
 
 // LISTEN pressed again, while listening or after a cancel, starts a new song: the loud song of

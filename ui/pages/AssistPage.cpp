@@ -412,7 +412,8 @@ void AssistPage::apply()
     processor.resetMeters();
     processor.statusLine =
         "Auto-Master applied (" + genreName (genre) +
-        "). Keep playing: loudness fine-tunes itself in about 10 s. A = before, B = after.";
+        "). Keep playing: the first loudness pass comes in about 10 s, the last once the whole song "
+        "has played at its settings. A = before, B = after.";
 }
 
 void AssistPage::hear (int cardIndex)

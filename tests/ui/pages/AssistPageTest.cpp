@@ -134,8 +134,8 @@ TEST_F (AssistPageTest, ListenCancelAndApplyOnPlayedAudio)
     page->apply();
     EXPECT_FALSE (processor->listening.load());
     EXPECT_EQ (processor->statusLine,
-               "Auto-Master applied (Flat). Keep playing: loudness fine-tunes itself in "
-               "about 10 s. A = before, B = after.");
+               "Auto-Master applied (Flat). Keep playing: the first loudness pass comes in about 10 s, "
+               "the last once the whole song has played at its settings. A = before, B = after.");
     EXPECT_EQ (lastStep(), "AUTO DAZURE");
     EXPECT_FALSE (processor->autoMasterNotes.isEmpty());
     EXPECT_TRUE (processor->autoLoudnessActive);
