@@ -176,14 +176,7 @@ void AppSettings::load()
         });
     auto badKeys = outcome.badKeys;
     // What would make the written file one this reader refuses is left out now, in file order.
-    XmlBudget budget (fileLimits(), "PROPERTIES");
-    const auto kept = getAllProperties();
-    for (int i = 0; i < kept.size(); ++i)
-        if (!budget.add (*valueElement (kept.getAllKeys()[i], kept.getAllValues()[i])))
-        {
-            removeValue (kept.getAllKeys()[i]);
-            badKeys.addIfNotAlreadyThere (kept.getAllKeys()[i].toUpperCase());
-        }
+    XmlBudget::keepWritable (*this, fileLimits(), valueElement, badKeys);
     if (outcome.refusal.isNotEmpty())
         keepAside (true, "NOT READ", outcome.refusal);
     else if (!badKeys.isEmpty())

@@ -87,14 +87,7 @@ void EditorSettings::load()
                                     });
     auto badKeys = outcome.badKeys;
     // Values the written file could not hold (it escapes what it writes) are left out now.
-    XmlBudget budget (fileLimits(), "PROPERTIES");
-    const auto kept = getAllProperties();
-    for (int i = 0; i < kept.size(); ++i)
-        if (!budget.add (*valueElement (kept.getAllKeys()[i], kept.getAllValues()[i])))
-        {
-            removeValue (kept.getAllKeys()[i]);
-            badKeys.addIfNotAlreadyThere (kept.getAllKeys()[i].toUpperCase());
-        }
+    XmlBudget::keepWritable (*this, fileLimits(), valueElement, badKeys);
 
     // The file is kept aside whole before the first change writes over it.
     RefusedFile::Outcome aside;

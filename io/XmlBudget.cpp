@@ -51,4 +51,16 @@ bool XmlBudget::add (const juce::XmlElement& child)
     names = std::move (newNames);
     return true;
 }
+void XmlBudget::keepWritable (juce::PropertySet& values, const XmlLimits& limits, const ValueElement& element,
+                              juce::StringArray& dropped)
+{
+    XmlBudget budget (limits, "PROPERTIES");
+    const auto kept = values.getAllProperties();
+    for (int i = 0; i < kept.size(); ++i)
+        if (!budget.add (*element (kept.getAllKeys()[i], kept.getAllValues()[i])))
+        {
+            values.removeValue (kept.getAllKeys()[i]);
+            dropped.addIfNotAlreadyThere (kept.getAllKeys()[i].toUpperCase());
+        }
+}
 } // namespace quor

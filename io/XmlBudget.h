@@ -2,6 +2,8 @@
 
 #include "io/SafeXml.h"
 
+#include <functional>
+#include <memory>
 #include <set>
 
 namespace quor
@@ -23,6 +25,14 @@ public:
     // Spends the child's share and is true when the document with it still reads back; false,
     // with nothing spent, when it would not.
     bool add (const juce::XmlElement& child);
+
+    // The element a properties file writes for one key.
+    using ValueElement =
+        std::function<std::unique_ptr<juce::XmlElement> (const juce::String&, const juce::String&)>;
+    // Removes from a properties file just read, in its order, every value that would make the
+    // written file one the reader refuses; adds their keys, upper-cased, to `dropped`.
+    static void keepWritable (juce::PropertySet& values, const XmlLimits& limits, const ValueElement& element,
+                              juce::StringArray& dropped);
 
     // The written document's size so far.
     size_t bytes() const noexcept { return used; }
