@@ -2,6 +2,8 @@
 
 // Measurement helpers shared by the DSP block tests: frequency response of an impulse
 // response and an independent 4x-oversampled true-peak meter.
+#include "tests/support/TruePeakReference.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -44,17 +46,7 @@ inline double truePeak4x (const std::vector<float>& x, size_t from = 0, size_t t
     if (to == 0 || to > x.size())
         to = x.size();
     constexpr int half = 127;
-    auto i0 = [] (double v)
-    {
-        double sum = 1.0, term = 1.0;
-        for (int m = 1; m < 60; ++m)
-        {
-            const double q = v / (2.0 * m);
-            term *= q * q;
-            sum += term;
-        }
-        return sum;
-    };
+    const auto i0 = qdtest::besselI0;
     std::vector<double> kernel[3];
     for (int p = 1; p <= 3; ++p)
     {

@@ -6,14 +6,7 @@
 
 namespace qdtest
 {
-namespace
-{
-using Complex = std::complex<double>;
-constexpr double refPi = 3.14159265358979323846;
-constexpr int refPhases = 16, maxTaps = 1024;
-constexpr int fftOrder = 13, fftSize = 1 << fftOrder; // room for the longest taps
-
-double refBesselI0 (double v)
+double besselI0 (double v)
 {
     double sum = 1.0, term = 1.0;
     for (int m = 1; m < 60; ++m)
@@ -24,6 +17,13 @@ double refBesselI0 (double v)
     }
     return sum;
 }
+
+namespace
+{
+using Complex = std::complex<double>;
+constexpr double refPi = 3.14159265358979323846;
+constexpr int refPhases = 16, maxTaps = 1024;
+constexpr int fftOrder = 13, fftSize = 1 << fftOrder; // room for the longest taps
 
 // In-place radix-2 transform; inverse without the 1 / N.
 struct Fft
@@ -77,7 +77,7 @@ struct Kernels
     Kernels (const Fft& transform, TruePeakDesign design)
         : fft (transform), refTaps (design.tapsPerPhase), refCentre (design.tapsPerPhase / 2 - 1)
     {
-        const double i0OfBeta = refBesselI0 (design.beta);
+        const double i0OfBeta = besselI0 (design.beta);
         for (int p = 1; p < refPhases; ++p)
         {
             std::vector<double> c ((size_t) refTaps);
@@ -86,9 +86,8 @@ struct Kernels
             {
                 const double t = (k - refCentre) - p / (double) refPhases;
                 const double u = t / (refTaps / 2);
-                const double w = std::abs (u) >= 1.0
-                                     ? 0.0
-                                     : refBesselI0 (design.beta * std::sqrt (1.0 - u * u)) / i0OfBeta;
+                const double w =
+                    std::abs (u) >= 1.0 ? 0.0 : besselI0 (design.beta * std::sqrt (1.0 - u * u)) / i0OfBeta;
                 c[k] = std::sin (refPi * t) / (refPi * t) * w;
                 sum += c[k];
             }

@@ -11,6 +11,9 @@
 
 namespace qdtest
 {
+// The zeroth-order modified Bessel function of the first kind, by its series (the Kaiser window).
+double besselI0 (double v);
+
 struct TruePeakDesign
 {
     int tapsPerPhase; // an even number up to 1024
